@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "console/display.h"
+#include "console/key_source.h"
+#include "console/screen.h"
+
+namespace custaddr {
+
+// The screen with its keyboard. The display is drawn only when the program
+// waits for a key, so a dialogue that prints many lines costs one redraw.
+class Console {
+ public:
+  Console(Display& display, KeySource& keys) : display_(display), keys_(keys) {}
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  // One key as a one-character text, without echo; a key without a character
+  // gives the code-0 character and then its scan code.
+  std::string ReadKey();
+  // One edited line with echo; the text without the line end.
+  std::string ReadLine();
+  // The next waiting key, or the empty text at once.
+  std::string PollKey();
+
+ private:
+  Screen screen_;
+  Display& display_;
+  KeySource& keys_;
+};
+
+}  // namespace custaddr

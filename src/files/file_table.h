@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/drive_map.h"
+
+namespace custaddr {
+
+// The open files by handle: record files with one buffer each and field views
+// onto that buffer, and text files read line by line. Every write goes straight
+// to the operating system (no buffering in the process), so nothing the screen
+// shows as done is lost when the terminal is killed.
+class FileTable {
+ public:
+  explicit FileTable(const DriveMap& drives) : drives_(drives) {}
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+  ~FileTable();
+
+  const DriveMap& drives() const { return drives_; }
+
+  // Text files. OpenInput fails with 53 when the file does not exist; reading
+  // past the last line fails with 62.
+  void OpenInput(int handle, std::string_view dosName);
+  std::string ReadTextLine(int handle);
+  bool AtEnd(int handle);
+
+  // Opens for reading and writing records; an empty file is created when missing.
+  void OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength);
+  // Binds fields 1, 2, ... in order from the first byte; 50 when the widths exceed the record length.
+  void DefineFields(int handle, std::initializer_list<std::size_t> widths);
+  void DefineFields(int handle, const std::vector<std::size_t>& widths);
+  // A field's current bytes (fields counted from 1).
+  std::string Field(int handle, int fieldNo) const;
+  // Copies the text in from the left, padded with blanks or cut to the width.
+  void SetField(int handle, int fieldNo, std::string_view text);
+  // The whole record buffer.
+  std::string_view Buffer(int handle) const;
+  void SetBuffer(int handle, std::string_view bytes);
+  // Bytes beyond the end of the file read as zero bytes; 63 when n is below 1.
+  void ReadRecord(int handle, long recordNo);
+  // Extends the file when n is beyond its end; 63 when n is below 1, 61 when the disk is full.
+  void WriteRecord(int handle, long recordNo);
+  // Number of whole or partial records the file holds.
+  long RecordCount(int handle) const;
+  // Forces the file's data to the disk (before it replaces another file).
+  void Sync(int handle);
+
+  bool IsOpen(int handle) const;
+  void Close(int handle);
+  void CloseAll();
+
+ private:
+  struct OpenFile;
+  OpenFile& Get(int handle);
+  const OpenFile& Get(int handle) const;
+
+  const DriveMap& drives_;
+  std::map<int, std::unique_ptr<OpenFile>> open_;
+};
+
+}  // namespace custaddr

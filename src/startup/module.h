@@ -1,0 +1,84 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "console/console.h"
+#include "console/printer.h"
+#include "files/chain.h"
+#include "files/file_table.h"
+#include "records/name_index.h"
+
+namespace custaddr {
+
+// File handles of the client files and their temporary companions.
+namespace handle {
+inline constexpr int kAddress = 1;  // also the configuration file and the existence tests
+inline constexpr int kKey = 2;
+inline constexpr int kTemporaryKey = 3;
+inline constexpr int kAgeing = 4;
+inline constexpr int kTemporaryAgeing = 6;
+inline constexpr int kSummary = 8;
+}  // namespace handle
+
+// What the key header says, as last read or written by this run.
+struct KeyFileState {
+  int recordsInUse = 0;
+  int topRecord = 0;
+};
+
+// The ageing header values kept in memory while the ageing file is open.
+struct AgeingState {
+  int lastUsedRecord = 0;
+  int inUseCount = 0;
+  int currentPeriod = 1;
+};
+
+// The values of the run: one object, passed by reference to every step.
+struct Module {
+  Module(Console& console, Printer& printer, FileTable& files, ProgramFolders programFolders)
+      : console(console), printer(printer), files(files), programFolders(std::move(programFolders)) {}
+
+  Screen& screen() { return console.screen(); }
+
+  Console& console;
+  Printer& printer;
+  FileTable& files;
+  ProgramFolders programFolders;
+
+  // Start-up and the command line.
+  std::string commandTail;
+  std::string dataDrive;
+  std::string billingCodeName;
+  std::string startBillingName;
+  int startChoice = 1;
+  int foreground = 15;
+  int background = 1;
+
+  // The location number of the step in force, printed by the general error line.
+  int location = 0;
+
+  // Billing code name entry and file opening.
+  int listingContext = 0;
+  std::string periodDateLabel;
+  std::string answer;  // the operator's current input text
+  int addressTopRecord = 0;  // address header's topRecord as read at opening
+  KeyFileState key;
+  AgeingState ageing;
+  NameIndex nameIndex;
+
+  // Module-wide flags.
+  bool printMode = false;
+  bool rewriteOnExit = false;
+  bool addressCopyFlag = false;
+
+  // Set by ChainTo: the sibling program started once the run has ended.
+  std::filesystem::path chainProgram;
+
+  // dataDrive ":" followed by the rest of a file name.
+  std::string DataFile(std::string_view rest) const { return dataDrive + ":" + std::string(rest); }
+  // dataDrive ":" billingCodeName followed by an extension such as ".KEY".
+  std::string ClientFile(std::string_view extension) const { return DataFile(billingCodeName + std::string(extension)); }
+};
+
+}  // namespace custaddr

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/printer.h"
+#include "files/chain.h"
+#include "files/drive_map.h"
+#include "files/file_table.h"
+#include "startup/module.h"
+#include "startup/run_module.h"
+
+namespace custaddr::test {
+
+// A temporary folder that is removed with the object.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file of exactly these bytes.
+  void Write(std::string_view name, std::string_view bytes) const;
+  // The bytes of a file; fails the test when it is missing.
+  std::string Read(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+class NullDisplay : public Display {
+ public:
+  void Show(const Screen&) override { ++shows; }
+  int shows = 0;
+};
+
+// The module on a temporary folder that is both the current folder and every
+// drive, with scripted keys, no terminal and a captured printer. Sibling
+// programs are looked for in the folder's "programs" subfolder.
+class Harness {
+ public:
+  Harness();
+
+  // Writes DISKDRVE with these lines.
+  void WriteDiskDrive(std::string_view lines = "B\r\n");
+  // Places an executable stand-in for a sibling program.
+  void AddProgram(std::string_view name);
+  void Keys(std::string_view keys) { keys_.Add(keys); }
+  Outcome Run() { return RunModule(module); }
+
+  Screen& screen() { return console_.screen(); }
+  std::string Row(int row) { return screen().Row(row); }
+  // The row with its trailing blanks removed.
+  std::string Line(int row);
+  // The row holding this text first, or 0.
+  int FindRow(std::string_view text);
+  // Every row, trimmed and joined with line ends, for failure messages.
+  std::string Dump();
+
+  TempFolder folder;
+  DriveMap drives;
+  FileTable files;
+  CapturePrinterPort printerPort;
+  Printer printer;
+
+ private:
+  ScriptedKeys keys_;
+  NullDisplay display_;
+  Console console_;
+
+ public:
+  Module module;
+};
+
+}  // namespace custaddr::test
