@@ -34,6 +34,11 @@ struct AgeingState {
   int currentPeriod = 1;
 };
 
+// The client being looked at; the name search leaves its result here.
+struct BrowseState {
+  int currentPosition = 0;
+};
+
 // The values of the run: one object, passed by reference to every step.
 struct Module {
   Module(Console& console, Printer& printer, FileTable& files, ProgramFolders programFolders)
@@ -66,6 +71,7 @@ struct Module {
   KeyFileState key;
   AgeingState ageing;
   NameIndex nameIndex;
+  BrowseState browse;
 
   // Module-wide flags.
   bool printMode = false;
