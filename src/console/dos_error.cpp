@@ -28,6 +28,8 @@ int DosErrorFromErrno(int errnoValue) {
     case ENOTDIR:
     case EISDIR:
       return dos_error::kPathAccessError;
+    case EXDEV:
+      return dos_error::kRenameAcrossDisks;
     default:
       return dos_error::kDiskNotReady;
   }

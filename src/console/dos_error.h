@@ -15,6 +15,8 @@ inline constexpr int kOutOfPaper = 27;
 inline constexpr int kFieldOverflow = 50;
 inline constexpr int kBadFileNumber = 52;
 inline constexpr int kFileNotFound = 53;
+inline constexpr int kBadFileMode = 54;
+inline constexpr int kFileAlreadyOpen = 55;
 inline constexpr int kFileAlreadyExists = 58;
 inline constexpr int kDiskFull = 61;
 inline constexpr int kInputPastEnd = 62;
@@ -22,6 +24,7 @@ inline constexpr int kBadRecordNumber = 63;
 inline constexpr int kBadFileName = 64;
 inline constexpr int kPermissionDenied = 70;
 inline constexpr int kDiskNotReady = 71;
+inline constexpr int kRenameAcrossDisks = 74;
 inline constexpr int kPathAccessError = 75;
 }  // namespace dos_error
 

@@ -19,7 +19,8 @@ namespace custaddr {
 // shows as done is lost when the terminal is killed.
 class FileTable {
  public:
-  explicit FileTable(const DriveMap& drives) : drives_(drives) {}
+  // Out of line: the table of open files is complete only in the .cpp.
+  explicit FileTable(const DriveMap& drives);
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
   ~FileTable();

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "console/printer.h"
@@ -41,8 +43,8 @@ struct BrowseState {
 
 // The values of the run: one object, passed by reference to every step.
 struct Module {
-  Module(Console& console, Printer& printer, FileTable& files, ProgramFolders programFolders)
-      : console(console), printer(printer), files(files), programFolders(std::move(programFolders)) {}
+  Module(Console& runConsole, Printer& runPrinter, FileTable& runFiles, ProgramFolders folders)
+      : console(runConsole), printer(runPrinter), files(runFiles), programFolders(std::move(folders)) {}
 
   Screen& screen() { return console.screen(); }
 

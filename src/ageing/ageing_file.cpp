@@ -1,0 +1,114 @@
+#include "ageing/ageing_file.h"
+
+#include <vector>
+
+#include "ageing/ageing_compaction.h"
+#include "ageing/ageing_rebuild.h"
+#include "console/text.h"
+#include "files/encoding.h"
+#include "records/key_file.h"
+
+namespace custaddr {
+
+namespace {
+
+// More dead records than this since the last compaction or rebuild, and the
+// file is compacted as it is opened.
+constexpr int kCompactionThreshold = 100;
+constexpr int kFieldWidth = 8;
+
+bool IsValidPeriod(int period) { return period >= 1 && period <= 4; }
+
+void WriteAgeingHeader(Module& module) {
+  const AgeingState& ageing = module.ageing;
+  SetAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
+  SetAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
+  SetAgeingNumber(module, handle::kAgeing, ageing_field::kCurrentPeriod, ageing.currentPeriod);
+  module.files.WriteRecord(handle::kAgeing, 1);
+}
+
+}  // namespace
+
+void DefineAgeingFields(Module& module, int handle) {
+  module.files.DefineFields(handle, std::vector<std::size_t>(kAgeingFieldCount, kFieldWidth));
+}
+
+int ReadAgeingNumber(const Module& module, int handle, int fieldNo) {
+  return RoundToInt(TextToNumber(module.files.Field(handle, fieldNo)));
+}
+
+void SetAgeingNumber(Module& module, int handle, int fieldNo, int value) {
+  module.files.SetField(handle, fieldNo, NumberToText(value));
+}
+
+void ZeroAgeingBuffer(Module& module, int handle) {
+  module.files.SetBuffer(handle, std::string(kAgeingRecordLength, '\0'));
+}
+
+void OpenAgeingFile(Module& module) {
+  FileTable& files = module.files;
+  files.Close(handle::kAgeing);
+  files.OpenRecordFile(handle::kAgeing, module.ClientFile(".AGE"), kAgeingRecordLength);
+  DefineAgeingFields(module, handle::kAgeing);
+
+  files.ReadRecord(handle::kAgeing, 1);
+  AgeingState& ageing = module.ageing;
+  ageing.lastUsedRecord = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord);
+  ageing.inUseCount = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount);
+  ageing.currentPeriod = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kCurrentPeriod);
+
+  // The compaction opens the file again when it is done.
+  if (ageing.lastUsedRecord - ageing.inUseCount > kCompactionThreshold) {
+    CompactAgeingFile(module);
+    return;
+  }
+  if (ageing.lastUsedRecord < kFirstClientAgeingRecord) RebuildAgeingFile(module);
+  if (!IsValidPeriod(ageing.currentPeriod)) ageing.currentPeriod = 1;
+  WriteAgeingHeader(module);
+}
+
+int AllocateAgeingRecord(Module& module) {
+  FileTable& files = module.files;
+  AgeingState& ageing = module.ageing;
+  files.ReadRecord(handle::kAgeing, 1);
+  ageing.lastUsedRecord = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord);
+
+  const int recordNo = ageing.lastUsedRecord + 1;
+  files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(recordNo));
+
+  ++ageing.lastUsedRecord;
+  ++ageing.inUseCount;
+  SetAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
+  SetAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
+  if (ageing.lastUsedRecord < kFirstClientAgeingRecord) return recordNo;
+
+  files.WriteRecord(handle::kAgeing, 1);
+  // The next client's record is ready before anyone asks for it.
+  ZeroAgeingBuffer(module, handle::kAgeing);
+  files.WriteRecord(handle::kAgeing, ageing.lastUsedRecord + 1);
+  return recordNo;
+}
+
+void ReleaseAgeingRecord(Module& module) {
+  FileTable& files = module.files;
+  files.ReadRecord(handle::kAgeing, 1);
+  if (ReadAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord) < kFirstClientAgeingRecord) return;
+
+  AgeingState& ageing = module.ageing;
+  ageing.inUseCount = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount) - 1;
+  SetAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
+  files.WriteRecord(handle::kAgeing, 1);
+}
+
+std::string SqueezeBlanks(std::string_view text) {
+  constexpr std::size_t kMaxLength = 8;
+  std::string kept;
+  for (const char character : text) {
+    if (character == ' ') continue;
+    kept += character;
+    if (kept.size() == kMaxLength) break;
+  }
+  return kept;
+}
+
+}  // namespace custaddr

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "startup/module.h"
+
+namespace custaddr {
+
+// The ageing file, dataDrive ":" billingCodeName ".AGE", shared with the
+// billing programs. Record length 96: twelve fields of 8 bytes, field f at
+// offset 8 * (f - 1).
+//
+// Record 1, the header (counters as number text, left-justified):
+//   offset  width  field
+//   0       8      1      lastUsedRecord  highest record handed out to a client
+//   8       8      2      inUseCount      client records counted as in use
+//   16      8      3      currentPeriod   1..4, the billing period in force
+//   24      72     4..12  not ours; written back as read
+//
+// Record 2, the bill-ending dates: fields p, p + 4 and p + 8 hold the three
+// numbers of period p's date as text.
+//
+// Records 3 and up, one per client (doubles, least significant byte first):
+//   offset  width  field      content
+//   0       32     1..4       startBalance of periods 1..4
+//   32      32     5..8       charges of periods 1..4
+//   64      32     9..12      credits of periods 1..4, held negative
+inline constexpr std::size_t kAgeingRecordLength = 96;
+inline constexpr int kAgeingFieldCount = 12;
+inline constexpr int kFirstClientAgeingRecord = 3;
+
+namespace ageing_field {
+inline constexpr int kLastUsedRecord = 1;
+inline constexpr int kInUseCount = 2;
+inline constexpr int kCurrentPeriod = 3;
+}  // namespace ageing_field
+
+// The three fields of a client record that hold the bill of one period.
+inline constexpr int StartBalanceField(int period) { return period; }
+inline constexpr int ChargesField(int period) { return period + 4; }
+inline constexpr int CreditsField(int period) { return period + 8; }
+
+// Binds the twelve 8-byte fields of an ageing record on a handle.
+void DefineAgeingFields(Module& module, int handle);
+// A header counter: the number text of a field, rounded to a whole number.
+int ReadAgeingNumber(const Module& module, int handle, int fieldNo);
+void SetAgeingNumber(Module& module, int handle, int fieldNo, int value);
+// Fills the buffer with 96 zero bytes (every field the double 0).
+void ZeroAgeingBuffer(Module& module, int handle);
+
+// Opens the ageing file on handle 4, compacting or rebuilding it when its
+// header calls for it, and loads the header into module.ageing.
+void OpenAgeingFile(Module& module);
+// Hands out lastUsedRecord + 1 and puts it into ageingRecordNo of the key
+// record in the key buffer; returns the number (below 3 when the header is
+// not set up, and then nothing is written).
+int AllocateAgeingRecord(Module& module);
+// Counts one client record less as in use; the record itself stays until the
+// next compaction.
+void ReleaseAgeingRecord(Module& module);
+// The typed amount without its blanks, at most 8 characters.
+std::string SqueezeBlanks(std::string_view text);
+
+}  // namespace custaddr

@@ -1,0 +1,86 @@
+#include "console/cp437.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstddef>
+
+namespace custaddr {
+namespace {
+
+using Table = std::array<char32_t, 256>;
+
+constexpr char32_t kNoCharacter = U'\uFFFD';
+
+// The PC's glyphs for the control codes: the text screen showed a smiley for
+// code 1, a heart for 3 and so on, never an empty cell.
+constexpr std::array<char32_t, 32> kControlGlyphs = {
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
+    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
+    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
+};
+constexpr char32_t kHouseGlyph = U'\u2302';  // code 127
+
+// RAII for one iconv conversion descriptor.
+class Converter {
+ public:
+  Converter() : handle_(iconv_open("UTF-32LE", "CP437")) {}
+  ~Converter() {
+    if (Valid()) iconv_close(handle_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+
+  char32_t Convert(unsigned char byte) const {
+    char in = static_cast<char>(byte);
+    std::array<unsigned char, 4> out{};
+    char* inPointer = &in;
+    auto* outPointer = reinterpret_cast<char*>(out.data());
+    std::size_t inLeft = 1;
+    std::size_t outLeft = out.size();
+    if (iconv(handle_, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1)) {
+      return kNoCharacter;
+    }
+    return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
+           static_cast<char32_t>(out[2]) << 16 | static_cast<char32_t>(out[3]) << 24;
+  }
+
+ private:
+  iconv_t handle_;
+};
+
+Table BuildTable() {
+  Table table{};
+  for (std::size_t byte = 0; byte < kControlGlyphs.size(); ++byte) table[byte] = kControlGlyphs[byte];
+  for (std::size_t byte = 32; byte < 127; ++byte) table[byte] = static_cast<char32_t>(byte);
+  table[127] = kHouseGlyph;
+  const Converter converter;
+  for (std::size_t byte = 128; byte < table.size(); ++byte) {
+    table[byte] = converter.Valid() ? converter.Convert(static_cast<unsigned char>(byte)) : kNoCharacter;
+  }
+  return table;
+}
+
+const Table& Glyphs() {
+  static const Table table = BuildTable();
+  return table;
+}
+
+}  // namespace
+
+char32_t Cp437ToUnicode(unsigned char byte) { return Glyphs()[byte]; }
+
+std::optional<unsigned char> UnicodeToCp437(char32_t character) {
+  if (character < 128) return static_cast<unsigned char>(character);
+  if (character == kNoCharacter) return std::nullopt;
+  const Table& table = Glyphs();
+  for (std::size_t byte = 1; byte < table.size(); ++byte) {
+    if (table[byte] == character) return static_cast<unsigned char>(byte);
+  }
+  return std::nullopt;
+}
+
+}  // namespace custaddr

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+
+namespace custaddr {
+
+// The character a CP437 byte shows on the PC screen. The control codes 1..31
+// and 127 show as the glyphs of the PC character set, as the text screen drew
+// them; 0 is a blank.
+char32_t Cp437ToUnicode(unsigned char byte);
+
+// The CP437 byte of a character typed or shown; nullopt when CP437 has none.
+// Control codes stand for themselves, so a key such as Ctrl-C keeps its code.
+std::optional<unsigned char> UnicodeToCp437(char32_t character);
+
+}  // namespace custaddr

@@ -1,0 +1,220 @@
+#include "console/printer.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "console/dos_error.h"
+#include "console/text.h"
+
+extern char** environ;
+
+namespace custaddr {
+
+namespace {
+
+constexpr int kZoneWidth = 14;
+// The shell's exit codes for a command it could not find or run.
+constexpr int kShellCannotExecute = 126;
+constexpr int kShellNotFound = 127;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+class FilePrinterPort : public PrinterPort {
+ public:
+  explicit FilePrinterPort(std::string path) : path_(std::move(path)) {}
+
+  void Write(std::string_view bytes) override {
+    if (!file_) Open();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size();
+    // Flushed at once, so what was printed before a failure is on paper.
+    if (!written || std::fflush(file_.get()) != 0) Fail("cannot write to the printer file");
+  }
+
+  void EndPrintout() override {
+    if (!file_) return;
+    if (std::fclose(file_.release()) != 0) throw DosError(dos_error::kDeviceFault, path_);
+  }
+
+ private:
+  void Open() {
+    file_.reset(std::fopen(path_.c_str(), "ab"));
+    if (!file_) throw DosError(dos_error::kDeviceFault, "cannot open the printer file " + path_);
+  }
+
+  // Closed on a failure, so the next printout tries the file afresh.
+  [[noreturn]] void Fail(const std::string& what) {
+    file_.reset();
+    throw DosError(dos_error::kDeviceFault, what + " " + path_);
+  }
+
+  std::string path_;
+  std::unique_ptr<std::FILE, FileCloser> file_;
+};
+
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    Reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  ~FileDescriptor() { Reset(); }
+
+  int Get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The printout goes to the command's standard input through a socket pair
+// rather than a pipe: send() with MSG_NOSIGNAL reports a command that has
+// already ended as EPIPE, where a pipe would raise SIGPIPE and end the module.
+class PipePrinterPort : public PrinterPort {
+ public:
+  explicit PipePrinterPort(std::string command) : command_(std::move(command)) {}
+  ~PipePrinterPort() override {
+    if (child_ > 0) Finish();
+  }
+
+  void Write(std::string_view bytes) override {
+    if (child_ <= 0) Start();
+    while (!bytes.empty()) {
+      const ssize_t sent = ::send(socket_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent < 0) throw DosError(ErrorFromStatus(Finish()), "printer command ended: " + command_);
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+  }
+
+  void EndPrintout() override {
+    if (child_ <= 0) return;
+    const int status = Finish();
+    if (status != 0) throw DosError(ErrorFromStatus(status), "printer command failed: " + command_);
+  }
+
+ private:
+  void Start() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+      throw DosError(dos_error::kDeviceTimeout, "cannot connect to the printer command");
+    }
+    socket_ = FileDescriptor(ends[0]);
+    const FileDescriptor childEnd(ends[1]);
+    // The child keeps its own copy of its end; ours closes on return, so
+    // closing the socket later is the command's end of input.
+    child_ = Spawn(childEnd.Get());
+  }
+
+  pid_t Spawn(int input) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    // The command's own messages would land on the module's screen.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string shell = "/bin/sh";
+    std::string flag = "-c";
+    char* argv[] = {shell.data(), flag.data(), command_.data(), nullptr};
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+      socket_.Reset();
+      throw DosError(dos_error::kDeviceTimeout, "cannot start the printer command " + command_);
+    }
+    return pid;
+  }
+
+  // Ends the input and waits for the command; returns its wait status, or -1.
+  int Finish() {
+    socket_.Reset();
+    const pid_t child = std::exchange(child_, 0);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) return -1;
+    }
+    return status;
+  }
+
+  static int ErrorFromStatus(int status) {
+    const bool cannotRun = WIFEXITED(status) && (WEXITSTATUS(status) == kShellNotFound ||
+                                                  WEXITSTATUS(status) == kShellCannotExecute);
+    return cannotRun ? dos_error::kDeviceTimeout : dos_error::kDeviceFault;
+  }
+
+  std::string command_;
+  FileDescriptor socket_;
+  pid_t child_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterPort> MakeFilePrinterPort(std::string path) {
+  return std::make_unique<FilePrinterPort>(std::move(path));
+}
+
+std::unique_ptr<PrinterPort> MakePipePrinterPort(std::string command) {
+  return std::make_unique<PipePrinterPort>(std::move(command));
+}
+
+void Printer::PrinterText(std::string_view text) {
+  const auto length = static_cast<int>(text.size());
+  const bool wouldRunPast = column_ != 1 && column_ + length - 1 > kWidth;
+  if (length <= kWidth && wouldRunPast) PrinterNewLine();
+  // The line end goes out before the 81st character rather than after the
+  // 80th, so a full line followed by PrinterNewLine leaves no empty line.
+  while (!text.empty()) {
+    if (column_ > kWidth) PrinterNewLine();
+    const auto room = static_cast<std::size_t>(kWidth - column_ + 1);
+    const std::string_view piece = text.substr(0, room);
+    port_.Write(piece);
+    column_ += static_cast<int>(piece.size());
+    text.remove_prefix(piece.size());
+  }
+}
+
+void Printer::PrinterNewLine() {
+  port_.Write("\r\n");
+  column_ = 1;
+}
+
+void Printer::PrinterZoneSeparator() {
+  const int c = column_ - 1;
+  const int s = kZoneWidth - c % kZoneWidth;
+  if (c + s + kZoneWidth >= kWidth) {
+    PrinterNewLine();
+    return;
+  }
+  port_.Write(Blanks(s));
+  column_ += s;
+}
+
+void Printer::PrinterNumber(double number) { PrinterText(NumberToText(number) + " "); }
+
+void Printer::PrinterFormFeed() {
+  port_.Write("\f");
+  column_ = 1;
+}
+
+void Printer::EndPrintout() {
+  column_ = 1;
+  port_.EndPrintout();
+}
+
+}  // namespace custaddr

@@ -1,0 +1,349 @@
+#include "console/terminal.h"
+
+#include <langinfo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console/cp437.h"
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+namespace custaddr {
+namespace {
+
+// A signal handler may only store into a volatile sig_atomic_t, so this one
+// flag lives outside any object.
+volatile std::sig_atomic_t receivedSignal = 0;
+
+extern "C" void NoteSignal(int signalNumber) { receivedSignal = signalNumber; }
+
+constexpr int kKeyWaitMilliseconds = 100;
+constexpr int kEscapeDelayMilliseconds = 25;
+// A terminal that is gone without a hang-up signal makes every read return at
+// once; this many such reads in a row are taken as the hang-up.
+constexpr int kEarlyReadsForHangUp = 50;
+
+// The PC numbers its colours blue, green, cyan, red from 1; curses and ANSI
+// count red, green, yellow, blue.
+constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+int ForegroundOf(unsigned char attribute) { return attribute & 0x0F; }
+int BackgroundOf(unsigned char attribute) { return (attribute >> 4) & 0x07; }
+bool BlinksIn(unsigned char attribute) { return (attribute & 0x80) != 0; }
+
+void ThrowOnSignal() {
+  const int number = receivedSignal;
+  if (number != 0) throw Terminated(number);
+}
+
+// Curses draws in the locale's encoding. Only the character type is taken
+// from the environment: the number texts must keep their decimal point.
+void UseUtf8Characters() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  if (current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0) {
+    std::setlocale(LC_CTYPE, "");
+  }
+  // The box-drawing characters of the screens need UTF-8; a bare C locale is
+  // nearly always a UTF-8 terminal without its settings.
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// The text screen's cursor shape to curses' two visible cursors: a cursor
+// covering at least half of the eight-line cell is the block.
+int CursorVisibility(const Screen& screen) {
+  if (!screen.CursorVisible()) return 0;
+  return screen.CursorStopLine() - screen.CursorStartLine() >= 3 ? 2 : 1;
+}
+
+std::optional<unsigned char> ScanCode(int key) {
+  if (key >= KEY_F(1) && key <= KEY_F(10)) return static_cast<unsigned char>(58 + (key - KEY_F0));
+  switch (key) {
+    case KEY_UP:
+      return 72;
+    case KEY_DOWN:
+      return 80;
+    case KEY_LEFT:
+      return 75;
+    case KEY_RIGHT:
+      return 77;
+    case KEY_HOME:
+      return 71;
+    case KEY_END:
+      return 79;
+    case KEY_PPAGE:
+      return 73;
+    case KEY_NPAGE:
+      return 81;
+    case KEY_IC:
+      return 82;
+    case KEY_DC:
+      return 83;
+    case KEY_BTAB:
+      return 15;
+    case KEY_F(11):
+      return 133;
+    case KEY_F(12):
+      return 134;
+    default:
+      return std::nullopt;
+  }
+}
+
+void AppendUtf8(std::string& out, char32_t character) {
+  const auto byte = [&out](char32_t value) { out.push_back(static_cast<char>(value)); };
+  if (character < 0x80) return byte(character);
+  if (character < 0x800) {
+    byte(0xC0 | (character >> 6));
+    return byte(0x80 | (character & 0x3F));
+  }
+  if (character < 0x10000) {
+    byte(0xE0 | (character >> 12));
+    byte(0x80 | ((character >> 6) & 0x3F));
+    return byte(0x80 | (character & 0x3F));
+  }
+  byte(0xF0 | (character >> 18));
+  byte(0x80 | ((character >> 12) & 0x3F));
+  byte(0x80 | ((character >> 6) & 0x3F));
+  byte(0x80 | (character & 0x3F));
+}
+
+// The ANSI colours of an attribute, after a reset: bright foregrounds as 90-97.
+std::string SelectGraphicRendition(unsigned char attribute) {
+  const int foreground = ForegroundOf(attribute);
+  const int base = foreground >= 8 ? 90 : 30;
+  std::string sgr = "\x1b[0;";
+  if (BlinksIn(attribute)) sgr += "5;";
+  sgr += std::to_string(base + kCursesColour[foreground & 0x07]) + ";" +
+         std::to_string(40 + kCursesColour[BackgroundOf(attribute)]) + "m";
+  return sgr;
+}
+
+std::string CursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// The screen as plain terminal text, so that it stays once curses has gone.
+std::string ScreenAsText(const Screen& screen) {
+  std::string out = "\x1b[0m" + CursorTo(1, 1) + "\x1b[2J";
+  int current = -1;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    out += CursorTo(row, 1);
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      if (cell.attribute != current) out += SelectGraphicRendition(cell.attribute);
+      current = cell.attribute;
+      AppendUtf8(out, Cp437ToUnicode(cell.character));
+    }
+  }
+  return out + "\x1b[0m" + CursorTo(screen.CursorRow(), screen.CursorColumn());
+}
+
+}  // namespace
+
+Terminated::Terminated(int signalNumber)
+    : std::runtime_error("terminated by signal " + std::to_string(signalNumber)), signal_(signalNumber) {}
+
+int PendingSignal() { return receivedSignal; }
+
+void Terminal::InstallSignalHandlers() {
+  struct sigaction action{};
+  action.sa_handler = NoteSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: the waiting read returns, and WaitKey looks at the flag
+  for (const int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(number, &action, nullptr);
+}
+
+Terminal::Terminal() {
+  UseUtf8Characters();
+  curses_ = newterm(nullptr, stdout, stdin);
+  if (curses_ == nullptr) throw std::runtime_error("cannot start the terminal: is TERM set?");
+  set_term(curses_);
+  active_ = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMilliseconds);
+  if (has_colors()) {
+    start_color();
+    colours_ = true;
+    brightColours_ = COLORS >= 16;
+  }
+  // After newterm, so that these replace curses' own handlers for SIGINT and SIGTERM.
+  InstallSignalHandlers();
+}
+
+Terminal::~Terminal() { Restore(); }
+
+void Terminal::Restore() {
+  if (!active_) return;
+  active_ = false;
+  endwin();
+  delscreen(curses_);
+  curses_ = nullptr;
+}
+
+void Terminal::ReleaseKeepingScreen() {
+  if (!lastScreen_) return Restore();
+  ReleaseKeepingScreen(*lastScreen_);
+}
+
+void Terminal::ReleaseKeepingScreen(const Screen& screen) {
+  if (!active_) return;
+  const bool fits = Fits();
+  Restore();
+  if (!fits) return;
+  const std::string text = ScreenAsText(screen);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void Terminal::Show(const Screen& screen) {
+  lastScreen_ = screen;
+  Redraw();
+}
+
+bool Terminal::Fits() const { return getmaxy(stdscr) >= Screen::kRows && getmaxx(stdscr) >= Screen::kColumns; }
+
+void Terminal::Redraw() {
+  if (!active_) return;
+  if (!Fits()) return DrawNotice();
+  werase(stdscr);
+  if (lastScreen_) {
+    DrawScreen(*lastScreen_);
+    PlaceCursor(*lastScreen_);
+  }
+  wrefresh(stdscr);
+}
+
+void Terminal::DrawScreen(const Screen& screen) {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      const Colour colour = ColourOf(cell.attribute);
+      const std::array<wchar_t, 2> text = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
+      cchar_t drawn{};
+      setcchar(&drawn, text.data(), static_cast<attr_t>(colour.attributes), colour.pair, nullptr);
+      mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
+    }
+  }
+}
+
+void Terminal::DrawNotice() {
+  const int rows = getmaxy(stdscr);
+  const int columns = getmaxx(stdscr);
+  const std::string notice = "custaddr needs a terminal of at least 80 columns by 25 rows (now " +
+                             std::to_string(columns) + "x" + std::to_string(rows) + ")";
+  werase(stdscr);
+  curs_set(1);
+  mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::min(columns, static_cast<int>(notice.size())));
+  wrefresh(stdscr);
+}
+
+void Terminal::PlaceCursor(const Screen& screen) {
+  curs_set(CursorVisibility(screen));
+  wmove(stdscr, screen.CursorRow() - 1, screen.CursorColumn() - 1);
+}
+
+Terminal::Colour Terminal::ColourOf(unsigned char attribute) {
+  const int foreground = ForegroundOf(attribute);
+  const bool bright = foreground >= 8;
+  Colour colour;
+  if (BlinksIn(attribute)) colour.attributes |= static_cast<unsigned>(A_BLINK);
+  if (bright && !brightColours_) colour.attributes |= static_cast<unsigned>(A_BOLD);
+  if (!colours_) {
+    // The monochrome adapter showed a light grey background as inverse video.
+    if (BackgroundOf(attribute) == 7) colour.attributes |= static_cast<unsigned>(A_REVERSE);
+    return colour;
+  }
+  const short base = kCursesColour[foreground & 0x07];
+  const short cursesForeground = bright && brightColours_ ? static_cast<short>(base + 8) : base;
+  colour.pair = PairFor(cursesForeground, kCursesColour[BackgroundOf(attribute)]);
+  return colour;
+}
+
+// One pair per colour combination, made when first drawn. When the terminal
+// has no pair left, the cell takes the terminal's default colours.
+short Terminal::PairFor(short foreground, short background) {
+  short& pair = pairs_[foreground * 8 + background];
+  if (pair > 0) return pair;
+  if (pair < 0 || nextPair_ >= COLOR_PAIRS || init_pair(nextPair_, foreground, background) == ERR) {
+    pair = -1;
+    return 0;
+  }
+  pair = nextPair_++;
+  return pair;
+}
+
+unsigned char Terminal::WaitKey() {
+  if (const auto scan = TakePendingScan()) return *scan;
+  for (;;) {
+    if (const auto key = ReadKey(kKeyWaitMilliseconds)) return *key;
+  }
+}
+
+std::optional<unsigned char> Terminal::PollKey() {
+  if (const auto scan = TakePendingScan()) return scan;
+  return ReadKey(0);
+}
+
+std::optional<unsigned char> Terminal::TakePendingScan() {
+  const auto scan = pendingScan_;
+  pendingScan_.reset();
+  return scan;
+}
+
+std::optional<unsigned char> Terminal::ReadKey(int waitMilliseconds) {
+  if (!active_) throw std::logic_error("a key was read from a released terminal");
+  ThrowOnSignal();
+  wtimeout(stdscr, waitMilliseconds);
+  const auto start = std::chrono::steady_clock::now();
+  wint_t key = 0;
+  const int result = wget_wch(stdscr, &key);
+  ThrowOnSignal();
+  if (result == ERR) {
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const bool early = waitMilliseconds > 0 && waited < std::chrono::milliseconds(waitMilliseconds / 2);
+    earlyEmptyReads_ = early ? earlyEmptyReads_ + 1 : 0;
+    if (earlyEmptyReads_ >= kEarlyReadsForHangUp) throw Terminated(SIGHUP);
+    return std::nullopt;
+  }
+  earlyEmptyReads_ = 0;
+  if (result == KEY_CODE_YES) return TranslateFunctionKey(static_cast<int>(key));
+  // Keys typed while the screen cannot be shown are dropped: the operator cannot see what they do.
+  if (!Fits()) return std::nullopt;
+  return TranslateCharacter(static_cast<wchar_t>(key));
+}
+
+std::optional<unsigned char> Terminal::TranslateCharacter(wchar_t character) const {
+  if (character == L'\r' || character == L'\n') return 13;
+  if (character == 127 || character == 8) return 8;
+  return UnicodeToCp437(static_cast<char32_t>(character));
+}
+
+std::optional<unsigned char> Terminal::TranslateFunctionKey(int key) {
+  if (key == KEY_RESIZE) {
+    Redraw();
+    return std::nullopt;
+  }
+  if (!Fits()) return std::nullopt;
+  if (key == KEY_ENTER) return 13;
+  if (key == KEY_BACKSPACE) return 8;
+  const auto scan = ScanCode(key);
+  if (!scan) return std::nullopt;
+  pendingScan_ = scan;
+  return 0;
+}
+
+}  // namespace custaddr

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+
+#include "console/display.h"
+#include "console/key_source.h"
+#include "console/screen.h"
+
+struct screen;  // curses' SCREEN
+
+namespace custaddr {
+
+// A termination signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) reached the program
+// while it waited for a key. The catcher closes the files, restores the
+// terminal and exits with 128 + the signal number, as a shell reports it.
+class Terminated : public std::runtime_error {
+ public:
+  explicit Terminated(int signalNumber);
+  int Signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
+
+// The termination signal received and not yet acted on, or 0.
+int PendingSignal();
+
+// The real text screen and keyboard: the 80x25 grid drawn with curses at the
+// top left of the terminal, keys translated to DOS key bytes.
+class Terminal : public Display, public KeySource {
+ public:
+  // Starts curses on the process's terminal; std::runtime_error when it cannot.
+  Terminal();
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Termination signals only set a flag, so they never interrupt a file write;
+  // WaitKey and PollKey turn the flag into Terminated. Safe to call again.
+  static void InstallSignalHandlers();
+
+  void Show(const Screen& screen) override;
+  unsigned char WaitKey() override;
+  std::optional<unsigned char> PollKey() override;
+
+  // Ends curses, giving the terminal back to the shell as it was. Safe to call twice.
+  void Restore();
+  // For the hand-over to a sibling program: ends curses, then leaves the screen
+  // on the terminal as the text screen kept it, so the next program starts
+  // over the module's last lines. Without an argument, the last screen shown.
+  void ReleaseKeepingScreen();
+  void ReleaseKeepingScreen(const Screen& screen);
+
+ private:
+  struct Colour {
+    short pair = 0;
+    unsigned attributes = 0;
+  };
+
+  bool Fits() const;
+  void Redraw();
+  void DrawScreen(const Screen& screen);
+  void DrawNotice();
+  void PlaceCursor(const Screen& screen);
+  Colour ColourOf(unsigned char attribute);
+  short PairFor(short foreground, short background);
+  // One read: a key byte, or nullopt when no key came in time or the key gave none.
+  std::optional<unsigned char> ReadKey(int waitMilliseconds);
+  std::optional<unsigned char> TranslateCharacter(wchar_t character) const;
+  std::optional<unsigned char> TranslateFunctionKey(int key);
+  std::optional<unsigned char> TakePendingScan();
+
+  ::screen* curses_ = nullptr;
+  bool active_ = false;
+  bool colours_ = false;
+  bool brightColours_ = false;
+  short nextPair_ = 1;
+  // 0: not allocated yet, -1: no pair left.
+  std::array<short, 128> pairs_{};
+  std::optional<Screen> lastScreen_;
+  std::optional<unsigned char> pendingScan_;
+  int earlyEmptyReads_ = 0;
+};
+
+}  // namespace custaddr

@@ -1,0 +1,50 @@
+#include "files/encoding.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "console/dos_error.h"
+
+namespace custaddr {
+
+namespace {
+
+constexpr std::size_t kInt16Width = 2;
+constexpr std::size_t kDoubleWidth = 8;
+
+std::string EncodeLittleEndian(std::uint64_t bits, std::size_t width) {
+  std::string bytes(width, '\0');
+  for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+std::uint64_t DecodeLittleEndian(std::string_view bytes, std::size_t width) {
+  if (bytes.size() < width) throw DosError(dos_error::kIllegalFunctionCall, "number field too short");
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < width; ++i) {
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  }
+  return bits;
+}
+
+}  // namespace
+
+std::string EncodeInt16(int value) {
+  // Casting to unsigned first wraps modulo 2^16 as the sibling programs expect.
+  return EncodeLittleEndian(static_cast<std::uint16_t>(static_cast<unsigned>(value)), kInt16Width);
+}
+
+int DecodeInt16(std::string_view bytes) {
+  const auto bits = static_cast<std::uint16_t>(DecodeLittleEndian(bytes, kInt16Width));
+  return static_cast<std::int16_t>(bits);
+}
+
+std::string EncodeDouble(double value) {
+  return EncodeLittleEndian(std::bit_cast<std::uint64_t>(value), kDoubleWidth);
+}
+
+double DecodeDouble(std::string_view bytes) {
+  return std::bit_cast<double>(DecodeLittleEndian(bytes, kDoubleWidth));
+}
+
+}  // namespace custaddr

@@ -1,0 +1,307 @@
+#include "files/file_table.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <numeric>
+
+#include "console/dos_error.h"
+
+namespace custaddr {
+
+namespace {
+
+constexpr char kCtrlZ = 26;  // DOS editors ended text files with it
+constexpr std::size_t kTextChunk = 4096;
+
+[[noreturn]] void ThrowErrno(const std::string& detail) {
+  throw DosError(DosErrorFromErrno(errno), detail);
+}
+
+// Owns one descriptor; closing it explicitly reports the failure, the
+// destructor (reached only on cleanup) cannot.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // The errno of a failed close, or 0.
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+struct FieldSpan {
+  std::size_t offset;
+  std::size_t width;
+};
+
+// What one handle holds; FileTable::OpenFile is this under the name the table uses.
+struct OpenFile {
+  enum class Kind { kText, kRecord };
+
+  OpenFile(Kind fileKind, int fd, std::filesystem::path hostPath)
+      : kind(fileKind), file(fd), path(std::move(hostPath)) {}
+
+  Kind kind;
+  UniqueFd file;
+  std::filesystem::path path;
+
+  // Text input: bytes read ahead but not yet handed out as lines.
+  std::string pending;
+  bool endSeen = false;
+
+  // Record files: the one buffer the field views look into.
+  std::size_t recordLength = 0;
+  std::string buffer;
+  std::vector<FieldSpan> fields;
+};
+
+}  // namespace
+
+struct FileTable::OpenFile : custaddr::OpenFile {
+  using custaddr::OpenFile::OpenFile;
+};
+
+namespace {
+
+void RequireKind(const OpenFile& file, OpenFile::Kind kind) {
+  if (file.kind != kind) throw DosError(dos_error::kBadFileMode, file.path.string());
+}
+
+// Reads more text, stopping for good at the end of the file or at a Ctrl-Z.
+void FillText(OpenFile& file) {
+  char chunk[kTextChunk];
+  const ssize_t got = ::read(file.file.get(), chunk, sizeof chunk);
+  if (got < 0 && errno == EINTR) return;
+  if (got < 0) ThrowErrno(file.path.string());
+  const std::string_view bytes(chunk, static_cast<std::size_t>(got));
+  const auto ctrlZ = bytes.find(kCtrlZ);
+  file.pending.append(bytes.substr(0, ctrlZ));
+  if (got == 0 || ctrlZ != std::string_view::npos) file.endSeen = true;
+}
+
+bool TextExhausted(OpenFile& file) {
+  while (file.pending.empty() && !file.endSeen) FillText(file);
+  return file.pending.empty();
+}
+
+const FieldSpan& FieldOf(const OpenFile& file, int fieldNo) {
+  if (fieldNo < 1 || static_cast<std::size_t>(fieldNo) > file.fields.size()) {
+    throw DosError(dos_error::kIllegalFunctionCall, "field " + std::to_string(fieldNo));
+  }
+  return file.fields[static_cast<std::size_t>(fieldNo) - 1];
+}
+
+off_t RecordOffset(const OpenFile& file, long recordNo) {
+  const auto length = static_cast<long long>(file.recordLength);
+  if (recordNo < 1 || recordNo - 1 > std::numeric_limits<off_t>::max() / length - 1) {
+    throw DosError(dos_error::kBadRecordNumber, std::to_string(recordNo));
+  }
+  return static_cast<off_t>((recordNo - 1) * length);
+}
+
+int OpenDescriptor(const std::filesystem::path& path, int flags) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowErrno(path.string());
+  return fd;
+}
+
+}  // namespace
+
+FileTable::~FileTable() = default;
+
+FileTable::OpenFile& FileTable::Get(int handle) {
+  const auto it = open_.find(handle);
+  if (it == open_.end()) throw DosError(dos_error::kBadFileNumber, "#" + std::to_string(handle));
+  return *it->second;
+}
+
+const FileTable::OpenFile& FileTable::Get(int handle) const {
+  const auto it = open_.find(handle);
+  if (it == open_.end()) throw DosError(dos_error::kBadFileNumber, "#" + std::to_string(handle));
+  return *it->second;
+}
+
+bool FileTable::IsOpen(int handle) const { return open_.contains(handle); }
+
+void FileTable::OpenInput(int handle, std::string_view dosName) {
+  if (IsOpen(handle)) throw DosError(dos_error::kFileAlreadyOpen, "#" + std::to_string(handle));
+  const std::filesystem::path path = drives_.ResolveExisting(dosName);
+  auto file = std::make_unique<OpenFile>(OpenFile::Kind::kText, OpenDescriptor(path, O_RDONLY), path);
+  struct stat info {};
+  if (::fstat(file->file.get(), &info) != 0) ThrowErrno(path.string());
+  if (S_ISDIR(info.st_mode)) throw DosError(dos_error::kFileNotFound, std::string(dosName));
+  open_[handle] = std::move(file);
+}
+
+std::string FileTable::ReadTextLine(int handle) {
+  OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kText);
+  if (TextExhausted(file)) throw DosError(dos_error::kInputPastEnd, file.path.string());
+  auto lineEnd = file.pending.find('\n');
+  while (lineEnd == std::string::npos && !file.endSeen) {
+    FillText(file);
+    lineEnd = file.pending.find('\n');
+  }
+  std::string line = file.pending.substr(0, lineEnd);
+  file.pending.erase(0, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+bool FileTable::AtEnd(int handle) {
+  OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kText);
+  return TextExhausted(file);
+}
+
+void FileTable::OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength) {
+  if (IsOpen(handle)) throw DosError(dos_error::kFileAlreadyOpen, "#" + std::to_string(handle));
+  if (recordLength == 0) throw DosError(dos_error::kIllegalFunctionCall, "record length 0");
+  const std::filesystem::path path = drives_.Resolve(dosName);
+  auto file = std::make_unique<OpenFile>(OpenFile::Kind::kRecord, OpenDescriptor(path, O_RDWR | O_CREAT), path);
+  file->recordLength = recordLength;
+  file->buffer.assign(recordLength, '\0');
+  open_[handle] = std::move(file);
+}
+
+void FileTable::DefineFields(int handle, std::initializer_list<std::size_t> widths) {
+  DefineFields(handle, std::vector<std::size_t>(widths));
+}
+
+void FileTable::DefineFields(int handle, const std::vector<std::size_t>& widths) {
+  OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  const std::size_t total = std::accumulate(widths.begin(), widths.end(), std::size_t{0});
+  if (total > file.recordLength) throw DosError(dos_error::kFieldOverflow, file.path.string());
+  file.fields.clear();
+  std::size_t offset = 0;
+  for (const std::size_t width : widths) {
+    file.fields.push_back(FieldSpan{offset, width});
+    offset += width;
+  }
+}
+
+std::string FileTable::Field(int handle, int fieldNo) const {
+  const OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  const auto& field = FieldOf(file, fieldNo);
+  return file.buffer.substr(field.offset, field.width);
+}
+
+void FileTable::SetField(int handle, int fieldNo, std::string_view text) {
+  OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  const auto& field = FieldOf(file, fieldNo);
+  const std::string_view kept = text.substr(0, field.width);
+  file.buffer.replace(field.offset, kept.size(), kept);
+  file.buffer.replace(field.offset + kept.size(), field.width - kept.size(), field.width - kept.size(), ' ');
+}
+
+std::string_view FileTable::Buffer(int handle) const {
+  const OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  return file.buffer;
+}
+
+// Like a read of a record, the bytes given fill the buffer from the left and
+// the rest of it holds zero bytes.
+void FileTable::SetBuffer(int handle, std::string_view bytes) {
+  OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  const std::string_view kept = bytes.substr(0, file.recordLength);
+  file.buffer.assign(kept);
+  file.buffer.resize(file.recordLength, '\0');
+}
+
+void FileTable::ReadRecord(int handle, long recordNo) {
+  OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  const off_t offset = RecordOffset(file, recordNo);
+  std::size_t done = 0;
+  while (done < file.recordLength) {
+    const ssize_t got = ::pread(file.file.get(), file.buffer.data() + done, file.recordLength - done,
+                                offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ThrowErrno(file.path.string());
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  std::fill(file.buffer.begin() + static_cast<std::ptrdiff_t>(done), file.buffer.end(), '\0');
+}
+
+void FileTable::WriteRecord(int handle, long recordNo) {
+  OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  const off_t offset = RecordOffset(file, recordNo);
+  std::size_t done = 0;
+  while (done < file.recordLength) {
+    const ssize_t put = ::pwrite(file.file.get(), file.buffer.data() + done, file.recordLength - done,
+                                 offset + static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) ThrowErrno(file.path.string());
+    if (put == 0) throw DosError(dos_error::kDiskFull, file.path.string());
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+long FileTable::RecordCount(int handle) const {
+  const OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  struct stat info {};
+  if (::fstat(file.file.get(), &info) != 0) ThrowErrno(file.path.string());
+  const auto length = static_cast<long long>(file.recordLength);
+  return static_cast<long>((static_cast<long long>(info.st_size) + length - 1) / length);
+}
+
+void FileTable::Sync(int handle) {
+  const OpenFile& file = Get(handle);
+  if (::fsync(file.file.get()) != 0) ThrowErrno(file.path.string());
+}
+
+// Closing a handle that is not open is allowed, as in DOS: the dialogues close
+// a handle before every open without knowing whether it is in use.
+void FileTable::Close(int handle) {
+  const auto it = open_.find(handle);
+  if (it == open_.end()) return;
+  const std::unique_ptr<OpenFile> file = std::move(it->second);
+  open_.erase(it);
+  const int error = file->file.Close();
+  if (error != 0) throw DosError(DosErrorFromErrno(error), file->path.string());
+}
+
+void FileTable::CloseAll() {
+  int firstError = 0;
+  std::string failedPath;
+  while (!open_.empty()) {
+    const std::unique_ptr<OpenFile> file = std::move(open_.begin()->second);
+    open_.erase(open_.begin());
+    const int error = file->file.Close();
+    if (error != 0 && firstError == 0) {
+      firstError = error;
+      failedPath = file->path.string();
+    }
+  }
+  if (firstError != 0) throw DosError(DosErrorFromErrno(firstError), failedPath);
+}
+
+FileTable::FileTable(const DriveMap& drives) : drives_(drives) {}
+
+}  // namespace custaddr

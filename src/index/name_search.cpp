@@ -1,0 +1,42 @@
+#include "index/name_search.h"
+
+#include "index/sort_name_index.h"
+
+namespace custaddr {
+
+namespace {
+void PrintBlankLine(Screen& screen) {
+  screen.PrintText(" ");
+  screen.PrintNewLine();
+}
+}  // namespace
+
+bool ScanNameIndex(Module& module, std::string_view text) {
+  const NameIndex& index = module.nameIndex;
+  for (int position = 1; position <= index.indexSize; ++position) {
+    if (std::string_view(index[position].indexName).starts_with(text)) {
+      module.browse.currentPosition = position;
+      return true;
+    }
+  }
+  module.browse.currentPosition = index.indexSize + 1;
+  return false;
+}
+
+bool FindBillingName(Module& module, std::string_view text) {
+  if (module.nameIndex.indexSize == 0) return false;
+  if (module.nameIndex.indexSortState == 'U') SortNameIndex(module);
+  return ScanNameIndex(module, text);
+}
+
+void ShowEntryNotFound(Module& module) {
+  Screen& screen = module.screen();
+  screen.ClearScreen();
+  PrintBlankLine(screen);
+  screen.PrintZoneSeparator();
+  screen.PrintText("*** THIS ENTRY NOT FOUND ***");
+  screen.PrintNewLine();
+  PrintBlankLine(screen);
+}
+
+}  // namespace custaddr

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+
+#include "startup/module.h"
+
+namespace custaddr {
+
+// The address file, ".ADD" on handle 1, records of 128 bytes. Record 1 is the
+// header; records 2 and up hold one postal address each. Both share the five
+// field positions below, all text padded with blanks:
+//
+//   offset  width  address record   header
+//        0     28  name             topRecord (number text)
+//       28     25  address1         addressCount (number text)
+//       53     25  address2         unused (" 0")
+//       78     25  address3         unused (" 0")
+//      103     25  address4         unused (" 0")
+//
+// A removed address has the removal marker at the start of its name line; its
+// address lines keep their text until the record is handed out again.
+inline constexpr std::size_t kAddressRecordLength = 128;
+inline constexpr int kFirstAddressRecord = 2;
+inline constexpr int kLastAddressRecord = 10000;
+
+namespace address_field {
+inline constexpr int kName = 1;
+inline constexpr int kAddress1 = 2;
+inline constexpr int kAddress2 = 3;
+inline constexpr int kAddress3 = 4;
+inline constexpr int kAddress4 = 5;
+// Header fields.
+inline constexpr int kTopRecord = 1;
+inline constexpr int kAddressCount = 2;
+}  // namespace address_field
+
+// Closes handle 1 and opens the address file there with its five fields.
+void OpenAddressFile(Module& module);
+// Reads record 1; its topRecord as a whole number (0 for an empty file).
+int ReadAddressTopRecord(Module& module);
+// Writes the header of an empty file: topRecord " 1", everything else " 0".
+void CreateAddressHeader(Module& module);
+// Raises the header to the key file's topRecord when the key file is ahead.
+void AlignAddressHeader(Module& module, int keyTopRecord);
+// The record number for a new address: the first removed record, or a new one
+// at the end. Only the header is written; the caller fills and writes the record.
+int AllocateAddressRecord(Module& module, int keyTopRecord);
+// Marks the record removed and counts one address fewer.
+void ReleaseAddressRecord(Module& module, int recordNo);
+
+}  // namespace custaddr

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "startup/module.h"
+
+namespace custaddr {
+
+// The key file, ".KEY" on handle 2, records of 57 bytes: one billing name per
+// record from record 2 on, record 1 the header. Both share nine field
+// positions; integers are 16-bit, least significant byte first:
+//
+//   offset  width  key record                  header
+//        0     12  billingName                 recordsInUse (number text)
+//       12      2  addressRecordNo             topRecord
+//       14      2  summaryRecordNo1            sortFlag ("S " or "U ")
+//       16      2  summaryRecordNo2            unused (0)
+//       18      2  summaryRecordNo3            unused (0)
+//       20      2  summaryRecordNo4            okMark ("OK", set by a sibling program; else 0)
+//       22     32  reLine                      unused (a zero byte and 31 blanks)
+//       54      2  ageingRecordNo              unused (0)
+//       56      1  rateVersion                 unused (a blank)
+inline constexpr std::size_t kKeyRecordLength = 57;
+// The name index holds positions 1..1000, so a key file can have at most 1001 records.
+inline constexpr int kMaxKeyTopRecord = 1001;
+
+namespace key_field {
+inline constexpr int kBillingName = 1;
+inline constexpr int kAddressRecordNo = 2;
+inline constexpr int kSummaryRecordNo1 = 3;
+inline constexpr int kSummaryRecordNo2 = 4;
+inline constexpr int kSummaryRecordNo3 = 5;
+inline constexpr int kSummaryRecordNo4 = 6;
+inline constexpr int kReLine = 7;
+inline constexpr int kAgeingRecordNo = 8;
+inline constexpr int kRateVersion = 9;
+// Header fields.
+inline constexpr int kRecordsInUse = 1;
+inline constexpr int kTopRecord = 2;
+inline constexpr int kSortFlag = 3;
+inline constexpr int kOkMark = 6;
+}  // namespace key_field
+
+// The summary record field of a billing period 1..4.
+constexpr int SummaryRecordNoField(int period) { return key_field::kSummaryRecordNo1 + period - 1; }
+
+// Binds the nine fields on the key file or its temporary companion.
+void DefineKeyFields(Module& module, int fileHandle);
+// Closes handle 2 and opens the key file there with its fields.
+void OpenKeyFile(Module& module);
+// Reads record 1 into module.key and the index's sort state.
+void ReadKeyHeader(Module& module);
+// Fills the buffer of a key file with a header of a file sorted and holding
+// topRecord - 1 names; the okMark is left as the 16-bit 0.
+void FillNewKeyHeader(Module& module, int fileHandle, std::string_view recordsInUse, int topRecord);
+// Writes record 1 of a new, empty key file.
+void CreateKeyHeader(Module& module);
+// Fills the name index from records 2..topRecord in record order.
+void LoadNameIndex(Module& module);
+// Writes the counts into the header and marks it unsorted.
+void UpdateKeyHeader(Module& module, int recordsInUse, int topRecord);
+void MarkKeyFileUnsorted(Module& module);
+// Writes the key buffer, which the caller has filled, as a new record at the
+// end, and adds its name to the end of the index.
+void AppendKeyRecord(Module& module);
+
+}  // namespace custaddr

@@ -1,0 +1,32 @@
+#include "startup/error_trap.h"
+
+#include "startup/hand_over.h"
+#include "startup/input_helpers.h"
+#include "startup/locations.h"
+
+namespace custaddr {
+
+Next ErrorTrap(Module& module, int errorNumber, int errorLocation) {
+  Screen& screen = module.screen();
+  // The trap's own location: a failure below (ZENTRA missing) then ends in the
+  // general error line instead of coming back here for ever.
+  module.location = location::kErrorTrap;
+  screen.ClearScreen();
+
+  if (errorLocation == location::kConfiguration) {
+    PrintLine(screen, "  *** I CAN'T FIND YOUR DESIGNATION OF YOUR DATA DRIVE ***");
+    PrintLine(screen, "      I AM RETURNING YOU TO THE MAIN MENU.");
+    return HandOver(module, "ZENTRA");
+  }
+
+  screen.PrintZoneSeparator();
+  screen.PrintText("*** ERROR NO. ");
+  screen.PrintNumber(errorNumber);
+  screen.PrintText(" AT LINE NO. ");
+  screen.PrintNumber(errorLocation);
+  screen.PrintText(" ***");
+  screen.PrintNewLine();
+  return {Step::kOpeningKeyLines};
+}
+
+}  // namespace custaddr

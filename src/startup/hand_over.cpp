@@ -1,0 +1,12 @@
+#include "startup/hand_over.h"
+
+#include "files/chain.h"
+
+namespace custaddr {
+
+Next HandOver(Module& module, std::string_view program) {
+  module.chainProgram = ChainTo(module.files, module.programFolders, program);
+  return {Step::kChained};
+}
+
+}  // namespace custaddr

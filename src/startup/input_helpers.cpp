@@ -1,0 +1,43 @@
+#include "startup/input_helpers.h"
+
+namespace custaddr {
+
+std::string NormaliseInput(std::string_view answer) {
+  std::string cleaned;
+  for (const char c : answer) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 33) continue;
+    cleaned += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return cleaned;
+}
+
+void PrintBlankLine(Screen& screen) {
+  screen.PrintText(" ");
+  screen.PrintNewLine();
+}
+
+void PrintZoneLine(Screen& screen, std::string_view text) {
+  screen.PrintZoneSeparator();
+  screen.PrintText(text);
+  screen.PrintNewLine();
+}
+
+void PrintLine(Screen& screen, std::string_view text) {
+  screen.PrintText(text);
+  screen.PrintNewLine();
+}
+
+namespace {
+void ShowNotice(Screen& screen, std::string_view notice) {
+  PrintBlankLine(screen);
+  PrintZoneLine(screen, notice);
+  PrintBlankLine(screen);
+}
+}  // namespace
+
+void ShowFileEmpty(Module& module) { ShowNotice(module.screen(), "*** FILE NOW EMPTY ***"); }
+
+void ShowTooLong(Module& module) { ShowNotice(module.screen(), "*** TOO LONG ***"); }
+
+}  // namespace custaddr

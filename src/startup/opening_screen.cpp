@@ -1,0 +1,41 @@
+#include "startup/opening_screen.h"
+
+#include "startup/hand_over.h"
+#include "startup/input_helpers.h"
+#include "startup/locations.h"
+
+namespace custaddr {
+
+Next OpeningScreen(Module& module, bool fromKeyLines) {
+  Screen& screen = module.screen();
+  module.location = location::kOpeningScreen;
+  if (!fromKeyLines) {
+    PrintBlankLine(screen);
+    PrintZoneLine(screen, "   CUSTOMER ADDRESS MODULE");
+  }
+  PrintBlankLine(screen);
+  PrintZoneLine(screen, "   M  MAIN Menu");
+  PrintZoneLine(screen, "   X  EXIT To The Operating System");
+  PrintBlankLine(screen);
+  PrintZoneLine(screen, "   RETURN  To Continue");
+  module.startChoice = 1;
+  screen.PrintZoneSeparator();
+  screen.PrintText(" ");
+
+  const std::string key = module.console.ReadKey();
+  screen.ClearScreen();
+  if (key == kReturnKey) return {Step::kBillingCodePrompt};
+
+  const std::string choice = NormaliseInput(key);
+  if (choice == "M") {
+    screen.ClearScreen();
+    return HandOver(module, "ZENTRA");
+  }
+  if (choice == "X") {
+    screen.ClearScreen();
+    return {Step::kExit};
+  }
+  return {Step::kOpeningScreen};
+}
+
+}  // namespace custaddr

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+#include "startup/module.h"
+#include "startup/steps.h"
+
+namespace custaddr {
+
+// Each test returns the hand-over to the set-up program when the file that
+// program writes is missing, and nothing when the file opens.
+std::optional<Next> CheckSubtotalsFile(Module& module);
+std::optional<Next> CheckBillingCodesFile(Module& module);
+
+}  // namespace custaddr

@@ -1,0 +1,66 @@
+#include "startup/run_module.h"
+
+#include "console/dos_error.h"
+#include "startup/billing_code_entry.h"
+#include "startup/client_files_opening.h"
+#include "startup/error_trap.h"
+#include "startup/module_menu.h"
+#include "startup/opening_screen.h"
+#include "startup/start_up.h"
+
+namespace custaddr {
+
+namespace {
+Next RunStep(Module& module, Next next) {
+  switch (next.step) {
+    case Step::kStartUp:
+      return StartUp(module);
+    case Step::kOpeningScreen:
+      return OpeningScreen(module, false);
+    case Step::kOpeningKeyLines:
+      return OpeningScreen(module, true);
+    case Step::kBillingCodePrompt:
+      return BillingCodePrompt(module, true);
+    case Step::kBillingCodePromptLine:
+      return BillingCodePrompt(module, false);
+    case Step::kOpenClientFiles:
+      return OpenClientFiles(module);
+    case Step::kOpenFromAddressHeader:
+      return OpenFromAddressHeader(module);
+    case Step::kMissingAddressFile:
+      return MissingAddressFile(module);
+    case Step::kMissingKeyFile:
+      return MissingKeyFile(module);
+    case Step::kModuleMenu:
+      return ModuleMenu(module);
+    case Step::kErrorTrap:
+      return ErrorTrap(module, next.argument, module.location);
+    case Step::kExit:
+    case Step::kChained:
+      break;
+  }
+  throw std::logic_error("no step to run after the end of the run");
+}
+}  // namespace
+
+Outcome RunModule(Module& module) {
+  Next next{Step::kStartUp};
+  for (;;) {
+    if (next.step == Step::kExit) {
+      module.files.CloseAll();
+      return {Outcome::Kind::kExit, {}};
+    }
+    if (next.step == Step::kChained) return {Outcome::Kind::kChain, module.chainProgram};
+    try {
+      next = RunStep(module, next);
+    } catch (const DosError& error) {
+      // Handling an error clears it: nothing is retried, the trap says where to go on.
+      next = {Step::kErrorTrap, error.Number()};
+    } catch (const ScriptEnded&) {
+      module.files.CloseAll();
+      return {Outcome::Kind::kScriptEnded, {}};
+    }
+  }
+}
+
+}  // namespace custaddr

@@ -1,0 +1,53 @@
+#include "startup/settings.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace custaddr {
+
+namespace {
+constexpr const char* kDefaultPrinterFile = "PRINTER.TXT";
+
+std::filesystem::path ProgramFolder() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::filesystem::current_path();
+  return self.parent_path();
+}
+}  // namespace
+
+Settings Settings::FromEnvironment() {
+  Settings settings;
+  settings.drives = DriveMap::FromEnvironment();
+  if (const char* programs = std::getenv("CUSTADDR_PROGRAMS"); programs != nullptr && *programs != '\0') {
+    settings.programFolders.programs = programs;
+  }
+  settings.programFolders.self = ProgramFolder();
+  const char* printer = std::getenv("CUSTADDR_PRINTER");
+  settings.printer = (printer != nullptr && *printer != '\0') ? printer : kDefaultPrinterFile;
+  return settings;
+}
+
+std::unique_ptr<PrinterPort> Settings::MakePrinterPort() const {
+  if (printer.starts_with('|')) return MakePipePrinterPort(printer.substr(1));
+  return MakeFilePrinterPort(printer);
+}
+
+std::string UsageText() {
+  return "Usage: custaddr [BILLING-CODE-NAME [BILLING-NAME]]\n"
+         "       custaddr --help | --version\n"
+         "\n"
+         "The customer address module of the billing system. It reads the data drive\n"
+         "and the screen colours from the file DISKDRVE in the current folder.\n"
+         "A billing code name on the command line opens its client files at once.\n"
+         "\n"
+         "Settings (environment):\n"
+         "  CUSTADDR_DRIVE_A .. CUSTADDR_DRIVE_Z  folder of a drive letter, e.g. CUSTADDR_DRIVE_B=/srv/billing\n"
+         "                                        (a drive without a setting is the current folder)\n"
+         "  CUSTADDR_PROGRAMS   folder holding ZENTRA, TARVOS and SUMVOX\n"
+         "                      (default: the folder that holds custaddr)\n"
+         "  CUSTADDR_PRINTER    file the printouts are appended to, or |command to pipe\n"
+         "                      each printout to, e.g. '|lp -d office' (default: PRINTER.TXT)\n";
+}
+
+}  // namespace custaddr

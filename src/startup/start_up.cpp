@@ -1,0 +1,97 @@
+#include "startup/start_up.h"
+
+#include "console/text.h"
+#include "startup/locations.h"
+
+namespace custaddr {
+
+namespace {
+constexpr std::size_t kTailWidth = 22;
+constexpr int kDefaultForeground = 15;  // bright white
+constexpr int kDefaultBackground = 1;   // blue
+
+// Reads DISKDRVE; the colours are applied only when all three lines are there.
+void ReadConfiguration(Module& module) {
+  FileTable& files = module.files;
+  Screen& screen = module.screen();
+  module.location = location::kConfiguration;
+  files.Close(handle::kAddress);
+  files.OpenInput(handle::kAddress, "DISKDRVE");
+  module.dataDrive = files.ReadTextLine(handle::kAddress);
+  if (files.AtEnd(handle::kAddress)) return;
+
+  module.location = location::kColours;
+  const int foreground = RoundToInt(TextToNumber(files.ReadTextLine(handle::kAddress)));
+  if (files.AtEnd(handle::kAddress)) return;
+  const int background = RoundToInt(TextToNumber(files.ReadTextLine(handle::kAddress)));
+  screen.SetColour(foreground, background);
+  module.foreground = foreground;
+  module.background = background;
+  screen.ClearScreen();
+}
+}  // namespace
+
+CommandLine ParseCommandLine(std::string_view tail) {
+  std::string padded(tail.substr(0, kTailWidth));
+  padded.resize(kTailWidth, ' ');
+
+  CommandLine result;
+  std::string collecting;
+  bool codeNameTaken = false;
+  for (const char c : padded) {
+    if (c != ' ') {
+      collecting += c;
+      continue;
+    }
+    if (!collecting.empty() && !codeNameTaken) {
+      result.billingCodeName = collecting;
+      collecting.clear();
+      codeNameTaken = true;
+    }
+  }
+
+  if (result.billingCodeName.empty()) {
+    // 22 characters without a blank: they are all the code name.
+    result.billingCodeName = collecting;
+    result.startChoice = collecting.empty() ? 1 : 2;
+    return result;
+  }
+  if (collecting.empty()) {
+    result.startChoice = 2;
+    return result;
+  }
+  result.startBillingName = collecting;
+  result.startChoice = 3;
+  return result;
+}
+
+std::string CommandTail(int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  const std::size_t first = tail.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : tail.substr(first);
+}
+
+Next StartUp(Module& module) {
+  Screen& screen = module.screen();
+  screen.ClearScreen();
+  screen.SetWidth(Screen::kColumns);
+  screen.SetColour(kDefaultForeground, kDefaultBackground);
+  module.foreground = kDefaultForeground;
+  module.background = kDefaultBackground;
+
+  ReadConfiguration(module);
+
+  module.location = location::kCommandLine;
+  const CommandLine handedOver = ParseCommandLine(module.commandTail);
+  module.billingCodeName = handedOver.billingCodeName;
+  module.startBillingName = handedOver.startBillingName;
+  module.startChoice = handedOver.startChoice;
+  if (module.startChoice == 1) return {Step::kOpeningScreen};
+  return {Step::kOpenClientFiles};
+}
+
+}  // namespace custaddr

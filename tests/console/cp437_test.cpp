@@ -1,0 +1,50 @@
+#include "console/cp437.h"
+
+#include <gtest/gtest.h>
+
+namespace custaddr {
+namespace {
+
+struct GlyphCase {
+  unsigned char byte;
+  char32_t character;
+};
+
+// Bytes whose character maps back to the same byte.
+constexpr GlyphCase kRoundTrips[] = {
+    {'A', U'A'},         {' ', U' '},         {'~', U'~'},         {1, U'\u263A'},
+    {3, U'\u2665'},      {31, U'\u25BC'},     {127, U'\u2302'},    {128, U'\u00C7'},
+    {130, U'\u00E9'},    {176, U'\u2591'},    {196, U'\u2500'},    {205, U'\u2550'},
+    {219, U'\u2588'},    {225, U'\u00DF'},    {254, U'\u25A0'},    {255, U'\u00A0'},
+};
+
+TEST(Cp437Test, BytesShowTheirPcGlyphsAndMapBack) {
+  for (const auto& c : kRoundTrips) {
+    EXPECT_EQ(Cp437ToUnicode(c.byte), c.character) << "byte " << int{c.byte};
+    EXPECT_EQ(UnicodeToCp437(c.character), c.byte) << "byte " << int{c.byte};
+  }
+}
+
+TEST(Cp437Test, ByteZeroShowsAsBlank) { EXPECT_EQ(Cp437ToUnicode(0), U' '); }
+
+TEST(Cp437Test, ControlCodesTypedKeepTheirCode) {
+  for (const char32_t code : {U'\x03', U'\x08', U'\x0D', U'\x1B', U'\x7F'}) {
+    EXPECT_EQ(UnicodeToCp437(code), static_cast<unsigned char>(code));
+  }
+}
+
+TEST(Cp437Test, CharactersWithoutAByteAreRefused) {
+  for (const char32_t character : {U'\u20AC', U'\u00C0', U'\u4E2D', U'\uFFFD', U'\U0001F600'}) {
+    EXPECT_EQ(UnicodeToCp437(character), std::nullopt) << std::hex << static_cast<unsigned>(character);
+  }
+}
+
+TEST(Cp437Test, EveryByteHasADistinctCharacter) {
+  for (int byte = 1; byte < 256; ++byte) {
+    const char32_t character = Cp437ToUnicode(static_cast<unsigned char>(byte));
+    EXPECT_EQ(UnicodeToCp437(character), byte) << "byte " << byte;
+  }
+}
+
+}  // namespace
+}  // namespace custaddr

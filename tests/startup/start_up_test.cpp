@@ -1,0 +1,100 @@
+#include "startup/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+namespace custaddr::test {
+namespace {
+
+TEST(ParseCommandLineTest, SplitsTheFirst22Characters) {
+  struct Case {
+    const char* tail;
+    const char* billingCodeName;
+    const char* startBillingName;
+    int startChoice;
+  };
+  const Case kCases[] = {
+      {"", "", "", 1},
+      {"SMITH", "SMITH", "", 2},
+      {"SMITH JONES CO", "SMITH", "JONESCO", 3},
+      {"abc  jones", "abc", "jones", 3},  // no upper-casing, several blanks
+      {"ABCDEFGHIJKLMNOPQRSTUVWXY Z", "ABCDEFGHIJKLMNOPQRSTUV", "", 2},
+      {"ABCDEFGHIJKLMNOPQRSTU X", "ABCDEFGHIJKLMNOPQRSTU", "", 2},  // X lies beyond position 22
+      {"AB CDEFGHIJKLMNOPQRSTUVWXYZ", "AB", "CDEFGHIJKLMNOPQRST", 3},
+  };
+  for (const auto& c : kCases) {
+    const CommandLine parsed = ParseCommandLine(c.tail);
+    EXPECT_EQ(parsed.billingCodeName, c.billingCodeName) << c.tail;
+    EXPECT_EQ(parsed.startBillingName, c.startBillingName) << c.tail;
+    EXPECT_EQ(parsed.startChoice, c.startChoice) << c.tail;
+  }
+}
+
+TEST(CommandTailTest, JoinsTheArgumentsWithoutLeadingBlanks) {
+  const char* const argv[] = {"custaddr", "   SMITH", "JONES"};
+  EXPECT_EQ(CommandTail(3, argv), "SMITH JONES");
+  const char* const none[] = {"custaddr"};
+  EXPECT_EQ(CommandTail(1, none), "");
+}
+
+TEST(StartUpTest, MissingDiskDriveShowsTheDataDriveLinesAndHandsOverToZentra) {
+  Harness harness;
+  harness.AddProgram("ZENTRA");
+  const Outcome outcome = harness.Run();
+  ASSERT_EQ(outcome.kind, Outcome::Kind::kChain) << harness.Dump();
+  EXPECT_EQ(outcome.program.filename(), "ZENTRA");
+  EXPECT_EQ(harness.Line(1), "  *** I CAN'T FIND YOUR DESIGNATION OF YOUR DATA DRIVE ***");
+  EXPECT_EQ(harness.Line(2), "      I AM RETURNING YOU TO THE MAIN MENU.");
+}
+
+TEST(StartUpTest, EmptyDiskDriveIsTheConfigurationErrorToo) {
+  Harness harness;
+  harness.AddProgram("ZENTRA");
+  harness.WriteDiskDrive("");
+  EXPECT_EQ(harness.Run().kind, Outcome::Kind::kChain);
+  EXPECT_EQ(harness.Line(2), "      I AM RETURNING YOU TO THE MAIN MENU.");
+}
+
+TEST(StartUpTest, MissingZentraAfterTheConfigurationErrorShowsTheErrorLine) {
+  Harness harness;
+  EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
+  EXPECT_NE(harness.Line(1).find("*** ERROR NO.  53  AT LINE NO. "), std::string::npos) << harness.Dump();
+  EXPECT_NE(harness.FindRow("   RETURN  To Continue"), 0);
+}
+
+TEST(StartUpTest, DiskDriveLinesSetTheDriveAndTheColours) {
+  struct Case {
+    const char* diskDrive;
+    const char* dataDrive;
+    std::uint8_t attribute;
+  };
+  const Case kCases[] = {
+      {"B\r\n", "B", 0x1F},
+      {"B\r\n14\r\n", "B", 0x1F},        // two lines: the colours stay
+      {"C\r\n14\r\n0\r\n", "C", 0x0E},   // yellow on black
+      {"A\n30\n3\n", "A", 0xBE},         // 30 is yellow with the blink bit
+      {"B\r\n14\r\n0\r\nIGNORED\r\n", "B", 0x0E},
+  };
+  for (const auto& c : kCases) {
+    Harness harness;
+    harness.WriteDiskDrive(c.diskDrive);
+    harness.Run();
+    EXPECT_EQ(harness.module.dataDrive, c.dataDrive) << c.diskDrive;
+    EXPECT_EQ(harness.screen().Attribute(), c.attribute) << c.diskDrive;
+    // The screen is cleared in these colours: an untouched cell has them.
+    EXPECT_EQ(harness.screen().At(25, 80).attribute, c.attribute) << c.diskDrive;
+  }
+}
+
+TEST(StartUpTest, ColourOutOfRangeShowsTheErrorLineAndTheKeyLines) {
+  Harness harness;
+  harness.WriteDiskDrive("B\r\n40\r\n1\r\n");
+  harness.Run();
+  EXPECT_EQ(harness.Line(1), std::string(14, ' ') + "*** ERROR NO.  5  AT LINE NO.  20  ***");
+  EXPECT_EQ(harness.Line(3), std::string(14, ' ') + "   M  MAIN Menu") << harness.Dump();
+  EXPECT_EQ(harness.FindRow("CUSTOMER ADDRESS MODULE"), 0);
+}
+
+}  // namespace
+}  // namespace custaddr::test
