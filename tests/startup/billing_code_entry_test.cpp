@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/client_fixture.h"
+#include "support/client_fixture.h"
 #include "support/harness.h"
 
 namespace custaddr::test {

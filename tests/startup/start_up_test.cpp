@@ -21,7 +21,7 @@ TEST(ParseCommandLineTest, SplitsTheFirst22Characters) {
       {"abc  jones", "abc", "jones", 3},  // no upper-casing, several blanks
       {"ABCDEFGHIJKLMNOPQRSTUVWXY Z", "ABCDEFGHIJKLMNOPQRSTUV", "", 2},
       {"ABCDEFGHIJKLMNOPQRSTU X", "ABCDEFGHIJKLMNOPQRSTU", "", 2},  // X lies beyond position 22
-      {"AB CDEFGHIJKLMNOPQRSTUVWXYZ", "AB", "CDEFGHIJKLMNOPQRST", 3},
+      {"AB CDEFGHIJKLMNOPQRSTUVWXYZ", "AB", "CDEFGHIJKLMNOPQRSTU", 3},  // U is position 22
   };
   for (const auto& c : kCases) {
     const CommandLine parsed = ParseCommandLine(c.tail);
@@ -68,13 +68,14 @@ TEST(StartUpTest, DiskDriveLinesSetTheDriveAndTheColours) {
     const char* diskDrive;
     const char* dataDrive;
     std::uint8_t attribute;
+    std::uint8_t blankCell;  // an untouched cell: cleared in the new colours only with three lines
   };
   const Case kCases[] = {
-      {"B\r\n", "B", 0x1F},
-      {"B\r\n14\r\n", "B", 0x1F},        // two lines: the colours stay
-      {"C\r\n14\r\n0\r\n", "C", 0x0E},   // yellow on black
-      {"A\n30\n3\n", "A", 0xBE},         // 30 is yellow with the blink bit
-      {"B\r\n14\r\n0\r\nIGNORED\r\n", "B", 0x0E},
+      {"B\r\n", "B", 0x1F, 0x07},
+      {"B\r\n14\r\n", "B", 0x1F, 0x07},       // two lines: the colours stay
+      {"C\r\n14\r\n0\r\n", "C", 0x0E, 0x0E},  // yellow on black
+      {"A\n30\n3\n", "A", 0xBE, 0xBE},        // 30 is yellow with the blink bit
+      {"B\r\n14\r\n0\r\nIGNORED\r\n", "B", 0x0E, 0x0E},
   };
   for (const auto& c : kCases) {
     Harness harness;
@@ -82,8 +83,7 @@ TEST(StartUpTest, DiskDriveLinesSetTheDriveAndTheColours) {
     harness.Run();
     EXPECT_EQ(harness.module.dataDrive, c.dataDrive) << c.diskDrive;
     EXPECT_EQ(harness.screen().Attribute(), c.attribute) << c.diskDrive;
-    // The screen is cleared in these colours: an untouched cell has them.
-    EXPECT_EQ(harness.screen().At(25, 80).attribute, c.attribute) << c.diskDrive;
+    EXPECT_EQ(harness.screen().At(25, 80).attribute, c.blankCell) << c.diskDrive;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "startup/client_fixture.h"
+#include "support/client_fixture.h"
 
 namespace custaddr::test {
 
