@@ -36,6 +36,8 @@ std::string TempFolder::Read(std::string_view name) const {
 
 bool TempFolder::Exists(std::string_view name) const { return fs::exists(path_ / name); }
 
+void TempFolder::Remove(std::string_view name) const { fs::remove(path_ / name); }
+
 namespace {
 DriveMap MapAllTo(const fs::path& folder) {
   DriveMap drives;

@@ -28,6 +28,7 @@ class TempFolder {
   // The bytes of a file; fails the test when it is missing.
   std::string Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
+  void Remove(std::string_view name) const;
 
  private:
   std::filesystem::path path_;

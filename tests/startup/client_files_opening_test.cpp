@@ -1,0 +1,192 @@
+#include "startup/client_files_opening.h"
+
+#include <gtest/gtest.h>
+
+#include "startup/module.h"
+#include "startup/period_date_label.h"
+#include "support/client_fixture.h"
+#include "support/harness.h"
+
+namespace custaddr::test {
+namespace {
+
+const std::string kZone(14, ' ');
+
+TEST(ClientFilesOpeningTest, PreparedFilesOpenOnTheirHandlesAndTheModuleMenuFollows) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"SMITH", "JONES"});
+  harness.Keys("\racme\r");
+  harness.Run();
+  EXPECT_EQ(harness.Line(2), kZone + "A  ADD New Names & Addresses") << harness.Dump();
+  EXPECT_EQ(harness.Line(7), kZone + "X  EXIT To The Operating System");
+  EXPECT_EQ(harness.screen().CursorRow(), 9);
+  EXPECT_EQ(harness.screen().CursorColumn(), 16);
+  for (const int open : {handle::kAddress, handle::kKey, handle::kAgeing, handle::kSummary}) {
+    EXPECT_TRUE(harness.files.IsOpen(open)) << "handle " << open;
+  }
+  ASSERT_EQ(harness.module.nameIndex.indexSize, 2);
+  EXPECT_EQ(harness.module.nameIndex[1].indexName, Padded("SMITH", 12));
+  EXPECT_EQ(harness.module.nameIndex[2].indexName, Padded("JONES", 12));
+  EXPECT_EQ(harness.module.periodDateLabel, "Start up");
+}
+
+TEST(ClientFilesOpeningTest, HandOverOnTheCommandLineSkipsTheChecksAndTests) {
+  struct Case {
+    const char* tail;
+    const char* answer;
+  };
+  // Neither ACME.TOT nor ACME0.CDE is asked for: the hand-over goes straight to the files.
+  const Case kCases[] = {{"ACME", "L"}, {"ACME SMITH", ""}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.tail);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"SMITH"});
+    harness.folder.Remove("ACME.TOT");
+    harness.folder.Remove("ACME0.CDE");
+    harness.module.commandTail = c.tail;
+    harness.Run();
+    EXPECT_EQ(harness.module.startChoice, 0);
+    EXPECT_EQ(harness.module.answer, c.answer);
+    EXPECT_EQ(harness.Line(2), kZone + "A  ADD New Names & Addresses") << harness.Dump();
+  }
+}
+
+TEST(ClientFilesOpeningTest, MissingAddressFileListsTheAddressFilesOfTheDrive) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"SMITH"});
+  harness.folder.Write("OTHER.ADD", "");
+  harness.folder.Write("OTHER.KEY", "");
+  harness.module.commandTail = "NEW";
+  harness.Run();
+  EXPECT_EQ(harness.module.startChoice, 1);
+  EXPECT_EQ(harness.Line(2), kZone + "*** ADDRESS FILE B:NEW NOT FOUND. ***") << harness.Dump();
+  EXPECT_EQ(harness.Line(3), "  Your Files On B: Are:");
+  // The listing starts with a line end, so the five blanks stay alone on their line.
+  EXPECT_EQ(harness.Row(4).substr(0, 6), "      ");
+  EXPECT_EQ(harness.Row(5).substr(0, 36), "ACME    .ADD      OTHER   .ADD      ");
+  EXPECT_NE(harness.Row(6).find("Bytes free"), std::string::npos);
+  const int question = harness.FindRow("O To Open New File or RETURN to Re-enter Name");
+  EXPECT_EQ(question, 8);
+  EXPECT_EQ(harness.Line(question + 1), "");
+  EXPECT_EQ(harness.screen().CursorRow(), question + 2);
+  EXPECT_EQ(harness.screen().CursorColumn(), 6);
+}
+
+TEST(ClientFilesOpeningTest, NoAddressFilesOnTheDriveShowsTheListTrapMessage) {
+  Harness harness;
+  harness.WriteDiskDrive();
+  harness.module.commandTail = "NEW";
+  harness.Run();
+  const int message = harness.FindRow("***  THERE ARE NO ADDRESS FILES ON THAT DISK ***");
+  ASSERT_GT(message, 0) << harness.Dump();
+  EXPECT_EQ(harness.Line(message), "***  THERE ARE NO ADDRESS FILES ON THAT DISK ***");
+  EXPECT_EQ(harness.Line(message + 1), "");
+  EXPECT_EQ(harness.FindRow("O To Open New File or RETURN to Re-enter Name"), message + 3);
+}
+
+TEST(ClientFilesOpeningTest, QuestionEchoesOtherKeysAndReturnGoesBackToThePrompt) {
+  Harness harness;
+  harness.WriteDiskDrive();
+  harness.module.commandTail = "NEW";
+  harness.Keys("x");
+  harness.Run();
+  const int question = harness.FindRow("O To Open New File or RETURN to Re-enter Name");
+  EXPECT_EQ(harness.Line(question + 2), kZone + "X") << harness.Dump();
+  EXPECT_EQ(harness.Line(question + 3), "");
+  EXPECT_EQ(harness.screen().CursorRow(), question + 4);
+
+  Harness again;
+  again.WriteDiskDrive();
+  again.module.commandTail = "NEW";
+  again.Keys("\r");
+  again.Run();
+  EXPECT_EQ(again.FindRow("Billing Code File Name: "), 3) << again.Dump();
+  EXPECT_FALSE(again.folder.Exists("NEW.ADD"));
+}
+
+TEST(ClientFilesOpeningTest, OpeningNewFilesCreatesThemAndReachesTheModuleMenu) {
+  Harness harness;
+  harness.WriteDiskDrive();
+  harness.module.commandTail = "NEW";
+  harness.Keys("oO");  // the address file, then the key file
+  harness.Run();
+  EXPECT_EQ(harness.Line(2), kZone + "A  ADD New Names & Addresses") << harness.Dump();
+  EXPECT_EQ(harness.folder.Read("NEW.ADD").size(), 128u);
+  EXPECT_EQ(harness.folder.Read("NEW.KEY").size(), 57u);
+  EXPECT_TRUE(harness.folder.Exists("NEW.AGE"));
+  EXPECT_TRUE(harness.folder.Exists("NEW.SUM"));
+  EXPECT_EQ(harness.module.nameIndex.indexSize, 0);
+  EXPECT_EQ(harness.module.periodDateLabel, "");
+}
+
+TEST(ClientFilesOpeningTest, MissingKeyFileDialogueNamesTheFileAndListsTheKeyFiles) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"SMITH"});
+  harness.folder.Remove("ACME.KEY");
+  harness.folder.Write("OTHER.KEY", "");
+  harness.module.commandTail = "ACME";
+  harness.Run();
+  EXPECT_EQ(harness.Line(1), "     *** YOUR FILE B:ACME.KEY NOT FOUND ***") << harness.Dump();
+  EXPECT_EQ(harness.Line(2), "  IF YOU CAN'T FIND IT AND PUT IT ON DISK B ALL YOUR");
+  EXPECT_EQ(harness.Line(3), "  ADDRESSES WILL HAVE TO BE RE-ENTERED.");
+  EXPECT_EQ(harness.Line(4), "  IF A NEW FILE, PRESS 'O' TO OPEN IT.");
+  EXPECT_EQ(harness.Line(6), "  Your Files On B: Are:");
+  EXPECT_EQ(harness.Line(8), "OTHER   .KEY");
+  // No blank line between the listing and the question.
+  EXPECT_EQ(harness.FindRow("O To Open New File or RETURN to Re-enter Name"), 10);
+}
+
+TEST(ClientFilesOpeningTest, KeyFileWithoutRecordsIsHandledAsMissing) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"SMITH"});
+  harness.folder.Write("ACME.KEY", KeyHeaderBytes(" 0", 0, "S "));
+  harness.module.commandTail = "ACME";
+  harness.Run();
+  EXPECT_EQ(harness.Line(1), "     *** YOUR FILE B:ACME.KEY NOT FOUND ***") << harness.Dump();
+}
+
+TEST(ClientFilesOpeningTest, KeyFileBeyondTheIndexReachesTheErrorTrap) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"SMITH"});
+  harness.folder.Write("ACME.KEY", KeyHeaderBytes(" 1002", 1002, "S "));
+  harness.module.commandTail = "ACME";
+  harness.Run();
+  EXPECT_EQ(harness.Line(1).substr(0, 14 + 19), kZone + "*** ERROR NO.  9  A") << harness.Dump();
+  EXPECT_EQ(harness.Line(3), kZone + "   M  MAIN Menu");
+}
+
+TEST(PeriodDateLabelTest, DatesAreBuiltFromThreeFieldsOfTheirPeriod) {
+  std::string dates;
+  for (const char* number : {"12", "1", "0", "0", "5", "15", "0", "0", "87", "88", "0", "0"}) {
+    dates += Padded(std::string(" ") + number, 8);
+  }
+  struct Case {
+    const char* currentPeriod;
+    const char* label;
+  };
+  const Case kCases[] = {{" 1", "12-5-87 "}, {" 2", "1-15-88 "}, {" 3", "Start up"}, {" 9", "12-5-87 "}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.currentPeriod);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"SMITH"});
+    harness.folder.Write("ACME.AGE", AgeingHeaderBytes(" 3", " 1", c.currentPeriod) + dates + ZeroRecord(96));
+    harness.module.commandTail = "ACME";
+    harness.Run();
+    EXPECT_EQ(harness.module.periodDateLabel, c.label);
+  }
+}
+
+TEST(PeriodDateLabelTest, LongNumbersKeepTheirLeadingBlank) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"SMITH"});
+  std::string dates = Padded(" 12", 8) + std::string(24, '\0') + Padded(" 31", 8) + std::string(24, '\0') +
+                      Padded(" 1987", 8) + std::string(24, '\0');
+  harness.files.OpenRecordFile(handle::kAgeing, "B:ACME.AGE", 96);
+  harness.files.DefineFields(handle::kAgeing, {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8});
+  harness.files.SetBuffer(handle::kAgeing, dates);
+  EXPECT_EQ(PeriodDate(harness.files, 1), "12-31- 1987");
+  EXPECT_EQ(PeriodDate(harness.files, 2), "00-00-00");
+}
+
+}  // namespace
+}  // namespace custaddr::test
