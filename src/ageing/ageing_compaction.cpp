@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kNewFileName = "NEWAGEXX.AGE";
 
 // A key record as read during the copy, to be written with its new ageing
-// record number once the new file is safely on the disk.
+// record number once the new file has taken the old one's place.
 struct PendingKeyRecord {
   int recordNo = 0;
   std::string bytes;
@@ -92,6 +92,9 @@ void WriteNewHeader(Module& module, int period) {
   module.files.WriteRecord(handle::kTemporaryAgeing, 1);
 }
 
+// The key records are changed only after the swap: a failure before it leaves
+// both files as they were, and the compaction simply runs again at the next
+// opening. What is left after the swap are in-place writes of existing records.
 void WriteNewKeyNumbers(Module& module, const std::vector<PendingKeyRecord>& pending) {
   FileTable& files = module.files;
   const std::string lastRead(files.Buffer(handle::kKey));
@@ -104,6 +107,7 @@ void WriteNewKeyNumbers(Module& module, const std::vector<PendingKeyRecord>& pen
   // the last key record, with its new number when it got one.
   const bool lastWasRewritten = !pending.empty() && pending.back().recordNo == module.key.topRecord;
   if (!lastWasRewritten) files.SetBuffer(handle::kKey, lastRead);
+  if (!pending.empty()) files.Sync(handle::kKey);
 }
 
 }  // namespace
@@ -116,10 +120,12 @@ void CompactAgeingFile(Module& module) {
   WriteNewHeader(module, period);
   module.files.Sync(handle::kTemporaryAgeing);
 
-  WriteNewKeyNumbers(module, pending);
+  // No backup name: the rename replaces the old file in one step, so a
+  // leftover ABBCCDD from an earlier failure is left alone and blocks nothing.
   module.files.Close(handle::kAgeing);
   module.files.Close(handle::kTemporaryAgeing);
   ReplaceFile(module.files.drives(), module.DataFile(kNewFileName), module.ClientFile(".AGE"));
+  WriteNewKeyNumbers(module, pending);
 
   ShowNewFileWritten(module.screen());
   OpenAgeingFile(module);

@@ -12,8 +12,9 @@ namespace custaddr {
 
 namespace {
 
-// More dead records than this since the last compaction or rebuild, and the
-// file is compacted as it is opened.
+// lastUsedRecord - inUseCount counts the header, the dates record and every
+// record released since the last compaction or rebuild: above 100, that is
+// more than 98 released records, and the file is compacted as it is opened.
 constexpr int kCompactionThreshold = 100;
 constexpr int kFieldWidth = 8;
 
@@ -92,7 +93,8 @@ int AllocateAgeingRecord(Module& module) {
 void ReleaseAgeingRecord(Module& module) {
   FileTable& files = module.files;
   files.ReadRecord(handle::kAgeing, 1);
-  if (ReadAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord) < kFirstClientAgeingRecord) return;
+  const int lastUsedRecord = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord);
+  if (lastUsedRecord < kFirstClientAgeingRecord) return;
 
   AgeingState& ageing = module.ageing;
   ageing.inUseCount = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount) - 1;

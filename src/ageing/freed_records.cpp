@@ -21,7 +21,8 @@ int SummaryRecordField(int period) {
 
 void ReleaseSummaryRecord(Module& module) {
   FileTable& files = module.files;
-  const int recordNo = DecodeInt16(files.Field(handle::kKey, SummaryRecordField(module.ageing.currentPeriod)));
+  const int recordNo =
+      DecodeInt16(files.Field(handle::kKey, SummaryRecordField(module.ageing.currentPeriod)));
   if (recordNo <= 1) return;
 
   files.ReadRecord(handle::kSummary, recordNo);

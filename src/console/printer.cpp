@@ -36,7 +36,7 @@ class FilePrinterPort : public PrinterPort {
     if (!file_) Open();
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size();
     // Flushed at once, so what was printed before a failure is on paper.
-    if (!written || std::fflush(file_.get()) != 0) Fail("cannot write to the printer file");
+    if (!written || std::fflush(file_.get()) != 0) Fail(errno);
   }
 
   void EndPrintout() override {
@@ -47,13 +47,17 @@ class FilePrinterPort : public PrinterPort {
  private:
   void Open() {
     file_.reset(std::fopen(path_.c_str(), "ab"));
-    if (!file_) throw DosError(dos_error::kDeviceFault, "cannot open the printer file " + path_);
+    // A printer that is not there never answers: the nearest DOS report is the time-out.
+    if (!file_) throw DosError(dos_error::kDeviceTimeout, "cannot open the printer file " + path_);
   }
 
-  // Closed on a failure, so the next printout tries the file afresh.
-  [[noreturn]] void Fail(const std::string& what) {
+  // Closed on a failure, so the next printout tries the file afresh. A full
+  // disk takes no more lines, as a printer out of paper.
+  [[noreturn]] void Fail(int errnoValue) {
     file_.reset();
-    throw DosError(dos_error::kDeviceFault, what + " " + path_);
+    const bool full = errnoValue == ENOSPC || errnoValue == EDQUOT || errnoValue == EFBIG;
+    throw DosError(full ? dos_error::kOutOfPaper : dos_error::kDeviceFault,
+                   "cannot write to the printer file " + path_);
   }
 
   std::string path_;
@@ -154,7 +158,7 @@ class PipePrinterPort : public PrinterPort {
 
   static int ErrorFromStatus(int status) {
     const bool cannotRun = WIFEXITED(status) && (WEXITSTATUS(status) == kShellNotFound ||
-                                                  WEXITSTATUS(status) == kShellCannotExecute);
+                                                 WEXITSTATUS(status) == kShellCannotExecute);
     return cannotRun ? dos_error::kDeviceTimeout : dos_error::kDeviceFault;
   }
 

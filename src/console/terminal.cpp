@@ -77,12 +77,18 @@ std::optional<unsigned char> ScanCode(int key) {
     case KEY_RIGHT:
       return 77;
     case KEY_HOME:
+    case KEY_FIND:  // Home and End of terminals that send the VT220 editing keys
+    case KEY_A1:    // the keypad's corners
       return 71;
     case KEY_END:
+    case KEY_SELECT:
+    case KEY_C1:
       return 79;
     case KEY_PPAGE:
+    case KEY_A3:
       return 73;
     case KEY_NPAGE:
+    case KEY_C3:
       return 81;
     case KEY_IC:
       return 82;
@@ -132,11 +138,29 @@ std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
+bool HoldsText(const Screen& screen, int row) {
+  for (int column = 1; column <= Screen::kColumns; ++column) {
+    const unsigned char character = screen.At(row, column).character;
+    if (character != ' ' && character != 0) return true;
+  }
+  return false;
+}
+
+int LastRowWithText(const Screen& screen) {
+  for (int row = Screen::kRows; row >= 1; --row) {
+    if (HoldsText(screen, row)) return row;
+  }
+  return 0;
+}
+
 // The screen as plain terminal text, so that it stays once curses has gone.
+// Rows below the last text are left in the terminal's own colours, so the
+// shell or the next program does not go on over a painted background.
 std::string ScreenAsText(const Screen& screen) {
+  const int lastRow = LastRowWithText(screen);
   std::string out = "\x1b[0m" + CursorTo(1, 1) + "\x1b[2J";
   int current = -1;
-  for (int row = 1; row <= Screen::kRows; ++row) {
+  for (int row = 1; row <= lastRow; ++row) {
     out += CursorTo(row, 1);
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = screen.At(row, column);
@@ -156,7 +180,7 @@ Terminated::Terminated(int signalNumber)
 int PendingSignal() { return receivedSignal; }
 
 void Terminal::InstallSignalHandlers() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: the waiting read returns, and WaitKey looks at the flag
@@ -194,16 +218,12 @@ void Terminal::Restore() {
   curses_ = nullptr;
 }
 
-void Terminal::ReleaseKeepingScreen() {
-  if (!lastScreen_) return Restore();
-  ReleaseKeepingScreen(*lastScreen_);
-}
-
 void Terminal::ReleaseKeepingScreen(const Screen& screen) {
   if (!active_) return;
   const bool fits = Fits();
   Restore();
-  if (!fits) return;
+  // A cleared screen leaves the terminal as the shell had it.
+  if (!fits || LastRowWithText(screen) == 0) return;
   const std::string text = ScreenAsText(screen);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
@@ -214,7 +234,9 @@ void Terminal::Show(const Screen& screen) {
   Redraw();
 }
 
-bool Terminal::Fits() const { return getmaxy(stdscr) >= Screen::kRows && getmaxx(stdscr) >= Screen::kColumns; }
+bool Terminal::Fits() const {
+  return getmaxy(stdscr) >= Screen::kRows && getmaxx(stdscr) >= Screen::kColumns;
+}
 
 void Terminal::Redraw() {
   if (!active_) return;
@@ -326,9 +348,15 @@ std::optional<unsigned char> Terminal::ReadKey(int waitMilliseconds) {
   return TranslateCharacter(static_cast<wchar_t>(key));
 }
 
-std::optional<unsigned char> Terminal::TranslateCharacter(wchar_t character) const {
+std::optional<unsigned char> Terminal::TranslateCharacter(wchar_t character) {
   if (character == L'\r' || character == L'\n') return 13;
   if (character == 127 || character == 8) return 8;
+  // Ctrl-@ has no character on the PC either: 0, then scan code 3. A bare 0
+  // would make the next key read as a scan code.
+  if (character == 0) {
+    pendingScan_ = 3;
+    return 0;
+  }
   return UnicodeToCp437(static_cast<char32_t>(character));
 }
 

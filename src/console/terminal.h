@@ -49,8 +49,7 @@ class Terminal : public Display, public KeySource {
   void Restore();
   // For the hand-over to a sibling program: ends curses, then leaves the screen
   // on the terminal as the text screen kept it, so the next program starts
-  // over the module's last lines. Without an argument, the last screen shown.
-  void ReleaseKeepingScreen();
+  // over the module's last lines.
   void ReleaseKeepingScreen(const Screen& screen);
 
  private:
@@ -68,7 +67,7 @@ class Terminal : public Display, public KeySource {
   short PairFor(short foreground, short background);
   // One read: a key byte, or nullopt when no key came in time or the key gave none.
   std::optional<unsigned char> ReadKey(int waitMilliseconds);
-  std::optional<unsigned char> TranslateCharacter(wchar_t character) const;
+  std::optional<unsigned char> TranslateCharacter(wchar_t character);
   std::optional<unsigned char> TranslateFunctionKey(int key);
   std::optional<unsigned char> TakePendingScan();
 

@@ -1,5 +1,6 @@
 #include "console/text.h"
 
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -26,7 +27,10 @@ struct DecimalDigits {
 };
 
 DecimalDigits ToDecimalDigits(double magnitude) {
-  if (magnitude == 0.0) return {};
+  // Eight damaged bytes of a record can decode to no number at all; they show
+  // as 0, or as the largest number for an infinity, rather than as stray letters.
+  if (std::isnan(magnitude) || magnitude == 0.0) return {};
+  if (std::isinf(magnitude)) magnitude = DBL_MAX;
   // "d.ddddddddddddddde+XX", correctly rounded to 16 significant digits.
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, magnitude);
@@ -201,8 +205,8 @@ double TextToNumber(std::string_view text) {
   if (!anyDigit) return 0.0;
 
   bool exponentNegative = false;
-  const bool hasExponentMark = at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' ||
-                                                    text[at] == 'd');
+  const bool hasExponentMark =
+      at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd');
   if (hasExponentMark) {
     std::size_t digitsAt = at + 1;
     if (digitsAt < text.size() && (text[digitsAt] == '-' || text[digitsAt] == '+')) {
@@ -218,13 +222,15 @@ double TextToNumber(std::string_view text) {
 
   double magnitude = 0.0;
   const auto result = std::from_chars(normalised.data(), normalised.data() + normalised.size(), magnitude);
-  if (result.ec == std::errc::result_out_of_range) magnitude = exponentNegative ? 0.0 : HUGE_VAL;
+  // As BASIC does after an overflow, go on with the largest number there is.
+  if (result.ec == std::errc::result_out_of_range) magnitude = exponentNegative ? 0.0 : DBL_MAX;
   return negative ? -magnitude : magnitude;
 }
 
 std::string FormatUsing(std::string_view format, double value) {
   const std::size_t start = FindField(format, 0);
-  if (start == std::string_view::npos) throw DosError(dos_error::kIllegalFunctionCall, "format without a field");
+  if (start == std::string_view::npos)
+    throw DosError(dos_error::kIllegalFunctionCall, "format without a field");
   const NumberField field = ParseField(format, start);
   const std::size_t after = start + field.length;
   // With one value, the output ends before a second field, as BASIC stops there.

@@ -16,8 +16,10 @@ constexpr int kSubscriptOutOfRange = 9;
 constexpr char kSorted = 'S';
 constexpr char kUnsorted = 'U';
 
+// A key file written elsewhere may claim more names than the index has
+// positions; stopping here keeps the error trap in charge.
 void ThrowIfIndexFull(int position) {
-  if (position > NameIndex::kCapacity + 1) throw DosError(kSubscriptOutOfRange, "no room in the name index");
+  if (position > kMaxKeyTopRecord - 1) throw DosError(kSubscriptOutOfRange, "no room in the name index");
 }
 
 void MarkUnsorted(Module& module) {

@@ -37,11 +37,16 @@ int Run(int argc, char** argv) {
     return kSignalExitBase + terminated.Signal();
   }
   files.CloseAll();
-  if (outcome.kind != custaddr::Outcome::Kind::kChain) {
+  // A signal that came after the last key was read still ends the run, and
+  // no sibling program is started over it.
+  if (const int signal = custaddr::PendingSignal(); signal != 0) {
     terminal.Restore();
-    return 0;
+    return kSignalExitBase + signal;
   }
-  terminal.ReleaseKeepingScreen();
+  // What the module printed after its last key wait (the data-drive lines,
+  // the rewrite's closing line) stays readable on the terminal.
+  terminal.ReleaseKeepingScreen(console.screen());
+  if (outcome.kind != custaddr::Outcome::Kind::kChain) return 0;
   custaddr::ExecProgram(outcome.program);
   std::perror(outcome.program.c_str());
   return 1;
@@ -58,7 +63,8 @@ int main(int argc, char** argv) {
     std::cout << "custaddr " << CUSTADDR_VERSION << "\n";
     return 0;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character type: the number texts keep their DOS form.
+  std::setlocale(LC_CTYPE, "");
   try {
     return Run(argc, argv);
   } catch (const std::exception& error) {

@@ -157,8 +157,8 @@ struct ColourCase {
 };
 
 constexpr ColourCase kColourCases[] = {
-    {7, 0, 0x07},  {15, 1, 0x1F},  {0, 7, 0x70},  {14, 9, 0x1E},
-    {16, 0, 0x80}, {20, 1, 0x94},  {31, 15, 0xFF}, {0, 0, 0x00},
+    {7, 0, 0x07},  {15, 1, 0x1F}, {0, 7, 0x70},   {14, 9, 0x1E},
+    {16, 0, 0x80}, {20, 1, 0x94}, {31, 15, 0xFF}, {0, 0, 0x00},
 };
 
 TEST(ScreenTest, SetColourBuildsTheAttributeByte) {
@@ -174,7 +174,8 @@ TEST(ScreenTest, SetColourRefusesColoursOutOfRangeAndKeepsTheAttribute) {
   for (const auto& [foreground, background] : kRefused) {
     Screen screen;
     screen.SetColour(14, 1);
-    EXPECT_EQ(ErrorOf([&] { screen.SetColour(foreground, background); }), 5) << foreground << "," << background;
+    EXPECT_EQ(ErrorOf([&] { screen.SetColour(foreground, background); }), 5)
+        << foreground << "," << background;
     EXPECT_EQ(screen.Attribute(), 0x1E);
   }
 }

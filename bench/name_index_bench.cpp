@@ -1,0 +1,77 @@
+// The worst cases of leaving a billing code name: a full index in reverse
+// name order, and the rewrite of a full key file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "index/key_file_rewrite.h"
+#include "index/sort_name_index.h"
+#include "records/key_file.h"
+#include "support/client_fixture.h"
+#include "support/harness.h"
+
+namespace custaddr::test {
+namespace {
+
+constexpr int kNames = 999;
+
+// Name number n; a higher n sorts later.
+std::string ClientName(int n) {
+  char name[13];
+  std::snprintf(name, sizeof name, "CLIENT%04d", n);
+  return Padded(name, 12);
+}
+
+// Key record r + 1 holds name number kNames + 1 - r, so record order is reverse name order.
+void LoadReverseIndex(NameIndex& index) {
+  index.indexSize = kNames;
+  for (int position = 1; position <= kNames; ++position) {
+    index[position] = {ClientName(kNames + 1 - position), position + 1};
+  }
+  index.indexSortState = 'U';
+}
+
+void BM_SortNameIndexReverseOrder(benchmark::State& state) {
+  Harness harness;
+  for (auto _ : state) {
+    state.PauseTiming();
+    LoadReverseIndex(harness.module.nameIndex);
+    state.ResumeTiming();
+    SortNameIndex(harness.module);
+  }
+  if (harness.module.nameIndex[1].indexName != ClientName(1)) state.SkipWithError("index not sorted");
+}
+BENCHMARK(BM_SortNameIndexReverseOrder)->Unit(benchmark::kMicrosecond);
+
+std::string UnsortedKeyFile() {
+  std::string bytes = KeyHeaderBytes(" 1000", kNames + 1, "U ");
+  for (int recordNo = 2; recordNo <= kNames + 1; ++recordNo) {
+    bytes += KeyRecordBytes(ClientName(kNames + 2 - recordNo), recordNo, recordNo + 1);
+  }
+  return bytes;
+}
+
+// Sorting is done outside the timing: this measures the copy to TMPFLE, the
+// flush and the replacement of the key file.
+void BM_RewriteKeyFileOfFullIndex(benchmark::State& state) {
+  Harness harness;
+  harness.module.dataDrive = "B";
+  harness.module.billingCodeName = "ACME";
+  const std::string keyFile = UnsortedKeyFile();
+  for (auto _ : state) {
+    state.PauseTiming();
+    harness.folder.Write("ACME.KEY", keyFile);
+    OpenKeyFile(harness.module);
+    LoadReverseIndex(harness.module.nameIndex);
+    SortNameIndex(harness.module);
+    harness.module.rewriteOnExit = true;
+    state.ResumeTiming();
+    RewriteKeyFile(harness.module);
+  }
+  if (harness.folder.Read("ACME.KEY").size() != keyFile.size()) state.SkipWithError("key file not rewritten");
+}
+BENCHMARK(BM_RewriteKeyFileOfFullIndex)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace custaddr::test

@@ -1,0 +1,102 @@
+#include "ageing/ageing_rebuild.h"
+
+#include <gtest/gtest.h>
+
+#include "ageing_fixture.h"
+#include "records/address_file.h"
+#include "records/summary_file.h"
+
+namespace custaddr::test {
+namespace {
+
+const std::string kSiblingFields = "FIELDS 4 TO 12 ARE WRITTEN BY THE BILLING PROGRAMS";
+
+TEST(AgeingRebuildTest, AMissingHeaderGivesEveryKeyRecordAFreshRecord) {
+  struct Case {
+    const char* name;
+    std::string key;
+    int zeroedUpTo;  // records 1.. are cleared
+    std::string header;
+    const char* marks;
+  };
+  const Case kCases[] = {
+      {"header only", KeyFileBytes({}), 2, AgeingHeader(" 3", " 1", " 1"), " -  -"},
+      // A removed name still in the key file gets its own record too.
+      {"three clients",
+       KeyHeaderBytes(" 3", 4, "U ") + KeyRecordBytes("SMITH", 2, 9) + KeyRecordBytes("||||||||.|||", 0, 0) +
+           KeyRecordBytes("JONES", 3, 130),
+       5, AgeingHeader(" 5", " 3", " 1"), " -  -  -  -  -  -  -  -"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Harness harness;
+    harness.folder.Write("ACME.KEY", c.key);
+    std::string old = AgeingHeader("", "", " 3", kSiblingFields);
+    for (int recordNo = 2; recordNo <= 8; ++recordNo) old += OldRecord(recordNo);
+    harness.folder.Write("ACME.AGE", old);
+    OpenAcmeKeyFile(harness);
+
+    OpenAgeingFile(harness.module);
+
+    const std::string ageing = harness.folder.Read("ACME.AGE");
+    EXPECT_EQ(RecordOf(ageing, 96, 1), c.header);
+    for (int recordNo = 2; recordNo <= c.zeroedUpTo; ++recordNo) {
+      EXPECT_EQ(RecordOf(ageing, 96, recordNo), ZeroRecord(96)) << "record " << recordNo;
+    }
+    EXPECT_EQ(RecordOf(ageing, 96, c.zeroedUpTo + 1), OldRecord(c.zeroedUpTo + 1));
+    const std::string key = harness.folder.Read("ACME.KEY");
+    EXPECT_EQ(RecordOf(key, 57, 1), RecordOf(c.key, 57, 1));
+    for (int recordNo = 2; recordNo <= harness.module.key.topRecord; ++recordNo) {
+      std::string expected = RecordOf(c.key, 57, recordNo);
+      expected.replace(54, 2, Int16(recordNo + 1));
+      EXPECT_EQ(RecordOf(key, 57, recordNo), expected) << "key record " << recordNo;
+    }
+    EXPECT_EQ(harness.Line(1), kZone + "Please Wait -- Housekeeping");
+    EXPECT_EQ(harness.Line(2), c.marks);
+    EXPECT_EQ(harness.screen().CursorRow(), 3);
+  }
+}
+
+TEST(AgeingRebuildTest, ResetAgeingHeaderWritesThreeAndOneLeavingTheRest) {
+  Harness harness;
+  const std::string clients = OldRecord(2) + OldRecord(3);
+  harness.folder.Write("ACME.AGE", AgeingHeader(" 9", " 7", " 2", kSiblingFields) + clients);
+  harness.module.dataDrive = "B";
+  harness.module.billingCodeName = "ACME";
+  OpenAcmeAgeingFileAsItIs(harness);
+  harness.module.ageing = AgeingState{9, 7, 2};
+
+  ResetAgeingHeader(harness.module);
+
+  EXPECT_EQ(harness.folder.Read("ACME.AGE"), AgeingHeader(" 3", " 1", " 2", kSiblingFields) + clients);
+  EXPECT_EQ(harness.module.ageing.lastUsedRecord, 9);
+  EXPECT_EQ(harness.module.ageing.inUseCount, 7);
+}
+
+TEST(AgeingRebuildTest, ANewBillingCodeNameGetsItsFirstHeaders) {
+  Harness harness;
+  // A new key file beside an ageing file that does not exist yet and an
+  // address file that still holds the addresses of an earlier set-up.
+  harness.folder.Write("ACME.KEY", KeyHeaderBytes("1", 1, "S "));
+  const std::string summaryHeader = Padded("SUMMARY HEADER BYTES OF THE BILLING PROGRAMS", 114);
+  const std::string summaryRecord = Padded("A BILL SUMMARY", 114);
+  harness.folder.Write("ACME.SUM", summaryHeader + summaryRecord);
+  const std::string addresses = AddressRecordBytes("SMITH LTD") + AddressRecordBytes("JONES LTD");
+  harness.folder.Write("ACME.ADD", AddressHeaderBytes(" 3", " 2") + addresses);
+  OpenAcmeKeyFile(harness);
+  OpenAddressFile(harness.module);
+
+  OpenAgeingFile(harness.module);
+  ResetAgeingHeader(harness.module);
+  OpenSummaryFile(harness.module);
+  InitialiseNewHeaders(harness.module);
+
+  EXPECT_EQ(harness.folder.Read("ACME.AGE"), AgeingHeader(" 3", " 1", " 1") + ZeroRecord(96));
+  std::string expectedSummaryHeader = summaryHeader;
+  expectedSummaryHeader.replace(12, 8, " 1      ");
+  EXPECT_EQ(harness.folder.Read("ACME.SUM"), expectedSummaryHeader + summaryRecord);
+  EXPECT_EQ(harness.folder.Read("ACME.ADD"), AddressHeaderBytes(" 1", " 0") + addresses);
+}
+
+}  // namespace
+}  // namespace custaddr::test

@@ -1,0 +1,181 @@
+#include "console/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/dos_error.h"
+#include "support/harness.h"
+
+namespace custaddr {
+namespace {
+
+using test::TempFolder;
+
+int ErrorOf(auto&& operation) {
+  try {
+    operation();
+  } catch (const DosError& error) {
+    return error.Number();
+  }
+  return 0;
+}
+
+std::string Letters(int length) {
+  std::string text;
+  for (int i = 0; i < length; ++i) text.push_back(static_cast<char>('a' + i % 26));
+  return text;
+}
+
+struct PrinterCase {
+  const char* what;
+  void (*print)(Printer&);
+  std::string bytes;
+  int column;
+};
+
+const PrinterCase kPrinterCases[] = {
+    {"a zone separator at the line start indents 14 columns", [](Printer& p) { p.PrinterZoneSeparator(); },
+     std::string(14, ' '), 15},
+    {"the separator fills up to the next zone",
+     [](Printer& p) {
+       p.PrinterText("abc");
+       p.PrinterZoneSeparator();
+       p.PrinterZoneSeparator();
+     },
+     "abc" + std::string(25, ' '), 29},
+    {"the separator at column 57 starts a new line",
+     [](Printer& p) {
+       p.PrinterText(Letters(56));
+       p.PrinterZoneSeparator();
+     },
+     Letters(56) + "\r\n", 1},
+    {"a text that would run past column 80 starts the next line",
+     [](Printer& p) {
+       p.PrinterText(Letters(74));
+       p.PrinterText("0123456789");
+     },
+     Letters(74) + "\r\n0123456789", 11},
+    {"a full line and its line end leave no empty line",
+     [](Printer& p) {
+       p.PrinterText(Letters(80));
+       p.PrinterNewLine();
+     },
+     Letters(80) + "\r\n", 1},
+    {"a text longer than the line wraps", [](Printer& p) { p.PrinterText(Letters(100)); },
+     Letters(80) + "\r\n" + Letters(100).substr(80), 21},
+    {"numbers as their text and a blank",
+     [](Printer& p) {
+       p.PrinterNumber(-3);
+       p.PrinterNumber(12.5);
+     },
+     "-3  12.5 ", 10},
+    {"a page number placed at column 32 has its digit in column 33",
+     [](Printer& p) {
+       p.PrinterText(std::string(31, ' '));
+       p.PrinterNumber(1);
+       p.PrinterNewLine();
+     },
+     std::string(31, ' ') + " 1 \r\n", 1},
+    {"a form feed starts the column afresh",
+     [](Printer& p) {
+       p.PrinterText("abc");
+       p.PrinterFormFeed();
+     },
+     "abc\f", 1},
+    {"the end of a printout starts the column afresh",
+     [](Printer& p) {
+       p.PrinterText("abc");
+       p.EndPrintout();
+     },
+     "abc", 1},
+};
+
+TEST(PrinterTest, KeepsItsOwnColumn) {
+  for (const auto& c : kPrinterCases) {
+    SCOPED_TRACE(c.what);
+    CapturePrinterPort port;
+    Printer printer(port);
+    c.print(printer);
+    EXPECT_EQ(port.Bytes(), c.bytes);
+    EXPECT_EQ(printer.Column(), c.column);
+  }
+}
+
+void PrintLine(Printer& printer, std::string_view text) {
+  printer.PrinterText(text);
+  printer.PrinterNewLine();
+}
+
+TEST(PrinterTest, FilePortAppendsAndEveryLineReachesTheFileAtOnce) {
+  const TempFolder folder;
+  folder.Write("PRINTER.TXT", "earlier\r\n");
+  const auto port = MakeFilePrinterPort((folder.path() / "PRINTER.TXT").string());
+  Printer printer(*port);
+
+  PrintLine(printer, "first");
+  EXPECT_EQ(folder.Read("PRINTER.TXT"), "earlier\r\nfirst\r\n") << "before the printout ends";
+  printer.EndPrintout();
+  PrintLine(printer, "second");
+  printer.EndPrintout();
+  EXPECT_EQ(folder.Read("PRINTER.TXT"), "earlier\r\nfirst\r\nsecond\r\n");
+}
+
+TEST(PrinterTest, FilePortThatCannotBeWrittenIsAPrinterError) {
+  const TempFolder folder;
+  const auto missing = MakeFilePrinterPort((folder.path() / "NOFOLDER" / "PRINTER.TXT").string());
+  Printer unreachable(*missing);
+  EXPECT_EQ(ErrorOf([&] { PrintLine(unreachable, "x"); }), dos_error::kDeviceTimeout);
+
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no device that is always full";
+  const auto full = MakeFilePrinterPort("/dev/full");
+  Printer noPaper(*full);
+  EXPECT_EQ(ErrorOf([&] { PrintLine(noPaper, "x"); }), dos_error::kOutOfPaper);
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+TEST(PrinterTest, PipePortRunsTheCommandOncePerPrintout) {
+  const TempFolder folder;
+  const auto port = MakePipePrinterPort("cat > " + Quoted(folder.path() / "OUT.TXT"));
+  Printer printer(*port);
+
+  EXPECT_FALSE(folder.Exists("OUT.TXT")) << "no command before the printout starts";
+  PrintLine(printer, "first");
+  PrintLine(printer, "page");
+  printer.EndPrintout();
+  EXPECT_EQ(folder.Read("OUT.TXT"), "first\r\npage\r\n");
+
+  PrintLine(printer, "second");
+  printer.EndPrintout();
+  EXPECT_EQ(folder.Read("OUT.TXT"), "second\r\n") << "a fresh command for the next printout";
+}
+
+TEST(PrinterTest, PipeCommandThatFailsIsAPrinterError) {
+  struct Case {
+    const char* command;
+    int error;
+  };
+  constexpr Case kCases[] = {
+      {"cat > /dev/null; exit 1", dos_error::kDeviceFault},
+      {"exit 3", dos_error::kDeviceFault},
+      {"kill -9 $$", dos_error::kDeviceFault},
+      {"custaddr-no-such-printer-command", dos_error::kDeviceTimeout},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const auto port = MakePipePrinterPort(c.command);
+    Printer printer(*port);
+    // The failure shows at the first write after the command ended, or at the
+    // end of the printout, whichever comes first.
+    EXPECT_EQ(ErrorOf([&] {
+                for (int line = 0; line < 3; ++line) PrintLine(printer, Letters(80));
+                printer.EndPrintout();
+              }),
+              c.error);
+  }
+}
+
+}  // namespace
+}  // namespace custaddr

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/pty_session.h"
+#include "support/harness.h"
+
+namespace custaddr::e2e {
+
+// A temporary folder to run the built program in: the current folder (every
+// drive), a "programs" folder of stand-in sibling programs and a printer file.
+class ModuleFolder {
+ public:
+  ModuleFolder() { std::filesystem::create_directories(Programs()); }
+
+  std::filesystem::path Programs() const { return temp.path() / "programs"; }
+
+  // A sibling program that notes its name and current folder, then ends.
+  void AddStandIn(std::string_view name) const {
+    const std::filesystem::path program = Programs() / name;
+    const std::filesystem::path marker = Programs() / (std::string(name) + ".ran");
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n%s\\n' '" << name << "' \"$(pwd -P)\" > '"
+                           << marker.string() << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  }
+
+  // What the stand-in noted ("NAME\nfolder\n"), or nullopt when it never ran.
+  std::optional<std::string> Marker(std::string_view name) const {
+    std::ifstream in(Programs() / (std::string(name) + ".ran"));
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string MarkerOfThisFolder(std::string_view name) const {
+    return std::string(name) + "\n" + std::filesystem::canonical(temp.path()).string() + "\n";
+  }
+
+  std::unique_ptr<PtySession> Start(std::vector<std::string> arguments = {}, int rows = 25,
+                                    int columns = 80) const {
+    SessionOptions options;
+    options.program = CUSTADDR_BINARY;
+    options.folder = temp.path();
+    options.environment = {{"TERM", "xterm-256color"},
+                           {"HOME", temp.path().string()},
+                           {"CUSTADDR_PROGRAMS", Programs().string()},
+                           {"CUSTADDR_PRINTER", (temp.path() / "printer.out").string()}};
+    options.arguments = std::move(arguments);
+    options.rows = rows;
+    options.columns = columns;
+    return std::make_unique<PtySession>(options);
+  }
+
+  test::TempFolder temp;
+};
+
+}  // namespace custaddr::e2e

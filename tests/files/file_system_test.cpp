@@ -1,0 +1,178 @@
+#include "files/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "console/dos_error.h"
+#include "files/error_number.h"
+#include "support/harness.h"
+
+namespace custaddr {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ErrorNumberOf;
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  FileSystemTest() { drives.SetFolder('B', data.path()); }
+
+  std::string Line(int row) const {
+    std::string text = screen.Row(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+
+  // The listed names of one listing row as NAME.EXT, separated by blanks.
+  std::string ListedNames(int row) const {
+    std::istringstream columns(screen.Row(row));
+    std::string names;
+    std::string name;
+    std::string extension;
+    while (columns >> name >> extension) names += (names.empty() ? "" : " ") + name + extension;
+    return names;
+  }
+
+  test::TempFolder data;
+  DriveMap drives;
+  Screen screen;
+};
+
+TEST_F(FileSystemTest, ListFilesPrintsEighteenCharacterColumnsThenTheFreeBytes) {
+  for (const char* name :
+       {"SMITH.ADD", "jones.add", "A.ADD", "LONGNAME.ADD", "SMITH.KEY", "toolongname.add"}) {
+    data.Write(name, "");
+  }
+  fs::create_directory(data.path() / "SUB.ADD");
+  screen.MoveCursor(1, 20);
+
+  ListFiles(screen, drives, "B:*.ADD");
+
+  EXPECT_EQ(Line(1), "");
+  EXPECT_EQ(Line(2), "A       .ADD      JONES   .ADD      LONGNAME.ADD      SMITH   .ADD");
+  EXPECT_EQ(Line(3), "SUB     .ADD<DIR>");
+  EXPECT_EQ(screen.TextAt(3, 13, 6), "<DIR> ");
+  EXPECT_TRUE(std::regex_match(Line(4), std::regex(" [0-9]+ Bytes free"))) << Line(4);
+  EXPECT_EQ(screen.CursorRow(), 5);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+// Patterns match as DOS matched them against blank-padded 8.3 names.
+TEST_F(FileSystemTest, ListFilesMatchesWildcardsAsDosDid) {
+  for (const char* name : {"SMITH.ADD", "smithy.add", "SMIT.KEY", "NOEXT", "AB.C"}) data.Write(name, "");
+  struct Case {
+    std::string_view pattern;
+    std::string_view names;
+  };
+  const Case kCases[] = {
+      {"B:SMITH?.ADD", "SMITH.ADD SMITHY.ADD"},
+      {"B:SM*X.ADD", "SMITH.ADD SMITHY.ADD"},
+      {"B:*.A?D", "SMITH.ADD SMITHY.ADD"},
+      {"B:????.*", "AB.C SMIT.KEY"},
+      {"b:smit.key", "SMIT.KEY"},
+      {"B:SMITHY.ADDX", "SMITHY.ADD"},
+      {"B:*", "NOEXT."},
+      {"B:*.*", "AB.C NOEXT. SMIT.KEY SMITH.ADD"},
+      {"B:", "AB.C NOEXT. SMIT.KEY SMITH.ADD"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.pattern));
+    screen.ClearScreen();
+    ListFiles(screen, drives, c.pattern);
+    EXPECT_EQ(ListedNames(2), c.names);
+  }
+}
+
+TEST_F(FileSystemTest, ListFilesRefusesEmptyListingsBadPatternsAndMissingDrives) {
+  data.Write("SMITH.ADD", "");
+  drives.SetFolder('C', data.path() / "missing");
+  struct Case {
+    std::string_view pattern;
+    int error;
+  };
+  const Case kCases[] = {
+      {"B:*.KEY", dos_error::kFileNotFound}, {"B:../*.*", dos_error::kBadFileName},
+      {"B:A\\*.*", dos_error::kBadFileName}, {"1:*.*", dos_error::kBadFileName},
+      {"C:*.*", dos_error::kDiskNotReady},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.pattern));
+    EXPECT_EQ(ErrorNumberOf([&] { ListFiles(screen, drives, c.pattern); }), c.error);
+    EXPECT_EQ(screen, Screen());
+  }
+}
+
+TEST_F(FileSystemTest, DeleteFileFindsTheNameInAnyCase) {
+  data.Write("Smith.Key", "k");
+  fs::create_directory(data.path() / "SUB");
+  DeleteFile(drives, "B:SMITH.KEY");
+  EXPECT_FALSE(data.Exists("Smith.Key"));
+  EXPECT_EQ(ErrorNumberOf([&] { DeleteFile(drives, "B:SMITH.KEY"); }), dos_error::kFileNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { DeleteFile(drives, "B:SUB"); }), dos_error::kFileNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { DeleteFile(drives, "B:A/B"); }), dos_error::kBadFileName);
+}
+
+TEST_F(FileSystemTest, RenameFileGivesTheNewNameInCapitals) {
+  data.Write("smith.key", "old key");
+  RenameFile(drives, "B:SMITH.KEY", "b:ababab");
+  EXPECT_FALSE(data.Exists("smith.key"));
+  EXPECT_EQ(data.Read("ABABAB"), "old key");
+}
+
+TEST_F(FileSystemTest, RenameFileRefusesAMissingSourceAndAnExistingTarget) {
+  data.Write("TMPFLE", "new");
+  data.Write("smith.key", "old");
+  struct Case {
+    std::string_view oldName;
+    std::string_view newName;
+    int error;
+  };
+  const Case kCases[] = {
+      {"B:NONE.KEY", "B:OTHER.KEY", dos_error::kFileNotFound},
+      {"B:TMPFLE", "B:SMITH.KEY", dos_error::kFileAlreadyExists},
+      {"B:TMPFLE", "B:Smith.Key", dos_error::kFileAlreadyExists},
+      {"B:TMPFLE", "B:../X", dos_error::kBadFileName},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.oldName) + " -> " + std::string(c.newName));
+    EXPECT_EQ(ErrorNumberOf([&] { RenameFile(drives, c.oldName, c.newName); }), c.error);
+  }
+  EXPECT_EQ(data.Read("TMPFLE"), "new");
+  EXPECT_EQ(data.Read("smith.key"), "old");
+}
+
+// The rewrite and the compaction put their finished temporary file in place
+// of the client file; the client file keeps the name it has on the disk.
+TEST_F(FileSystemTest, ReplaceFilePutsTheSourceInPlaceOfTheTarget) {
+  struct Case {
+    std::string_view existing;
+    std::string_view replaced;
+  };
+  const Case kCases[] = {{"SMITH.KEY", "SMITH.KEY"}, {"smith.key", "smith.key"}, {"", "SMITH.KEY"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.existing));
+    if (!c.existing.empty()) data.Write(c.existing, "old");
+    data.Write("TMPFLE", "new");
+    ReplaceFile(drives, "B:TMPFLE", "B:SMITH.KEY");
+    EXPECT_FALSE(data.Exists("TMPFLE"));
+    EXPECT_EQ(data.Read(c.replaced), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), fs::directory_iterator()), 1);
+    data.Remove(c.replaced);
+  }
+  EXPECT_EQ(ErrorNumberOf([&] { ReplaceFile(drives, "B:TMPFLE", "B:SMITH.KEY"); }), dos_error::kFileNotFound);
+}
+
+TEST_F(FileSystemTest, FileExistsIgnoresCaseAndFolders) {
+  data.Write("smith.tot", "");
+  fs::create_directory(data.path() / "SMITH0.CDE");
+  EXPECT_TRUE(FileExists(drives, "B:SMITH.TOT"));
+  EXPECT_FALSE(FileExists(drives, "B:SMITH0.CDE"));
+  EXPECT_FALSE(FileExists(drives, "B:JONES.TOT"));
+}
+
+}  // namespace
+}  // namespace custaddr

@@ -1,0 +1,194 @@
+#include "files/file_table.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "console/dos_error.h"
+#include "files/error_number.h"
+#include "support/harness.h"
+
+namespace custaddr {
+namespace {
+
+using namespace std::string_literals;
+using test::ErrorNumberOf;
+
+class FileTableTest : public ::testing::Test {
+ protected:
+  FileTableTest() { drives.SetFolder('B', data.path()); }
+
+  test::TempFolder data;
+  DriveMap drives;
+  FileTable files{drives};
+};
+
+TEST_F(FileTableTest, ARecordFileIsCreatedEmptyInCapitals) {
+  files.OpenRecordFile(1, "b:smith.add", 16);
+  EXPECT_EQ(data.Read("SMITH.ADD"), "");
+  EXPECT_EQ(files.RecordCount(1), 0);
+}
+
+// Fields 4, 2 and 3 wide over a 10-byte record: byte 10 belongs to no field.
+TEST_F(FileTableTest, SetFieldPadsOrCutsAndTouchesNoOtherByte) {
+  struct Case {
+    int fieldNo;
+    std::string_view text;
+    std::string_view buffer;
+    std::string_view field;
+  };
+  const Case kCases[] = {
+      {1, "AB", "AB  456789", "AB  "}, {1, "", "    456789", "    "},      {2, "X", "0123X 6789", "X "},
+      {2, "XY", "0123XY6789", "XY"},   {3, "LONGER", "012345LON9", "LON"}, {3, "L", "012345L  9", "L  "},
+  };
+  files.OpenRecordFile(1, "B:F.DAT", 10);
+  files.DefineFields(1, {4, 2, 3});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.text));
+    files.SetBuffer(1, "0123456789");
+    files.SetField(1, c.fieldNo, c.text);
+    EXPECT_EQ(files.Buffer(1), c.buffer);
+    EXPECT_EQ(files.Field(1, c.fieldNo), c.field);
+  }
+}
+
+TEST_F(FileTableTest, FieldWidthsMayFillButNotExceedTheRecord) {
+  files.OpenRecordFile(1, "B:F.DAT", 10);
+  EXPECT_EQ(ErrorNumberOf([&] { files.DefineFields(1, {4, 4, 2}); }), 0);
+  EXPECT_EQ(ErrorNumberOf([&] { files.DefineFields(1, {4, 4, 3}); }), dos_error::kFieldOverflow);
+  EXPECT_EQ(ErrorNumberOf([&] { files.DefineFields(1, {11}); }), dos_error::kFieldOverflow);
+}
+
+// Two and a half records of 4 bytes.
+TEST_F(FileTableTest, ReadRecordGivesZeroBytesBeyondTheEnd) {
+  struct Case {
+    long recordNo;
+    std::string buffer;
+  };
+  const Case kCases[] = {
+      {1, "AAAA"}, {2, "BBBB"}, {3, "CC\0\0"s}, {4, "\0\0\0\0"s}, {5, "\0\0\0\0"s}, {2, "BBBB"},
+  };
+  data.Write("F.DAT", "AAAABBBBCC");
+  files.OpenRecordFile(1, "B:F.DAT", 4);
+  files.DefineFields(1, {2, 2});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.recordNo);
+    files.SetBuffer(1, "xxxx");
+    files.ReadRecord(1, c.recordNo);
+    EXPECT_EQ(files.Buffer(1), c.buffer);
+    EXPECT_EQ(files.Field(1, 2), c.buffer.substr(2));
+  }
+  EXPECT_EQ(files.RecordCount(1), 3);
+}
+
+TEST_F(FileTableTest, RecordNumbersBelowOneAreRefusedWith63) {
+  files.OpenRecordFile(1, "B:F.DAT", 4);
+  for (const long recordNo : {0L, -1L}) {
+    SCOPED_TRACE(recordNo);
+    EXPECT_EQ(ErrorNumberOf([&] { files.ReadRecord(1, recordNo); }), dos_error::kBadRecordNumber);
+    EXPECT_EQ(ErrorNumberOf([&] { files.WriteRecord(1, recordNo); }), dos_error::kBadRecordNumber);
+  }
+  EXPECT_EQ(data.Read("F.DAT"), "");
+}
+
+// Nothing stays in the process: another reader sees each record as soon as
+// WriteRecord returns, while the file is still open.
+TEST_F(FileTableTest, WriteRecordExtendsTheFileAndReachesTheDiskAtOnce) {
+  files.OpenRecordFile(1, "B:F.DAT", 4);
+  files.SetBuffer(1, "CCCC");
+  files.WriteRecord(1, 3);
+  EXPECT_EQ(data.Read("F.DAT"), "\0\0\0\0\0\0\0\0CCCC"s);
+  files.SetBuffer(1, "AAAA");
+  files.WriteRecord(1, 1);
+  EXPECT_EQ(data.Read("F.DAT"), "AAAA\0\0\0\0CCCC"s);
+  EXPECT_EQ(files.Buffer(1), "AAAA");
+}
+
+// The size limit makes the system refuse the write just as a full disk does.
+TEST_F(FileTableTest, AWriteTheDiskCannotTakeIsDiskFull) {
+  files.OpenRecordFile(1, "B:F.DAT", 10);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int first = ErrorNumberOf([&] { files.WriteRecord(1, 1); });
+  const int second = ErrorNumberOf([&] { files.WriteRecord(1, 2); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedSignal);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, dos_error::kDiskFull);
+}
+
+TEST_F(FileTableTest, EachHandleKeepsItsOwnBuffer) {
+  data.Write("A.DAT", "AAAAaaaa");
+  data.Write("K.DAT", "KKKkkk");
+  files.OpenRecordFile(1, "B:A.DAT", 4);
+  files.OpenRecordFile(2, "B:K.DAT", 3);
+  files.ReadRecord(1, 2);
+  files.ReadRecord(2, 1);
+  files.WriteRecord(2, 3);
+  EXPECT_EQ(files.Buffer(1), "aaaa");
+  EXPECT_EQ(files.Buffer(2), "KKK");
+  EXPECT_EQ(data.Read("K.DAT"), "KKKkkkKKK");
+  EXPECT_EQ(data.Read("A.DAT"), "AAAAaaaa");
+}
+
+// DISKDRVE and the like come from DOS editors (CR LF, a closing Ctrl-Z) or
+// from this system's own tools (LF only).
+TEST_F(FileTableTest, TextLinesLoseTheirLineEndsAndStopAtCtrlZ) {
+  struct Case {
+    std::string_view name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case kCases[] = {
+      {"dos", "B\r\n15\r\n1\r\n\x1aJUNK\r\n", {"B", "15", "1"}},
+      {"unix", "B\n\n7\n", {"B", "", "7"}},
+      {"open end", "B\r\nC", {"B", "C"}},
+      {"cr at the end", "B\r", {"B"}},
+      {"empty", "", {}},
+      {"ctrl-z only", "\x1a", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.name));
+    data.Write("diskdrve", c.bytes);
+    files.OpenInput(1, "B:DISKDRVE");
+    std::vector<std::string> lines;
+    while (!files.AtEnd(1)) lines.push_back(files.ReadTextLine(1));
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(ErrorNumberOf([&] { files.ReadTextLine(1); }), dos_error::kInputPastEnd);
+    files.Close(1);
+  }
+}
+
+TEST_F(FileTableTest, OpenInputOfAMissingFileIs53) {
+  EXPECT_EQ(ErrorNumberOf([&] { files.OpenInput(1, "B:DISKDRVE"); }), dos_error::kFileNotFound);
+  EXPECT_FALSE(files.IsOpen(1));
+  EXPECT_FALSE(data.Exists("DISKDRVE"));
+}
+
+TEST_F(FileTableTest, CloseFreesAHandleAndCloseAllFreesEveryOne) {
+  data.Write("T.TXT", "x\r\n");
+  files.OpenRecordFile(1, "B:A.DAT", 4);
+  files.OpenInput(2, "B:T.TXT");
+  files.OpenRecordFile(8, "B:S.DAT", 4);
+  EXPECT_EQ(ErrorNumberOf([&] { files.OpenRecordFile(1, "B:B.DAT", 4); }), dos_error::kFileAlreadyOpen);
+
+  files.Close(1);
+  files.Close(1);  // closing a free handle is allowed
+  EXPECT_FALSE(files.IsOpen(1));
+  EXPECT_TRUE(files.IsOpen(2));
+  files.OpenRecordFile(1, "B:B.DAT", 4);
+
+  files.CloseAll();
+  for (const int handle : {1, 2, 8}) EXPECT_FALSE(files.IsOpen(handle)) << handle;
+  EXPECT_EQ(ErrorNumberOf([&] { files.ReadRecord(8, 1); }), dos_error::kBadFileNumber);
+}
+
+}  // namespace
+}  // namespace custaddr

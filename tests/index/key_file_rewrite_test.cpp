@@ -1,0 +1,153 @@
+#include "index/key_file_rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "console/dos_error.h"
+#include "index/sort_name_index.h"
+#include "index_fixture.h"
+
+namespace custaddr::test {
+namespace {
+
+constexpr std::size_t kLength = 57;
+const std::string kNoOkMark("\0\0", 2);
+
+// Key record r of the old file; its address record number 10 x r shows where a copy came from.
+std::string OldRecord(std::string_view name, int recordNo) { return KeyRecordBytes(name, 10 * recordNo, recordNo + 1); }
+
+// An unsorted key file holding these names as records 2, 3, ...
+std::string OldKeyFile(const std::vector<std::string>& names, std::string_view okMark = kNoOkMark) {
+  const int top = static_cast<int>(names.size()) + 1;
+  std::string bytes = KeyHeaderBytes(" 9", top, "U ", okMark);
+  for (int recordNo = 2; recordNo <= top; ++recordNo) bytes += OldRecord(names[recordNo - 2], recordNo);
+  return bytes;
+}
+
+TEST(KeyFileRewriteTest, WritesTheLiveNamesInIndexOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> oldNames;  // key records 2, 3, ...
+    Entries sortedIndex;
+    std::string okMark;
+    std::vector<int> newRecords;  // old record number of new records 2, 3, ...
+    std::string header;
+  };
+  const Case kCases[] = {
+      {"removed names dropped",
+       {"JONES", "SMITH", "ADAMS", kRemoved, kRemoved},
+       {{"ADAMS", 4}, {"JONES", 2}, {"SMITH", 3}, {kRemoved, 5}, {kRemoved, 0}},
+       kNoOkMark,
+       {4, 2, 3},
+       KeyHeaderBytes(" 4", 4, "S ")},
+      {"okMark of a sibling program kept",
+       {"JONES", "ADAMS"},
+       {{"ADAMS", 3}, {"JONES", 2}},
+       "OK",
+       {3, 2},
+       KeyHeaderBytes(" 3", 3, "S ", "OK")},
+      {"every name removed", {kRemoved, kRemoved}, {{kRemoved, 2}, {kRemoved, 0}}, "OK", {},
+       KeyHeaderBytes(" 1", 1, "S ", "OK")},
+      {"a name sorting after the marker kept",
+       {"~TILDE", "ADAMS", kRemoved, "\x8E" "BERG"},
+       {{"ADAMS", 3}, {kRemoved, 4}, {"~TILDE", 2}, {"\x8E" "BERG", 5}},
+       kNoOkMark,
+       {3, 2, 5},
+       KeyHeaderBytes(" 4", 4, "S ")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    const std::string oldFile = OldKeyFile(c.oldNames, c.okMark);
+    harness.folder.Write("ACME.KEY", oldFile);
+    OpenAcmeKeyFile(harness);
+    SetIndex(harness.module.nameIndex, c.sortedIndex);
+    harness.module.rewriteOnExit = true;
+
+    RewriteKeyFile(harness.module);
+
+    std::string expected = c.header;
+    for (const int oldRecordNo : c.newRecords) expected += RecordOf(oldFile, kLength, oldRecordNo);
+    EXPECT_EQ(harness.folder.Read("ACME.KEY"), expected);
+    EXPECT_FALSE(harness.folder.Exists("TMPFLE"));
+    EXPECT_FALSE(harness.folder.Exists("ABABAB"));
+    EXPECT_EQ(harness.Line(1), "");
+    EXPECT_EQ(harness.Line(2), kZone + " --- NEW FILE WRITTEN ---");
+    EXPECT_EQ(harness.screen().CursorRow(), 3);
+    EXPECT_FALSE(harness.files.IsOpen(handle::kKey));
+    EXPECT_FALSE(harness.module.rewriteOnExit);
+  }
+}
+
+TEST(KeyFileRewriteTest, ASortedKeyFileIsLeftAlone) {
+  Harness harness;
+  const std::string keyFile = KeyHeaderBytes(" 3", 3, "S ") + OldRecord("ADAMS", 2) + OldRecord(kRemoved, 3);
+  harness.folder.Write("ACME.KEY", keyFile);
+  OpenAcmeKeyFile(harness);
+  SetIndex(harness.module.nameIndex, {{"ADAMS", 2}, {kRemoved, 0}});
+  harness.module.rewriteOnExit = true;
+  harness.screen().PrintText("THE MODULE MENU");
+
+  RewriteKeyFile(harness.module);
+
+  EXPECT_EQ(harness.folder.Read("ACME.KEY"), keyFile);
+  EXPECT_FALSE(harness.folder.Exists("TMPFLE"));
+  EXPECT_EQ(harness.FindRow("THE MODULE MENU"), 1);
+  EXPECT_EQ(harness.FindRow("---"), 0);
+  EXPECT_TRUE(harness.files.IsOpen(handle::kKey));
+}
+
+// The exit sorts first; a backup name and a longer TMPFLE left by a rewrite
+// that once stopped half-way change nothing but the dead tail behind topRecord.
+TEST(KeyFileRewriteTest, ExitSortRewritesDespiteLeftoversOfAnEarlierFailure) {
+  Harness harness;
+  const std::string oldFile = OldKeyFile({"SMITH", kRemoved, "ADAMS"});
+  harness.folder.Write("ACME.KEY", oldFile);
+  harness.folder.Write("ABABAB", "AN OLD KEY FILE");
+  const std::string staleRecord(kLength, 'X');
+  std::string staleTemporary;
+  for (int recordNo = 1; recordNo <= 6; ++recordNo) staleTemporary += staleRecord;
+  harness.folder.Write("TMPFLE", staleTemporary);
+  OpenAcmeKeyFile(harness);
+  SetIndex(harness.module.nameIndex, {{"SMITH", 2}, {kRemoved, 0}, {"ADAMS", 4}});
+  harness.module.nameIndex.indexSortState = 'U';
+  harness.module.rewriteOnExit = true;
+
+  SortNameIndex(harness.module);
+
+  EXPECT_EQ(harness.folder.Read("ACME.KEY"), KeyHeaderBytes(" 3", 3, "S ") + RecordOf(oldFile, kLength, 4) +
+                                                 RecordOf(oldFile, kLength, 2) + staleRecord + staleRecord +
+                                                 staleRecord);
+  EXPECT_EQ(harness.folder.Read("ABABAB"), "AN OLD KEY FILE");
+  EXPECT_FALSE(harness.folder.Exists("TMPFLE"));
+  EXPECT_EQ(harness.Line(2), kZone + " --- NEW FILE WRITTEN ---");
+  EXPECT_FALSE(harness.module.rewriteOnExit);
+}
+
+TEST(KeyFileRewriteTest, AFailureWhileWritingLeavesTheKeyFileAsItWas) {
+  Harness harness;
+  const std::string oldFile = OldKeyFile({"JONES", "ADAMS"});
+  harness.folder.Write("ACME.KEY", oldFile);
+  OpenAcmeKeyFile(harness);
+  // A live entry without a key record: reading record 0 is refused half-way through the copy.
+  SetIndex(harness.module.nameIndex, {{"ADAMS", 3}, {"JONES", 0}});
+  harness.module.rewriteOnExit = true;
+
+  try {
+    RewriteKeyFile(harness.module);
+    ADD_FAILURE() << "the copy of record 0 was not refused";
+  } catch (const DosError& error) {
+    EXPECT_EQ(error.Number(), dos_error::kBadRecordNumber);
+  }
+
+  EXPECT_EQ(harness.folder.Read("ACME.KEY"), oldFile);
+  EXPECT_EQ(harness.Line(1), "");
+  EXPECT_EQ(harness.Line(2), kZone + " --- NOW WRITING SORTED FILE TO DISK ---");
+  EXPECT_EQ(harness.Line(3), kZone + "--- THIS MAY TAKE A WHILE, PLEASE WAIT ---");
+  EXPECT_TRUE(harness.module.rewriteOnExit);
+}
+
+}  // namespace
+}  // namespace custaddr::test

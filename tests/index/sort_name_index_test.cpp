@@ -1,0 +1,63 @@
+#include "index/sort_name_index.h"
+
+#include <gtest/gtest.h>
+
+#include "index_fixture.h"
+
+namespace custaddr::test {
+namespace {
+
+TEST(SortNameIndexTest, PutsNamesInCharacterCodeOrderKeepingEqualNamesInPlace) {
+  struct Case {
+    const char* what;
+    Entries before;
+    Entries after;
+  };
+  const Case kCases[] = {
+      {"empty", {}, {}},
+      {"one entry", {{"SMITH", 2}}, {{"SMITH", 2}}},
+      {"removed entries go last",
+       {{"SMITH", 2}, {"ADAMS", 3}, {kRemoved, 0}, {"JONES", 5}},
+       {{"ADAMS", 3}, {"JONES", 5}, {"SMITH", 2}, {kRemoved, 0}}},
+      {"equal names keep their order",
+       {{kRemoved, 7}, {"SMITH", 4}, {kRemoved, 0}, {"ADAMS", 9}, {"SMITH", 2}, {kRemoved, 3}},
+       {{"ADAMS", 9}, {"SMITH", 4}, {"SMITH", 2}, {kRemoved, 7}, {kRemoved, 0}, {kRemoved, 3}}},
+      {"blank before digit before capital, shorter name first",
+       {{"AB", 2}, {"A1", 3}, {"A", 4}, {"A.B", 5}},
+       {{"A", 4}, {"A.B", 5}, {"A1", 3}, {"AB", 2}}},
+      {"above the marker: tilde and the upper half",
+       {{"\x8E" "BERG", 2}, {"~TILDE", 3}, {kRemoved, 0}, {"ZULU", 5}},
+       {{"ZULU", 5}, {kRemoved, 0}, {"~TILDE", 3}, {"\x8E" "BERG", 2}}},
+      {"already in order", {{"ADAMS", 2}, {"JONES", 3}, {"SMITH", 4}}, {{"ADAMS", 2}, {"JONES", 3}, {"SMITH", 4}}},
+      {"reverse order", {{"D", 2}, {"C", 3}, {"B", 4}, {"A", 5}}, {{"A", 5}, {"B", 4}, {"C", 3}, {"D", 2}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    SetIndex(harness.module.nameIndex, c.before);
+    harness.module.nameIndex.indexSortState = 'U';
+    harness.screen().PrintText("WHATEVER THE DIALOGUE SHOWED");
+
+    SortNameIndex(harness.module);
+
+    EXPECT_EQ(GetIndex(harness.module.nameIndex), Padded12(c.after));
+    EXPECT_EQ(harness.module.nameIndex.indexSortState, 'S');
+    // The callers find the screen cleared.
+    EXPECT_EQ(harness.FindRow("WHATEVER"), 0);
+    EXPECT_EQ(harness.screen().CursorRow(), 1);
+  }
+}
+
+TEST(SortNameIndexTest, WithoutTheExitFlagNoFileIsTouched) {
+  Harness harness;
+  // No file is open at all: any read or write would fail with a bad file number.
+  SetIndex(harness.module.nameIndex, {{"SMITH", 2}, {"ADAMS", 3}});
+  harness.module.rewriteOnExit = false;
+
+  SortNameIndex(harness.module);
+
+  EXPECT_EQ(GetIndex(harness.module.nameIndex), Padded12({{"ADAMS", 3}, {"SMITH", 2}}));
+}
+
+}  // namespace
+}  // namespace custaddr::test
