@@ -118,6 +118,7 @@ void CompactAgeingFile(Module& module) {
   const int period = CopyHeaderRecords(module);
   const std::vector<PendingKeyRecord> pending = CopyClientRecords(module);
   WriteNewHeader(module, period);
+  ClearNextClientRecord(module, handle::kTemporaryAgeing);
   module.files.Sync(handle::kTemporaryAgeing);
 
   // No backup name: the rename replaces the old file in one step, so a

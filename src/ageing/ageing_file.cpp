@@ -46,6 +46,13 @@ void ZeroAgeingBuffer(Module& module, int handle) {
   module.files.SetBuffer(handle, std::string(kAgeingRecordLength, '\0'));
 }
 
+void ClearNextClientRecord(Module& module, int handle) {
+  const int nextRecordNo = module.ageing.lastUsedRecord + 1;
+  if (module.files.RecordCount(handle) < nextRecordNo) return;
+  ZeroAgeingBuffer(module, handle);
+  module.files.WriteRecord(handle, nextRecordNo);
+}
+
 void OpenAgeingFile(Module& module) {
   FileTable& files = module.files;
   files.Close(handle::kAgeing);

@@ -49,6 +49,10 @@ void SetAgeingNumber(Module& module, int handle, int fieldNo, int value);
 // Fills the buffer with 96 zero bytes (every field the double 0).
 void ZeroAgeingBuffer(Module& module, int handle);
 
+// Zeroes the record the next client will be given when the file already
+// holds one there: a rebuild of a longer file or a leftover NEWAGEXX.AGE
+// would otherwise hand a new client an old client's figures.
+void ClearNextClientRecord(Module& module, int handle);
 // Opens the ageing file on handle 4, compacting or rebuilding it when its
 // header calls for it, and loads the header into module.ageing.
 void OpenAgeingFile(Module& module);

@@ -60,6 +60,8 @@ void RebuildAgeingFile(Module& module) {
   screen.PrintText(" ");
   screen.PrintNewLine();
   WriteRebuiltHeader(module);
+  ClearNextClientRecord(module, handle::kAgeing);
+  module.files.ReadRecord(handle::kAgeing, 1);
 }
 
 void ResetAgeingHeader(Module& module) {

@@ -43,7 +43,13 @@ TEST(AgeingRebuildTest, AMissingHeaderGivesEveryKeyRecordAFreshRecord) {
     for (int recordNo = 2; recordNo <= c.zeroedUpTo; ++recordNo) {
       EXPECT_EQ(RecordOf(ageing, 96, recordNo), ZeroRecord(96)) << "record " << recordNo;
     }
-    EXPECT_EQ(RecordOf(ageing, 96, c.zeroedUpTo + 1), OldRecord(c.zeroedUpTo + 1));
+    // The record the next client gets starts from zero too; the others stay as they were.
+    const int nextClient = harness.module.ageing.lastUsedRecord + 1;
+    EXPECT_EQ(RecordOf(ageing, 96, nextClient), ZeroRecord(96));
+    for (int recordNo = c.zeroedUpTo + 1; recordNo <= 8; ++recordNo) {
+      if (recordNo == nextClient) continue;
+      EXPECT_EQ(RecordOf(ageing, 96, recordNo), OldRecord(recordNo)) << "record " << recordNo;
+    }
     const std::string key = harness.folder.Read("ACME.KEY");
     EXPECT_EQ(RecordOf(key, 57, 1), RecordOf(c.key, 57, 1));
     for (int recordNo = 2; recordNo <= harness.module.key.topRecord; ++recordNo) {
