@@ -13,9 +13,9 @@ namespace {
 // Names compare by character code 0..255, so the removal marker ("|", 124)
 // sorts after digits and capitals but before "~" and the upper half.
 bool NameGreater(std::string_view left, std::string_view right) {
-  return std::lexicographical_compare(right.begin(), right.end(), left.begin(), left.end(), [](char a, char b) {
-    return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
-  });
+  return std::lexicographical_compare(
+      right.begin(), right.end(), left.begin(), left.end(),
+      [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
 }
 
 // Carries the entry at i + 1 down past every greater name before it; equal

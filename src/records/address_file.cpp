@@ -24,7 +24,8 @@ int ReadNumberField(const Module& module, int fieldNo) {
 
 AddressHeader ReadHeader(Module& module) {
   module.files.ReadRecord(handle::kAddress, 1);
-  return {ReadNumberField(module, address_field::kTopRecord), ReadNumberField(module, address_field::kAddressCount)};
+  return {ReadNumberField(module, address_field::kTopRecord),
+          ReadNumberField(module, address_field::kAddressCount)};
 }
 
 // Sets the two counters into the buffer, which holds the header, and writes
@@ -78,7 +79,8 @@ void OpenAddressFile(Module& module) {
 int ReadAddressTopRecord(Module& module) { return ReadHeader(module).topRecord; }
 
 void CreateAddressHeader(Module& module) {
-  for (const int fieldNo : kUnusedHeaderFields) module.files.SetField(handle::kAddress, fieldNo, NumberToText(0));
+  for (const int fieldNo : kUnusedHeaderFields)
+    module.files.SetField(handle::kAddress, fieldNo, NumberToText(0));
   WriteHeader(module, {1, 0});
 }
 

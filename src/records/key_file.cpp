@@ -42,7 +42,8 @@ void OpenKeyFile(Module& module) {
 
 void ReadKeyHeader(Module& module) {
   module.files.ReadRecord(handle::kKey, 1);
-  module.key.recordsInUse = RoundToInt(TextToNumber(module.files.Field(handle::kKey, key_field::kRecordsInUse)));
+  module.key.recordsInUse =
+      RoundToInt(TextToNumber(module.files.Field(handle::kKey, key_field::kRecordsInUse)));
   module.key.topRecord = DecodeInt16(module.files.Field(handle::kKey, key_field::kTopRecord));
   module.nameIndex.indexSortState = module.files.Field(handle::kKey, key_field::kSortFlag).front();
 }

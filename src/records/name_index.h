@@ -27,7 +27,9 @@ struct NameIndex {
   char indexSortState = 0;
 
   NameIndexEntry& operator[](int position) { return entries.at(static_cast<std::size_t>(position)); }
-  const NameIndexEntry& operator[](int position) const { return entries.at(static_cast<std::size_t>(position)); }
+  const NameIndexEntry& operator[](int position) const {
+    return entries.at(static_cast<std::size_t>(position));
+  }
 };
 
 }  // namespace custaddr

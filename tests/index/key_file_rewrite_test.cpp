@@ -16,7 +16,9 @@ constexpr std::size_t kLength = 57;
 const std::string kNoOkMark("\0\0", 2);
 
 // Key record r of the old file; its address record number 10 x r shows where a copy came from.
-std::string OldRecord(std::string_view name, int recordNo) { return KeyRecordBytes(name, 10 * recordNo, recordNo + 1); }
+std::string OldRecord(std::string_view name, int recordNo) {
+  return KeyRecordBytes(name, 10 * recordNo, recordNo + 1);
+}
 
 // An unsorted key file holding these names as records 2, 3, ...
 std::string OldKeyFile(const std::vector<std::string>& names, std::string_view okMark = kNoOkMark) {
@@ -48,11 +50,22 @@ TEST(KeyFileRewriteTest, WritesTheLiveNamesInIndexOrder) {
        "OK",
        {3, 2},
        KeyHeaderBytes(" 3", 3, "S ", "OK")},
-      {"every name removed", {kRemoved, kRemoved}, {{kRemoved, 2}, {kRemoved, 0}}, "OK", {},
+      {"every name removed",
+       {kRemoved, kRemoved},
+       {{kRemoved, 2}, {kRemoved, 0}},
+       "OK",
+       {},
        KeyHeaderBytes(" 1", 1, "S ", "OK")},
       {"a name sorting after the marker kept",
-       {"~TILDE", "ADAMS", kRemoved, "\x8E" "BERG"},
-       {{"ADAMS", 3}, {kRemoved, 4}, {"~TILDE", 2}, {"\x8E" "BERG", 5}},
+       {"~TILDE", "ADAMS", kRemoved,
+        "\x8E"
+        "BERG"},
+       {{"ADAMS", 3},
+        {kRemoved, 4},
+        {"~TILDE", 2},
+        {"\x8E"
+         "BERG",
+         5}},
        kNoOkMark,
        {3, 2, 5},
        KeyHeaderBytes(" 4", 4, "S ")},

@@ -26,9 +26,21 @@ TEST(SortNameIndexTest, PutsNamesInCharacterCodeOrderKeepingEqualNamesInPlace) {
        {{"AB", 2}, {"A1", 3}, {"A", 4}, {"A.B", 5}},
        {{"A", 4}, {"A.B", 5}, {"A1", 3}, {"AB", 2}}},
       {"above the marker: tilde and the upper half",
-       {{"\x8E" "BERG", 2}, {"~TILDE", 3}, {kRemoved, 0}, {"ZULU", 5}},
-       {{"ZULU", 5}, {kRemoved, 0}, {"~TILDE", 3}, {"\x8E" "BERG", 2}}},
-      {"already in order", {{"ADAMS", 2}, {"JONES", 3}, {"SMITH", 4}}, {{"ADAMS", 2}, {"JONES", 3}, {"SMITH", 4}}},
+       {{"\x8E"
+         "BERG",
+         2},
+        {"~TILDE", 3},
+        {kRemoved, 0},
+        {"ZULU", 5}},
+       {{"ZULU", 5},
+        {kRemoved, 0},
+        {"~TILDE", 3},
+        {"\x8E"
+         "BERG",
+         2}}},
+      {"already in order",
+       {{"ADAMS", 2}, {"JONES", 3}, {"SMITH", 4}},
+       {{"ADAMS", 2}, {"JONES", 3}, {"SMITH", 4}}},
       {"reverse order", {{"D", 2}, {"C", 3}, {"B", 4}, {"A", 5}}, {{"A", 5}, {"B", 4}, {"C", 3}, {"D", 2}}},
   };
   for (const Case& c : kCases) {

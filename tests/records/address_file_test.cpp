@@ -18,8 +18,8 @@ const std::string kMarkerName = Padded("||||||||.|||", 28);
 // A header whose unused fields hold what a sibling program left there: the
 // module must write them back untouched whenever it only moves the counters.
 std::string SiblingHeader(std::string_view topRecord, std::string_view addressCount) {
-  return Padded(topRecord, 28) + Padded(addressCount, 25) + Padded("SIBLING 3", 25) + Padded("SIBLING 4", 25) +
-         Padded("SIBLING 5", 25);
+  return Padded(topRecord, 28) + Padded(addressCount, 25) + Padded("SIBLING 3", 25) +
+         Padded("SIBLING 4", 25) + Padded("SIBLING 5", 25);
 }
 
 std::string Record(const std::string& bytes, int recordNo) {
@@ -30,7 +30,8 @@ std::string Record(const std::string& bytes, int recordNo) {
 std::string AddressFile(const std::string& header, int topRecord, const std::set<int>& removed) {
   std::string bytes = header;
   for (int recordNo = 2; recordNo <= topRecord; ++recordNo) {
-    const std::string name = removed.contains(recordNo) ? "||||||||.|||" : "CLIENT " + std::to_string(recordNo);
+    const std::string name =
+        removed.contains(recordNo) ? "||||||||.|||" : "CLIENT " + std::to_string(recordNo);
     bytes += AddressRecordBytes(name);
   }
   return bytes;
@@ -59,8 +60,8 @@ TEST(AddressFileTest, NewHeaderThenFirstAllocation) {
   OpenAcmeAddressFile(harness);
 
   CreateAddressHeader(harness.module);
-  EXPECT_EQ(harness.folder.Read("ACME.ADD"), Padded(" 1", 28) + Padded(" 0", 25) + Padded(" 0", 25) +
-                                                  Padded(" 0", 25) + Padded(" 0", 25));
+  EXPECT_EQ(harness.folder.Read("ACME.ADD"),
+            Padded(" 1", 28) + Padded(" 0", 25) + Padded(" 0", 25) + Padded(" 0", 25) + Padded(" 0", 25));
 
   EXPECT_EQ(AllocateAddressRecord(harness.module, 1), 2);
   EXPECT_EQ(harness.folder.Read("ACME.ADD"), AddressHeaderBytes(" 2", " 1"));
@@ -107,8 +108,8 @@ TEST(AddressFileTest, AllocationReusesTheLowestRemovedRecordOrAppends) {
 
 TEST(AddressFileTest, MarkerOnlyCountsAtTheStartOfTheName) {
   Harness harness;
-  std::string file = AddressHeaderBytes(" 3", " 1") + AddressRecordBytes(" ||||||||.|||") +
-                     AddressRecordBytes("CLIENT 3");
+  std::string file =
+      AddressHeaderBytes(" 3", " 1") + AddressRecordBytes(" ||||||||.|||") + AddressRecordBytes("CLIENT 3");
   harness.folder.Write("ACME.ADD", file);
   OpenAcmeAddressFile(harness);
 

@@ -106,7 +106,8 @@ TEST(KeyFileTest, IndexTakesAtMostOneThousandEntries) {
     SCOPED_TRACE(c.topRecord);
     Harness harness;
     std::string bytes = KeyHeaderBytes(" 9", c.topRecord, "S ");
-    for (int recordNo = 2; recordNo <= 1001; ++recordNo) bytes += KeyRecordBytes("N" + std::to_string(recordNo), 2, 3);
+    for (int recordNo = 2; recordNo <= 1001; ++recordNo)
+      bytes += KeyRecordBytes("N" + std::to_string(recordNo), 2, 3);
     harness.folder.Write("ACME.KEY", bytes);
     OpenAcmeKeyFile(harness);
     ReadKeyHeader(harness.module);
@@ -141,8 +142,8 @@ TEST(KeyFileTest, AppendingNamesToANewFile) {
   const std::string file = harness.folder.Read("ACME.KEY");
   ASSERT_EQ(file.size(), 4 * kLength);
   // The counts are rewritten with NumberToText; the rest of the first header stays.
-  EXPECT_EQ(Record(file, 1), Padded(" 4", 12) + Int16(4) + "U " + std::string(6, '\0') + std::string(1, '\0') +
-                                 std::string(31, ' ') + std::string(2, '\0') + " ");
+  EXPECT_EQ(Record(file, 1), Padded(" 4", 12) + Int16(4) + "U " + std::string(6, '\0') +
+                                 std::string(1, '\0') + std::string(31, ' ') + std::string(2, '\0') + " ");
   const NameIndex& index = harness.module.nameIndex;
   ASSERT_EQ(index.indexSize, 3);
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -168,8 +169,8 @@ TEST(KeyFileTest, HeaderUpdatesTouchOnlyTheirFields) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     Harness harness;
-    const std::string names = KeyRecordBytes("ADAMS", 2, 3) + KeyRecordBytes("JONES", 3, 4) +
-                              KeyRecordBytes("SMITH", 4, 5);
+    const std::string names =
+        KeyRecordBytes("ADAMS", 2, 3) + KeyRecordBytes("JONES", 3, 4) + KeyRecordBytes("SMITH", 4, 5);
     harness.folder.Write("ACME.KEY", KeyHeaderBytes(" 4", 4, "S ", kOk) + names);
     OpenAcmeKeyFile(harness);
     harness.module.nameIndex.indexSortState = 'S';

@@ -40,7 +40,8 @@ TEST(SummaryFileTest, FieldsLieWhereTheSiblingProgramsWriteThem) {
 
   harness.files.SetField(handle::kSummary, summary_field::kVoidMark, Int16(32000));
   harness.files.WriteRecord(handle::kSummary, 2);
-  EXPECT_EQ(harness.folder.Read("ACME.SUM"), ZeroRecord(114) + record.substr(0, 112) + std::string("\x00\x7D", 2));
+  EXPECT_EQ(harness.folder.Read("ACME.SUM"),
+            ZeroRecord(114) + record.substr(0, 112) + std::string("\x00\x7D", 2));
 }
 
 }  // namespace
