@@ -83,4 +83,22 @@ std::optional<unsigned char> UnicodeToCp437(char32_t character) {
   return std::nullopt;
 }
 
+void AppendUtf8(std::string& out, char32_t character) {
+  const auto byte = [&out](char32_t value) { out.push_back(static_cast<char>(value)); };
+  if (character < 0x80) return byte(character);
+  if (character < 0x800) {
+    byte(0xC0 | (character >> 6));
+    return byte(0x80 | (character & 0x3F));
+  }
+  if (character < 0x10000) {
+    byte(0xE0 | (character >> 12));
+    byte(0x80 | ((character >> 6) & 0x3F));
+    return byte(0x80 | (character & 0x3F));
+  }
+  byte(0xF0 | (character >> 18));
+  byte(0x80 | ((character >> 12) & 0x3F));
+  byte(0x80 | ((character >> 6) & 0x3F));
+  byte(0x80 | (character & 0x3F));
+}
+
 }  // namespace custaddr

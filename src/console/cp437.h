@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace custaddr {
 
@@ -12,5 +13,8 @@ char32_t Cp437ToUnicode(unsigned char byte);
 // The CP437 byte of a character typed or shown; nullopt when CP437 has none.
 // Control codes stand for themselves, so a key such as Ctrl-C keeps its code.
 std::optional<unsigned char> UnicodeToCp437(char32_t character);
+
+// Appends the UTF-8 bytes of a character, as the terminal is written.
+void AppendUtf8(std::string& out, char32_t character);
 
 }  // namespace custaddr

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen_lines.h"
 #include "console/text.h"
 #include "files/file_system.h"
 #include "records/key_file.h"
@@ -13,17 +14,6 @@ namespace custaddr {
 namespace {
 
 constexpr std::string_view kTemporaryKeyFile = "TMPFLE";
-
-void PrintBlankLine(Screen& screen) {
-  screen.PrintText(" ");
-  screen.PrintNewLine();
-}
-
-void PrintZoneLine(Screen& screen, std::string_view text) {
-  screen.PrintZoneSeparator();
-  screen.PrintText(text);
-  screen.PrintNewLine();
-}
 
 bool KeyFileIsSorted(Module& module) {
   module.files.ReadRecord(handle::kKey, 1);

@@ -1,15 +1,9 @@
 #include "index/name_search.h"
 
+#include "console/screen_lines.h"
 #include "index/sort_name_index.h"
 
 namespace custaddr {
-
-namespace {
-void PrintBlankLine(Screen& screen) {
-  screen.PrintText(" ");
-  screen.PrintNewLine();
-}
-}  // namespace
 
 bool ScanNameIndex(Module& module, std::string_view text) {
   const NameIndex& index = module.nameIndex;

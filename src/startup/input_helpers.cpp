@@ -12,22 +12,6 @@ std::string NormaliseInput(std::string_view answer) {
   return cleaned;
 }
 
-void PrintBlankLine(Screen& screen) {
-  screen.PrintText(" ");
-  screen.PrintNewLine();
-}
-
-void PrintZoneLine(Screen& screen, std::string_view text) {
-  screen.PrintZoneSeparator();
-  screen.PrintText(text);
-  screen.PrintNewLine();
-}
-
-void PrintLine(Screen& screen, std::string_view text) {
-  screen.PrintText(text);
-  screen.PrintNewLine();
-}
-
 namespace {
 void ShowNotice(Screen& screen, std::string_view notice) {
   PrintBlankLine(screen);

@@ -12,10 +12,10 @@ struct GlyphCase {
 
 // Bytes whose character maps back to the same byte.
 constexpr GlyphCase kRoundTrips[] = {
-    {'A', U'A'},         {' ', U' '},         {'~', U'~'},         {1, U'\u263A'},
-    {3, U'\u2665'},      {31, U'\u25BC'},     {127, U'\u2302'},    {128, U'\u00C7'},
-    {130, U'\u00E9'},    {176, U'\u2591'},    {196, U'\u2500'},    {205, U'\u2550'},
-    {219, U'\u2588'},    {225, U'\u00DF'},    {254, U'\u25A0'},    {255, U'\u00A0'},
+    {'A', U'A'},      {' ', U' '},      {'~', U'~'},      {1, U'\u263A'},
+    {3, U'\u2665'},   {31, U'\u25BC'},  {127, U'\u2302'}, {128, U'\u00C7'},
+    {130, U'\u00E9'}, {176, U'\u2591'}, {196, U'\u2500'}, {205, U'\u2550'},
+    {219, U'\u2588'}, {225, U'\u00DF'}, {254, U'\u25A0'}, {255, U'\u00A0'},
 };
 
 TEST(Cp437Test, BytesShowTheirPcGlyphsAndMapBack) {

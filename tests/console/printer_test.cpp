@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/dos_error.h"
+#include "support/error_number.h"
 #include "support/harness.h"
 
 namespace custaddr {
@@ -13,14 +14,7 @@ namespace {
 
 using test::TempFolder;
 
-int ErrorOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const DosError& error) {
-    return error.Number();
-  }
-  return 0;
-}
+using test::ErrorNumberOf;
 
 std::string Letters(int length) {
   std::string text;
@@ -126,12 +120,12 @@ TEST(PrinterTest, FilePortThatCannotBeWrittenIsAPrinterError) {
   const TempFolder folder;
   const auto missing = MakeFilePrinterPort((folder.path() / "NOFOLDER" / "PRINTER.TXT").string());
   Printer unreachable(*missing);
-  EXPECT_EQ(ErrorOf([&] { PrintLine(unreachable, "x"); }), dos_error::kDeviceTimeout);
+  EXPECT_EQ(ErrorNumberOf([&] { PrintLine(unreachable, "x"); }), dos_error::kDeviceTimeout);
 
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no device that is always full";
   const auto full = MakeFilePrinterPort("/dev/full");
   Printer noPaper(*full);
-  EXPECT_EQ(ErrorOf([&] { PrintLine(noPaper, "x"); }), dos_error::kOutOfPaper);
+  EXPECT_EQ(ErrorNumberOf([&] { PrintLine(noPaper, "x"); }), dos_error::kOutOfPaper);
 }
 
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
@@ -169,7 +163,7 @@ TEST(PrinterTest, PipeCommandThatFailsIsAPrinterError) {
     Printer printer(*port);
     // The failure shows at the first write after the command ended, or at the
     // end of the printout, whichever comes first.
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(ErrorNumberOf([&] {
                 for (int line = 0; line < 3; ++line) PrintLine(printer, Letters(80));
                 printer.EndPrintout();
               }),

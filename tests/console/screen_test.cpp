@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/dos_error.h"
+#include "support/error_number.h"
 
 namespace custaddr {
 namespace {
@@ -27,14 +28,7 @@ std::string TextFrom(const Screen& screen, int row, int column, int length) {
   return text;
 }
 
-int ErrorOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const DosError& error) {
-    return error.Number();
-  }
-  return 0;
-}
+using test::ErrorNumberOf;
 
 struct PrintCase {
   const char* what;
@@ -174,7 +168,7 @@ TEST(ScreenTest, SetColourRefusesColoursOutOfRangeAndKeepsTheAttribute) {
   for (const auto& [foreground, background] : kRefused) {
     Screen screen;
     screen.SetColour(14, 1);
-    EXPECT_EQ(ErrorOf([&] { screen.SetColour(foreground, background); }), 5)
+    EXPECT_EQ(ErrorNumberOf([&] { screen.SetColour(foreground, background); }), 5)
         << foreground << "," << background;
     EXPECT_EQ(screen.Attribute(), 0x1E);
   }
@@ -208,7 +202,7 @@ TEST(ScreenTest, MoveCursorRefusesPlacesOffTheScreen) {
   for (const auto& [row, column] : kRefused) {
     Screen screen;
     screen.MoveCursor(3, 4);
-    EXPECT_EQ(ErrorOf([&] { screen.MoveCursor(row, column); }), 5) << row << "," << column;
+    EXPECT_EQ(ErrorNumberOf([&] { screen.MoveCursor(row, column); }), 5) << row << "," << column;
     EXPECT_EQ(screen.CursorRow(), 3);
     EXPECT_EQ(screen.CursorColumn(), 4);
   }
@@ -223,9 +217,9 @@ TEST(ScreenTest, CursorShapeAndWidthRefuseWhatDosRefuses) {
   screen.SetCursorShape(0, 7);
   EXPECT_EQ(screen.CursorStartLine(), 0);
   EXPECT_EQ(screen.CursorStopLine(), 7);
-  EXPECT_EQ(ErrorOf([&] { screen.SetCursorShape(0, 32); }), 5);
-  EXPECT_EQ(ErrorOf([&] { screen.SetWidth(80); }), 0);
-  EXPECT_EQ(ErrorOf([&] { screen.SetWidth(132); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { screen.SetCursorShape(0, 32); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { screen.SetWidth(80); }), 0);
+  EXPECT_EQ(ErrorNumberOf([&] { screen.SetWidth(132); }), 5);
 }
 
 TEST(ScreenTest, EraseBackRunsBackOverTheRowStartButNotPastTheTop) {

@@ -8,18 +8,12 @@
 #include <limits>
 
 #include "console/dos_error.h"
+#include "support/error_number.h"
 
 namespace custaddr {
 namespace {
 
-int ErrorOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const DosError& error) {
-    return error.Number();
-  }
-  return 0;
-}
+using test::ErrorNumberOf;
 
 struct NumberTextCase {
   double number;
@@ -131,7 +125,7 @@ TEST(TextTest, FormatUsingShowsAnOverflowedAmountInFull) {
 }
 
 TEST(TextTest, FormatUsingRefusesAFormatWithoutAField) {
-  EXPECT_EQ(ErrorOf([] { FormatUsing("Total: ", 1); }), 5);
+  EXPECT_EQ(ErrorNumberOf([] { FormatUsing("Total: ", 1); }), 5);
 }
 
 TEST(TextTest, UpperCaseChangesOnlyTheLettersAToZ) {
@@ -144,8 +138,8 @@ TEST(TextTest, RepeatAndBlanks) {
   EXPECT_EQ(Repeat(3, '*'), "***");
   EXPECT_EQ(Repeat(0, '*'), "");
   EXPECT_EQ(Blanks(4), "    ");
-  EXPECT_EQ(ErrorOf([] { Repeat(-1, '*'); }), 5);
-  EXPECT_EQ(ErrorOf([] { Blanks(-1); }), 5);
+  EXPECT_EQ(ErrorNumberOf([] { Repeat(-1, '*'); }), 5);
+  EXPECT_EQ(ErrorNumberOf([] { Blanks(-1); }), 5);
 }
 
 TEST(TextTest, RoundToIntRoundsHalfAwayFromZeroAndClamps) {

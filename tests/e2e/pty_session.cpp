@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "console/cp437.h"
+
 namespace custaddr::e2e {
 namespace {
 
@@ -20,24 +22,6 @@ constexpr milliseconds kPollStep{20};
 
 // Passed on to the program so that a sanitizer build reports as it was told.
 constexpr const char* kInherited[] = {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
-
-void AppendUtf8(std::string& out, char32_t character) {
-  const auto byte = [&out](char32_t value) { out.push_back(static_cast<char>(value)); };
-  if (character < 0x80) return byte(character);
-  if (character < 0x800) {
-    byte(0xC0 | (character >> 6));
-    return byte(0x80 | (character & 0x3F));
-  }
-  if (character < 0x10000) {
-    byte(0xE0 | (character >> 12));
-    byte(0x80 | ((character >> 6) & 0x3F));
-    return byte(0x80 | (character & 0x3F));
-  }
-  byte(0xF0 | (character >> 18));
-  byte(0x80 | ((character >> 12) & 0x3F));
-  byte(0x80 | ((character >> 6) & 0x3F));
-  byte(0x80 | (character & 0x3F));
-}
 
 int PaletteIndex(const VTermColor& colour, bool isDefault) {
   if (isDefault || !VTERM_COLOR_IS_INDEXED(&colour)) return -1;

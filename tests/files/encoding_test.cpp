@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/dos_error.h"
-#include "files/error_number.h"
+#include "support/error_number.h"
 
 namespace custaddr {
 namespace {
