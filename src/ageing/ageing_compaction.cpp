@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ageing/ageing_file.h"
+#include "console/screen_lines.h"
 #include "files/encoding.h"
 #include "files/file_system.h"
 #include "records/key_file.h"
@@ -23,22 +24,15 @@ struct PendingKeyRecord {
 
 void ShowCompactionNotice(Screen& screen) {
   screen.ClearScreen();
-  screen.PrintText(" ");
-  screen.PrintNewLine();
-  screen.PrintText("    --- YOUR AGEING FILE NEEDS TO BE COMPACTED ---");
-  screen.PrintNewLine();
-  screen.PrintZoneSeparator();
-  screen.PrintText("PLEASE WAIT");
-  screen.PrintNewLine();
+  PrintBlankLine(screen);
+  PrintLine(screen, "    --- YOUR AGEING FILE NEEDS TO BE COMPACTED ---");
+  PrintZoneLine(screen, "PLEASE WAIT");
 }
 
 void ShowNewFileWritten(Screen& screen) {
   screen.ClearScreen();
-  screen.PrintText(" ");
-  screen.PrintNewLine();
-  screen.PrintZoneSeparator();
-  screen.PrintText("--- NEW FILE WRITTEN ---");
-  screen.PrintNewLine();
+  PrintBlankLine(screen);
+  PrintZoneLine(screen, "--- NEW FILE WRITTEN ---");
 }
 
 // A file left from an earlier run is not cleared: it is overwritten record by

@@ -1,6 +1,7 @@
 #include "ageing/ageing_rebuild.h"
 
 #include "ageing/ageing_file.h"
+#include "console/screen_lines.h"
 #include "console/text.h"
 #include "files/encoding.h"
 #include "records/address_file.h"
@@ -51,14 +52,11 @@ void WriteRebuiltHeader(Module& module) {
 
 void RebuildAgeingFile(Module& module) {
   Screen& screen = module.screen();
-  screen.PrintZoneSeparator();
-  screen.PrintText("Please Wait -- Housekeeping");
-  screen.PrintNewLine();
+  PrintZoneLine(screen, "Please Wait -- Housekeeping");
 
   ZeroAgeingRecords(module, module.key.topRecord + 1);
   RenumberKeyRecords(module);
-  screen.PrintText(" ");
-  screen.PrintNewLine();
+  PrintBlankLine(screen);
   WriteRebuiltHeader(module);
   ClearNextClientRecord(module, handle::kAgeing);
   module.files.ReadRecord(handle::kAgeing, 1);

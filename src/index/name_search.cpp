@@ -27,9 +27,7 @@ void ShowEntryNotFound(Module& module) {
   Screen& screen = module.screen();
   screen.ClearScreen();
   PrintBlankLine(screen);
-  screen.PrintZoneSeparator();
-  screen.PrintText("*** THIS ENTRY NOT FOUND ***");
-  screen.PrintNewLine();
+  PrintZoneLine(screen, "*** THIS ENTRY NOT FOUND ***");
   PrintBlankLine(screen);
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/screen_lines.h"
 #include "index/key_file_rewrite.h"
 
 namespace custaddr {
@@ -38,9 +39,7 @@ void InsertionSort(NameIndex& index) {
 
 void SortNameIndex(Module& module) {
   Screen& screen = module.screen();
-  screen.PrintZoneSeparator();
-  screen.PrintText(" --- SORTING ---");
-  screen.PrintNewLine();
+  PrintZoneLine(screen, " --- SORTING ---");
   InsertionSort(module.nameIndex);
   screen.ClearScreen();
   module.nameIndex.indexSortState = 'S';
