@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "startup/module.h"
+#include "run/module.h"
 
 namespace custaddr {
 

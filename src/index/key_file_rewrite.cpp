@@ -7,7 +7,7 @@
 #include "console/text.h"
 #include "files/file_system.h"
 #include "records/key_file.h"
-#include "records/name_index.h"
+#include "run/name_index.h"
 
 namespace custaddr {
 
@@ -60,9 +60,8 @@ void WriteTemporaryKeyFile(Module& module) {
   module.files.Sync(handle::kTemporaryKey);
 }
 
-// One atomic replacement in place of the old rename to ABABAB, rename and
-// delete: the key file's name always holds a whole file, old or new, and a
-// leftover ABABAB of the old exchange no longer blocks anything.
+// One atomic replacement: the key file's name always holds a whole file, old
+// or new, and a leftover ABABAB changes nothing.
 void PutTemporaryFileInPlace(Module& module) {
   module.files.Close(handle::kTemporaryKey);
   module.files.Close(handle::kKey);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/module.h"
+#include "run/module.h"
 
 namespace custaddr {
 

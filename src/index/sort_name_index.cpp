@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "console/screen_lines.h"
-#include "index/key_file_rewrite.h"
 
 namespace custaddr {
 
@@ -29,8 +28,8 @@ void SinkEntry(NameIndex& index, int i) {
   }
 }
 
-// The insertion sort of the old module, kept because the index is nearly
-// always in order: one comparison per entry already in place.
+// An insertion sort, because the index is nearly always in order: one
+// comparison per entry already in place.
 void InsertionSort(NameIndex& index) {
   for (int i = 1; i < index.indexSize; ++i) SinkEntry(index, i);
 }
@@ -43,7 +42,6 @@ void SortNameIndex(Module& module) {
   InsertionSort(module.nameIndex);
   screen.ClearScreen();
   module.nameIndex.indexSortState = 'S';
-  if (module.rewriteOnExit) RewriteKeyFile(module);
 }
 
 }  // namespace custaddr

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/text.h"
-#include "records/name_index.h"
+#include "run/name_index.h"
 
 namespace custaddr {
 

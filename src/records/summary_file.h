@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "startup/module.h"
+#include "run/module.h"
 
 namespace custaddr {
 

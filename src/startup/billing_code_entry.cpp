@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "console/text.h"
+#include "run/locations.h"
 #include "startup/input_helpers.h"
-#include "startup/locations.h"
 #include "startup/prerequisite_tests.h"
 
 namespace custaddr {

@@ -7,8 +7,8 @@
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
+#include "run/locations.h"
 #include "startup/input_helpers.h"
-#include "startup/locations.h"
 #include "startup/period_date_label.h"
 
 namespace custaddr {

@@ -5,7 +5,7 @@
 
 #include "console/screen.h"
 #include "console/screen_lines.h"
-#include "startup/module.h"
+#include "run/module.h"
 
 namespace custaddr {
 

@@ -8,7 +8,7 @@
 #include "console/terminal.h"
 #include "files/chain.h"
 #include "files/file_table.h"
-#include "startup/module.h"
+#include "run/module.h"
 #include "startup/run_module.h"
 #include "startup/settings.h"
 #include "startup/start_up.h"

@@ -1,9 +1,10 @@
 #include "startup/module_menu.h"
 
+#include "index/key_file_rewrite.h"
 #include "index/sort_name_index.h"
+#include "run/locations.h"
 #include "startup/hand_over.h"
 #include "startup/input_helpers.h"
-#include "startup/locations.h"
 
 namespace custaddr {
 
@@ -12,6 +13,7 @@ void LeaveModule(Module& module) {
   module.location = location::kLeavingModule;
   module.rewriteOnExit = true;
   SortNameIndex(module);
+  RewriteKeyFile(module);
 }
 }  // namespace
 

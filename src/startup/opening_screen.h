@@ -1,7 +1,7 @@
 #pragma once
 
-#include "startup/module.h"
-#include "startup/steps.h"
+#include "run/module.h"
+#include "run/steps.h"
 
 namespace custaddr {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "startup/module.h"
+#include "run/module.h"
 
 namespace custaddr {
 

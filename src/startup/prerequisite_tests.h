@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "startup/module.h"
-#include "startup/steps.h"
+#include "run/module.h"
+#include "run/steps.h"
 
 namespace custaddr {
 

@@ -1,7 +1,7 @@
 #include "startup/start_up.h"
 
 #include "console/text.h"
-#include "startup/locations.h"
+#include "run/locations.h"
 
 namespace custaddr {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "startup/module.h"
-#include "startup/steps.h"
+#include "run/module.h"
+#include "run/steps.h"
 
 namespace custaddr {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "records/key_file.h"
-#include "records/name_index.h"
+#include "run/name_index.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
 

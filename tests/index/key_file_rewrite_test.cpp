@@ -129,6 +129,7 @@ TEST(KeyFileRewriteTest, ExitSortRewritesDespiteLeftoversOfAnEarlierFailure) {
   harness.module.rewriteOnExit = true;
 
   SortNameIndex(harness.module);
+  RewriteKeyFile(harness.module);
 
   EXPECT_EQ(harness.folder.Read("ACME.KEY"), KeyHeaderBytes(" 3", 3, "S ") + RecordOf(oldFile, kLength, 4) +
                                                  RecordOf(oldFile, kLength, 2) + staleRecord + staleRecord +

@@ -60,11 +60,11 @@ TEST(SortNameIndexTest, PutsNamesInCharacterCodeOrderKeepingEqualNamesInPlace) {
   }
 }
 
-TEST(SortNameIndexTest, WithoutTheExitFlagNoFileIsTouched) {
+TEST(SortNameIndexTest, TouchesNoFileEvenOnTheWayOut) {
   Harness harness;
   // No file is open at all: any read or write would fail with a bad file number.
   SetIndex(harness.module.nameIndex, {{"SMITH", 2}, {"ADAMS", 3}});
-  harness.module.rewriteOnExit = false;
+  harness.module.rewriteOnExit = true;
 
   SortNameIndex(harness.module);
 

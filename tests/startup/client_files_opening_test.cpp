@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/module.h"
+#include "run/module.h"
 #include "startup/period_date_label.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"

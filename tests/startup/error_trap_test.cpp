@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "run/locations.h"
 #include "startup/input_helpers.h"
-#include "startup/locations.h"
 #include "support/harness.h"
 
 namespace custaddr::test {

@@ -9,7 +9,7 @@
 #include "files/chain.h"
 #include "files/drive_map.h"
 #include "files/file_table.h"
-#include "startup/module.h"
+#include "run/module.h"
 #include "startup/run_module.h"
 
 namespace custaddr::test {

@@ -9,7 +9,7 @@
 #include "console/printer.h"
 #include "files/chain.h"
 #include "files/file_table.h"
-#include "records/name_index.h"
+#include "run/name_index.h"
 
 namespace custaddr {
 
@@ -68,7 +68,7 @@ struct Module {
   // Billing code name entry and file opening.
   int listingContext = 0;
   std::string periodDateLabel;
-  std::string answer;  // the operator's current input text
+  std::string answer;        // the operator's current input text
   int addressTopRecord = 0;  // address header's topRecord as read at opening
   KeyFileState key;
   AgeingState ageing;
@@ -86,7 +86,9 @@ struct Module {
   // dataDrive ":" followed by the rest of a file name.
   std::string DataFile(std::string_view rest) const { return dataDrive + ":" + std::string(rest); }
   // dataDrive ":" billingCodeName followed by an extension such as ".KEY".
-  std::string ClientFile(std::string_view extension) const { return DataFile(billingCodeName + std::string(extension)); }
+  std::string ClientFile(std::string_view extension) const {
+    return DataFile(billingCodeName + std::string(extension));
+  }
 };
 
 }  // namespace custaddr
