@@ -36,7 +36,8 @@ struct LineField {
 LineField FieldOfLine(int line) {
   if (line == kBillingNameLine)
     return {handle::kKey, key_field::kBillingName, FieldWidth(kKeyLayout, key_field::kBillingName)};
-  if (line == kReLineLine) return {handle::kKey, key_field::kReLine, FieldWidth(kKeyLayout, key_field::kReLine)};
+  if (line == kReLineLine)
+    return {handle::kKey, key_field::kReLine, FieldWidth(kKeyLayout, key_field::kReLine)};
   return {handle::kAddress, line, FieldWidth(kAddressLayout, line)};
 }
 

@@ -38,7 +38,9 @@ constexpr std::string_view kKeyMenu[] = {
     "   RETURN  RETURNS To The Previous Menu",
 };
 
-bool IsLive(const NameIndexEntry& entry) { return entry.indexRecordNo >= 2 && entry.indexName != kRemovalMarker; }
+bool IsLive(const NameIndexEntry& entry) {
+  return entry.indexRecordNo >= 2 && entry.indexName != kRemovalMarker;
+}
 
 // A position beyond the index counts as an entry without a key record.
 bool HasLiveEntryAt(const NameIndex& index, int position) {

@@ -30,13 +30,16 @@ void RemoveBillingName(Module& module, int position, int keyRecordNo, AddressLin
   files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(0));
   ReleaseSummaryRecord(module);
   ReleaseAgeingRecord(module);
-  if (link == AddressLink::kCleared) files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(0));
+  if (link == AddressLink::kCleared)
+    files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(0));
   --module.key.recordsInUse;
   files.WriteRecord(handle::kKey, keyRecordNo);
 }
 
 // The counts held in memory, topRecord unchanged; leaves the header in the key buffer.
-void WriteRemovalHeader(Module& module) { UpdateKeyHeader(module, module.key.recordsInUse, module.key.topRecord); }
+void WriteRemovalHeader(Module& module) {
+  UpdateKeyHeader(module, module.key.recordsInUse, module.key.topRecord);
+}
 
 std::string BillingNameInBuffer(const Module& module) {
   return module.files.Field(handle::kKey, key_field::kBillingName);
@@ -69,7 +72,8 @@ void RemoveNamesSharingAddress(Module& module, int addressRecordNo) {
     if (entry.indexRecordNo == 0 || entry.indexName == kRemovalMarker) continue;
     const int recordNo = entry.indexRecordNo;
     module.files.ReadRecord(handle::kKey, recordNo);
-    if (DecodeInt16(module.files.Field(handle::kKey, key_field::kAddressRecordNo)) != addressRecordNo) continue;
+    if (DecodeInt16(module.files.Field(handle::kKey, key_field::kAddressRecordNo)) != addressRecordNo)
+      continue;
     RemoveBillingName(module, position, recordNo, AddressLink::kKept);
   }
 }

@@ -36,11 +36,11 @@ TEST(LookUpDialogueTest, FindsTheFirstNameInNameOrderThatBeginsWithTheText) {
     const char* shown;
   };
   const Case kCases[] = {
-      {"smi\r", "SMITH"},          // lower case
-      {"s mi\r", "SMITH"},         // a blank inside
+      {"smi\r", "SMITH"},                  // lower case
+      {"s mi\r", "SMITH"},                 // a blank inside
       {"SMITHSONIANS\r", "SMITHSONIANS"},  // 12 characters are accepted
-      {"   \r", "ADAMS"},          // blanks only: position 1
-      {"/\r", "ADAMS"},            // the first name
+      {"   \r", "ADAMS"},                  // blanks only: position 1
+      {"/\r", "ADAMS"},                    // the first name
       {"j\r", "JONES"},
   };
   for (const Case& c : kCases) {
