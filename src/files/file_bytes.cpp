@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 
 #include "console/dos_error.h"
@@ -39,17 +38,21 @@ std::string ReadFileBytes(const DriveMap& drives, std::string_view dosName) {
   if (::fstat(file.fd(), &status) != 0) throw DosError(DosErrorFromErrno(errno), path.string());
   if (!S_ISREG(status.st_mode)) throw DosError(dos_error::kPathAccessError, path.string());
 
-  std::string bytes;
-  std::array<char, 65536> chunk{};
+  // Read straight into the text; a file still growing is read to its end.
+  std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t count = ::read(file.fd(), chunk.data(), chunk.size());
-    if (count == 0) return bytes;
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t count = ::read(file.fd(), bytes.data() + filled, bytes.size() - filled);
+    if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
       throw DosError(DosErrorFromErrno(errno), path.string());
     }
-    bytes.append(chunk.data(), static_cast<std::size_t>(count));
+    filled += static_cast<std::size_t>(count);
   }
+  bytes.resize(filled);
+  return bytes;
 }
 
 }  // namespace custaddr

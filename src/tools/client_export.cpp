@@ -1,8 +1,9 @@
 #include "tools/client_export.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "ageing/ageing_file.h"
@@ -37,11 +38,17 @@ bool IsDamaged(const KeyRecordFields& key) {
 }
 
 // Name order by character code; names are unique, the record order breaks ties
-// of damaged files.
+// of damaged files. The clients are moved once, not at every comparison.
 void SortByName(std::vector<ExportedClient>& clients) {
-  std::stable_sort(clients.begin(), clients.end(), [](const ExportedClient& a, const ExportedClient& b) {
-    return a.key.billingName < b.key.billingName;
+  std::vector<std::size_t> order(clients.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&clients](std::size_t a, std::size_t b) {
+    return clients[a].key.billingName < clients[b].key.billingName;
   });
+  std::vector<ExportedClient> sorted;
+  sorted.reserve(clients.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(clients[i]));
+  clients = std::move(sorted);
 }
 
 void MarkSharedAddresses(std::vector<ExportedClient>& clients) {
@@ -86,7 +93,9 @@ ClientList CollectClients(const ClientFileBytes& files) {
 }
 
 std::string CsvField(std::string_view utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(utf8);
+  const bool plain = std::none_of(utf8.begin(), utf8.end(),
+                                  [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+  if (plain) return std::string(utf8);
   std::string quoted = "\"";
   for (const char c : utf8) {
     if (c == '"') quoted += '"';
@@ -97,12 +106,13 @@ std::string CsvField(std::string_view utf8) {
 
 std::string PlainDecimal(double amount) {
   if (!std::isfinite(amount)) return {};
-  char text[400];
-  std::snprintf(text, sizeof text, "%.2f", amount);
-  const std::string_view result(text);
+  std::array<char, 400> text{};
+  const auto result =
+      std::to_chars(text.data(), text.data() + text.size(), amount, std::chars_format::fixed, 2);
+  const std::string_view decimal(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
   // A negative amount that rounds to nothing is no debt.
-  if (result == "-0.00") return "0.00";
-  return std::string(result);
+  if (decimal == "-0.00") return "0.00";
+  return std::string(decimal);
 }
 
 std::string ExportCsv(const ClientList& list) {

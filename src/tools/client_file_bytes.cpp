@@ -1,5 +1,8 @@
 #include "tools/client_file_bytes.h"
 
+#include <numeric>
+#include <span>
+
 #include "ageing/ageing_file.h"
 #include "console/cp437.h"
 #include "console/dos_error.h"
@@ -15,11 +18,11 @@ namespace {
 
 constexpr std::size_t kAgeingFieldWidth = kAgeingRecordLength / kAgeingFieldCount;
 
-template <std::size_t N>
-std::string_view FieldOf(std::string_view record, const std::array<std::size_t, N>& widths, int fieldNo) {
-  std::size_t offset = 0;
-  for (int f = 1; f < fieldNo; ++f) offset += widths[static_cast<std::size_t>(f - 1)];
-  return record.substr(offset, widths[static_cast<std::size_t>(fieldNo - 1)]);
+std::string_view FieldOf(std::string_view record, std::span<const std::size_t> widths, int fieldNo) {
+  const auto index = static_cast<std::size_t>(fieldNo - 1);
+  const std::size_t offset =
+      std::accumulate(widths.begin(), widths.begin() + static_cast<long>(index), std::size_t{0});
+  return record.substr(offset, widths[index]);
 }
 
 std::string_view KeyField(std::string_view record, int fieldNo) {
@@ -88,14 +91,16 @@ std::string DosErrorReason(int number) {
   }
 }
 
-std::string RecordOf(std::string_view file, std::size_t recordLength, long recordNo) {
-  std::string record(recordLength, '\0');
-  if (recordNo < 1) return record;
-  const auto start = static_cast<std::size_t>(recordNo - 1) * recordLength;
-  if (start >= file.size()) return record;
-  const std::string_view present = file.substr(start, recordLength);
-  record.replace(0, present.size(), present);
-  return record;
+RecordBytes::RecordBytes(std::string_view file, std::size_t recordLength, long recordNo) {
+  const std::size_t start =
+      recordNo < 1 ? file.size() : static_cast<std::size_t>(recordNo - 1) * recordLength;
+  if (start < file.size() && file.size() - start >= recordLength) {
+    view_ = file.substr(start, recordLength);
+    return;
+  }
+  filled_.assign(recordLength, '\0');
+  if (start < file.size()) filled_.replace(0, file.size() - start, file.substr(start));
+  view_ = filled_;
 }
 
 long RecordCountOf(std::string_view file, std::size_t recordLength) {
@@ -153,7 +158,7 @@ ClientAmounts ReadClientAmounts(std::string_view ageingFile, int ageingRecordNo,
   ClientAmounts amounts;
   if (ageingRecordNo < kFirstClientAgeingRecord) return amounts;
   if (period < 1 || period > 4) period = 1;
-  const std::string record = RecordOf(ageingFile, kAgeingRecordLength, ageingRecordNo);
+  const RecordBytes record = RecordOf(ageingFile, kAgeingRecordLength, ageingRecordNo);
   amounts.startBalance = AgeingAmount(record, StartBalanceField(period));
   amounts.charges = AgeingAmount(record, ChargesField(period));
   amounts.credits = AgeingAmount(record, CreditsField(period));
@@ -165,10 +170,35 @@ ClientAmounts ReadClientAmounts(std::string_view ageingFile, int ageingRecordNo,
 
 namespace custaddr {
 
+namespace {
+
+// The UTF-8 form of every CP437 byte, built once: an export converts
+// every byte of ten thousand records.
+const std::array<std::string, 256>& Utf8OfCp437() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> utf8;
+    for (std::size_t byte = 0; byte < utf8.size(); ++byte) {
+      AppendUtf8(utf8[byte], Cp437ToUnicode(static_cast<unsigned char>(byte)));
+    }
+    return utf8;
+  }();
+  return table;
+}
+
+}  // namespace
+
 std::string Cp437TextToUtf8(std::string_view text) {
+  const auto& table = Utf8OfCp437();
   std::string utf8;
   utf8.reserve(text.size());
-  for (const char c : text) AppendUtf8(utf8, Cp437ToUnicode(static_cast<unsigned char>(c)));
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= ' ' && byte < 127) {
+      utf8 += c;
+    } else {
+      utf8 += table[byte];
+    }
+  }
   return utf8;
 }
 

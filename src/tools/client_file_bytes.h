@@ -39,8 +39,23 @@ std::string ReadDataDrive(const DriveMap& drives);
 std::string DosErrorReason(int number);
 
 // Record n of a file of fixed-length records (counted from 1), zero bytes
-// where the file ends before it, as the module's record reads give it.
-std::string RecordOf(std::string_view file, std::size_t recordLength, long recordNo);
+// where the file ends before it, as the module's record reads give it. A
+// whole record is a view into the file; only a partial or missing one is copied.
+class RecordBytes {
+ public:
+  RecordBytes(std::string_view file, std::size_t recordLength, long recordNo);
+  RecordBytes(const RecordBytes&) = delete;
+  RecordBytes& operator=(const RecordBytes&) = delete;
+  std::string_view view() const { return view_; }
+  operator std::string_view() const { return view_; }  // NOLINT(google-explicit-constructor)
+
+ private:
+  std::string filled_;
+  std::string_view view_;
+};
+inline RecordBytes RecordOf(std::string_view file, std::size_t recordLength, long recordNo) {
+  return {file, recordLength, recordNo};
+}
 // How many records the file holds, a partial last one included.
 long RecordCountOf(std::string_view file, std::size_t recordLength);
 

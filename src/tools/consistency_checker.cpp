@@ -302,7 +302,7 @@ class Checker {
   }
 
   void CheckAmounts(int ageingRecordNo) {
-    const std::string record = RecordOf(*files_.ageing, kAgeingRecordLength, ageingRecordNo);
+    const RecordBytes record = RecordOf(*files_.ageing, kAgeingRecordLength, ageingRecordNo);
     for (int fieldNo = 1; fieldNo <= kAgeingFieldCount; ++fieldNo) {
       if (std::isfinite(AgeingAmount(record, fieldNo))) continue;
       Add(ageingName_, ageingRecordNo, "field " + std::to_string(fieldNo) + " holds no finite amount");
