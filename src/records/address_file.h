@@ -15,12 +15,16 @@ namespace custaddr {
 // address lines keep their text until the record is handed out again.
 inline constexpr std::size_t kAddressRecordLength = 128;
 
+// clang-format off
 inline constexpr FieldLayout kAddressLayout[] = {
     // offset, width, address record, header
-    {0, 28, "name", "topRecord (number text)"}, {28, 25, "address1", "addressCount (number text)"},
-    {53, 25, "address2", "unused (\" 0\")"},    {78, 25, "address3", "unused (\" 0\")"},
+    {0, 28, "name", "topRecord (number text)"},
+    {28, 25, "address1", "addressCount (number text)"},
+    {53, 25, "address2", "unused (\" 0\")"},
+    {78, 25, "address3", "unused (\" 0\")"},
     {103, 25, "address4", "unused (\" 0\")"},
 };
+// clang-format on
 static_assert(FieldsFillRecord(kAddressLayout, kAddressRecordLength));
 inline constexpr int kFirstAddressRecord = 2;
 inline constexpr int kLastAddressRecord = 10000;

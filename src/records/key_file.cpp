@@ -1,6 +1,7 @@
 #include "records/key_file.h"
 
 #include <string>
+#include <vector>
 
 #include "console/dos_error.h"
 #include "console/text.h"
