@@ -5,6 +5,7 @@
 #include "records/key_file.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
+#include "tools/consistency_checker.h"
 
 namespace custaddr::test {
 namespace {
@@ -30,6 +31,7 @@ TEST(DemoClientsTest, WritesADozenSortedClientsTheModuleOpens) {
   };
   EXPECT_EQ(addressOf("CEDAR"), addressOf("CEDAR.SHOP"));
   EXPECT_NE(addressOf("CEDAR"), addressOf("ASH"));
+  EXPECT_TRUE(CheckBillingCode(writer.drives, "B", "DEMO").Clean());
 
   Harness module;
   module.folder.Write("DEMO.KEY", key);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lookup/lookup_fixture.h"
+#include "tools/consistency_checker.h"
 
 namespace custaddr::test {
 namespace {
@@ -13,6 +14,14 @@ void RemoveAfterLookUp(Harness& harness, std::string_view name, std::string_view
   harness.Keys("\r");
   harness.Keys(keys);
   harness.Run();
+}
+
+// What the consistency checker finds in ACME's files, one line each.
+std::string Findings(Harness& harness) {
+  std::string lines;
+  for (const Finding& finding : CheckBillingCode(harness.drives, "B", "ACME").findings)
+    lines += FormatFinding(finding) + "\n";
+  return lines;
 }
 
 std::string VoidMark(const Acme& acme, int recordNo) { return acme.SummaryRecord(recordNo).substr(112, 2); }
@@ -54,6 +63,7 @@ TEST(DeleteBillingNameTest, TheBrowseGoesOnByThePositionOfTheDeletedName) {
     EXPECT_EQ(acme.KeyRecord(1).substr(0, 16), Padded(" 3", 12) + Int16(4) + "U ");
     EXPECT_EQ(acme.AgeingRecord(1).substr(0, 16), Padded(" 5", 8) + Padded(" 2", 8));
     EXPECT_EQ(harness.folder.Read("ACME.ADD"), address) << "the address stays for other names";
+    EXPECT_EQ(Findings(harness), "");
   }
 }
 
@@ -128,6 +138,7 @@ TEST(EraseAddressTest, RemovesEveryNameOfTheAddressAndTheAddress) {
   EXPECT_EQ(acme.AddressRecord(3).substr(28, 25), Padded("1 MAIN STREET", 25)) << "the address lines stay";
   EXPECT_EQ(acme.AddressRecord(1).substr(28, 25), Padded(" 4", 25));
   EXPECT_EQ(acme.AgeingRecord(1).substr(0, 16), Padded(" 7", 8) + Padded(" 2", 8));
+  EXPECT_EQ(Findings(harness), "");
 }
 
 TEST(EraseAddressTest, TheBrowseCompletesWhenARemovedEntryTakesThePosition) {
