@@ -119,7 +119,7 @@ void CompactAgeingFile(Module& module) {
   // leftover ABBCCDD from an earlier failure is left alone and blocks nothing.
   module.files.Close(handle::kAgeing);
   module.files.Close(handle::kTemporaryAgeing);
-  ReplaceFile(module.files.drives(), module.DataFile(kNewFileName), module.ClientFile(".AGE"));
+  ReplaceFile(module.files, module.DataFile(kNewFileName), module.ClientFile(".AGE"));
   WriteNewKeyNumbers(module, pending);
 
   ShowNewFileWritten(module.screen());

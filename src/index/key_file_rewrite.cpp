@@ -65,7 +65,7 @@ void WriteTemporaryKeyFile(Module& module) {
 void PutTemporaryFileInPlace(Module& module) {
   module.files.Close(handle::kTemporaryKey);
   module.files.Close(handle::kKey);
-  ReplaceFile(module.files.drives(), module.DataFile(kTemporaryKeyFile), module.ClientFile(".KEY"));
+  ReplaceFile(module.files, module.DataFile(kTemporaryKeyFile), module.ClientFile(".KEY"));
 }
 
 }  // namespace
