@@ -170,6 +170,10 @@ void ReplaceFile(FileTable& files, std::string_view sourceName, std::string_view
   SyncFolder(files.disk(), drives.Folder(to.drive));
 }
 
+void FlushFolderOf(FileTable& files, std::string_view dosName) {
+  SyncFolder(files.disk(), files.drives().Folder(ParseDosFileName(dosName).drive));
+}
+
 bool FileExists(const DriveMap& drives, std::string_view dosName) {
   return IsExistingFile(drives.Resolve(dosName));
 }

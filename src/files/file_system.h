@@ -20,6 +20,9 @@ void RenameFile(FileTable& files, std::string_view oldName, std::string_view new
 // the folder is flushed before it returns. The source must exist (53); the
 // target may or may not.
 void ReplaceFile(FileTable& files, std::string_view sourceName, std::string_view targetName);
+// Flushes the folder that holds the file, so that the renames and new names
+// in it last.
+void FlushFolderOf(FileTable& files, std::string_view dosName);
 // Whether a file of that name exists (whatever its case).
 bool FileExists(const DriveMap& drives, std::string_view dosName);
 

@@ -90,6 +90,7 @@ Next OpenFromAddressHeader(Module& module) {
   OpenKeyFile(module);
   ReadKeyHeader(module);
   if (module.key.topRecord < 1) return {Step::kMissingKeyFile};
+  CheckKeyTopRecord(module);
 
   module.location = location::kAlignAddressHeader;
   AlignAddressHeader(module, module.key.topRecord);

@@ -82,7 +82,7 @@ TEST(AgeingCompactionTest, LeftoversOfAnEarlierFailureDoNotBlockIt) {
   harness.folder.Write("ACME.AGE", OldAgeingFile(" 1"));
   const std::string backup = Padded("AN OLD AGEING FILE UNDER THE BACKUP NAME", 96 * 3);
   harness.folder.Write("ABBCCDD", backup);
-  // Longer than the new copy: its records past the copy must not reach a new client.
+  // Longer than the new copy: nothing of it may reach a client.
   harness.folder.Write("NEWAGEXX.AGE", Padded("HALF A COPY", 96 * 6));
   OpenAcmeKeyFile(harness);
 
@@ -93,7 +93,7 @@ TEST(AgeingCompactionTest, LeftoversOfAnEarlierFailureDoNotBlockIt) {
   EXPECT_EQ(RecordOf(ageing, 96, 2), kDates);
   EXPECT_EQ(RecordOf(ageing, 96, 3), OldRecord(57));
   EXPECT_EQ(RecordOf(ageing, 96, 4), OldRecord(130));
-  EXPECT_EQ(RecordOf(ageing, 96, 5), ZeroRecord(96));
+  EXPECT_EQ(ageing.size(), 96U * 4);
   EXPECT_EQ(harness.folder.Read("ABBCCDD"), backup);
   EXPECT_FALSE(harness.folder.Exists("NEWAGEXX.AGE"));
 }

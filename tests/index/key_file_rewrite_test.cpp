@@ -113,7 +113,7 @@ TEST(KeyFileRewriteTest, ASortedKeyFileIsLeftAlone) {
 }
 
 // The exit sorts first; a backup name and a longer TMPFLE left by a rewrite
-// that once stopped half-way change nothing but the dead tail behind topRecord.
+// that once stopped half-way leave no trace in the new key file.
 TEST(KeyFileRewriteTest, ExitSortRewritesDespiteLeftoversOfAnEarlierFailure) {
   Harness harness;
   const std::string oldFile = OldKeyFile({"SMITH", kRemoved, "ADAMS"});
@@ -131,9 +131,8 @@ TEST(KeyFileRewriteTest, ExitSortRewritesDespiteLeftoversOfAnEarlierFailure) {
   SortNameIndex(harness.module);
   RewriteKeyFile(harness.module);
 
-  EXPECT_EQ(harness.folder.Read("ACME.KEY"), KeyHeaderBytes(" 3", 3, "S ") + RecordOf(oldFile, kLength, 4) +
-                                                 RecordOf(oldFile, kLength, 2) + staleRecord + staleRecord +
-                                                 staleRecord);
+  EXPECT_EQ(harness.folder.Read("ACME.KEY"),
+            KeyHeaderBytes(" 3", 3, "S ") + RecordOf(oldFile, kLength, 4) + RecordOf(oldFile, kLength, 2));
   EXPECT_EQ(harness.folder.Read("ABABAB"), "AN OLD KEY FILE");
   EXPECT_FALSE(harness.folder.Exists("TMPFLE"));
   EXPECT_EQ(harness.Line(2), kZone + " --- NEW FILE WRITTEN ---");
