@@ -173,16 +173,6 @@ std::vector<std::string> OwnFigures() {
   return figures;
 }
 
-struct DiskFault {
-  DiskCall call;
-  int n;
-  bool stop;
-};
-
-std::string Describe(const DiskFault& fault) {
-  return std::string(fault.stop ? "stop at " : "fail ") + DiskCallName(fault.call) + " " + std::to_string(fault.n);
-}
-
 // A disk error or a kill at any call of the compaction (the writes, flushes
 // and the rename included): the next opening gives every client its own
 // figures and leaves exactly the files of a compaction that was not disturbed.
@@ -190,34 +180,23 @@ TEST(AgeingCompactionTest, ADiskErrorOrAKillAnywhereLeavesEveryClientItsOwnFigur
   Harness clean;
   WriteDueFiles(clean);
   OpenAcmeKeyFile(clean);
-  std::array<int, kDiskCallKinds> calls{};
-  for (int kind = 0; kind < kDiskCallKinds; ++kind) calls[kind] = clean.disk.Count(static_cast<DiskCall>(kind));
+  const FaultyDisk::Counts before = clean.disk.AllCounts();
   OpenAgeingFile(clean.module);
   ASSERT_EQ(FiguresOfEachClient(clean), OwnFigures());
   const std::string cleanKey = clean.folder.Read("ACME.KEY");
   const std::string cleanAgeing = clean.folder.Read("ACME.AGE");
-
-  std::vector<DiskFault> faults;
-  for (const DiskCall call : {DiskCall::kOpen, DiskCall::kRead, DiskCall::kWrite, DiskCall::kFlush,
-                              DiskCall::kRename, DiskCall::kDelete}) {
-    const int made = clean.disk.Count(call) - calls[static_cast<std::size_t>(call)];
-    for (int n = 1; n <= made; ++n) {
-      faults.push_back({call, n, false});
-      faults.push_back({call, n, true});
-    }
-  }
+  const std::vector<DiskFault> faults = FaultsAtEveryCall(before, clean.disk.AllCounts());
   ASSERT_GE(faults.size(), 40U);
 
   for (const DiskFault& fault : faults) {
-    SCOPED_TRACE(Describe(fault));
+    SCOPED_TRACE(fault.Describe());
     Harness harness;
     WriteDueFiles(harness);
     OpenAcmeKeyFile(harness);
+    fault.ArmOn(harness.disk);
     if (fault.stop) {
-      harness.disk.StopAt(fault.call, fault.n);
       EXPECT_THROW(OpenAgeingFile(harness.module), RunStopped);
     } else {
-      harness.disk.FailAt(fault.call, fault.n, EIO);
       EXPECT_THROW(OpenAgeingFile(harness.module), DosError);
     }
 

@@ -104,4 +104,29 @@ int FaultyDisk::Close(int fd) {
   return real_.Close(fd);
 }
 
+void DiskFault::ArmOn(FaultyDisk& disk) const {
+  if (stop) {
+    disk.StopAt(call, n);
+    return;
+  }
+  disk.FailAt(call, n, EIO);
+}
+
+std::string DiskFault::Describe() const {
+  return std::string(stop ? "stop at " : "fail ") + DiskCallName(call) + " " + std::to_string(n);
+}
+
+std::vector<DiskFault> FaultsAtEveryCall(const FaultyDisk::Counts& before, const FaultyDisk::Counts& after,
+                                         std::initializer_list<DiskCall> kinds) {
+  std::vector<DiskFault> faults;
+  for (const DiskCall call : kinds) {
+    const auto kind = static_cast<std::size_t>(call);
+    for (int n = 1; n <= after[kind] - before[kind]; ++n) {
+      faults.push_back({call, n, false});
+      faults.push_back({call, n, true});
+    }
+  }
+  return faults;
+}
+
 }  // namespace custaddr::test

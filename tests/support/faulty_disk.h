@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,6 +40,8 @@ class FaultyDisk final : public Disk {
 
   // The calls of a kind made or tried so far.
   int Count(DiskCall call) const { return counts_[Index(call)]; }
+  using Counts = std::array<int, kDiskCallKinds>;
+  const Counts& AllCounts() const { return counts_; }
   bool Stopped() const { return stopped_; }
 
   // What reached the file system, in order: data written, files and folders
@@ -75,11 +78,28 @@ class FaultyDisk final : public Disk {
   std::filesystem::path PathOf(int fd) const;
 
   Disk& real_;
-  std::array<int, kDiskCallKinds> counts_{};
+  Counts counts_{};
   std::array<std::optional<Fault>, kDiskCallKinds> faults_{};
   bool stopped_ = false;
   std::map<int, std::filesystem::path> paths_;
   std::vector<Entry> journal_;
 };
+
+// One fault to try at one call: the call fails with EIO, or the run stops there.
+struct DiskFault {
+  DiskCall call;
+  int n;  // the nth call of the kind from the arming on
+  bool stop;
+
+  void ArmOn(FaultyDisk& disk) const;
+  std::string Describe() const;
+};
+
+// Both faults at every call of these kinds that an operation made between
+// two readings of the counts.
+std::vector<DiskFault> FaultsAtEveryCall(const FaultyDisk::Counts& before, const FaultyDisk::Counts& after,
+                                         std::initializer_list<DiskCall> kinds = {
+                                             DiskCall::kOpen, DiskCall::kRead, DiskCall::kWrite,
+                                             DiskCall::kFlush, DiskCall::kRename, DiskCall::kDelete});
 
 }  // namespace custaddr::test
