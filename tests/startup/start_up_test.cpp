@@ -20,7 +20,7 @@ TEST(ParseCommandLineTest, SplitsTheFirst22Characters) {
       {"SMITH JONES CO", "SMITH", "JONESCO", 3},
       {"abc  jones", "abc", "jones", 3},  // no upper-casing, several blanks
       {"ABCDEFGHIJKLMNOPQRSTUVWXY Z", "ABCDEFGHIJKLMNOPQRSTUV", "", 2},
-      {"ABCDEFGHIJKLMNOPQRSTU X", "ABCDEFGHIJKLMNOPQRSTU", "", 2},  // X lies beyond position 22
+      {"ABCDEFGHIJKLMNOPQRSTU X", "ABCDEFGHIJKLMNOPQRSTU", "", 2},      // X lies beyond position 22
       {"AB CDEFGHIJKLMNOPQRSTUVWXYZ", "AB", "CDEFGHIJKLMNOPQRSTU", 3},  // U is position 22
   };
   for (const auto& c : kCases) {
