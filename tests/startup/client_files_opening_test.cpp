@@ -147,14 +147,25 @@ TEST(ClientFilesOpeningTest, KeyFileWithoutRecordsIsHandledAsMissing) {
   EXPECT_EQ(harness.Line(1), "     *** YOUR FILE B:ACME.KEY NOT FOUND ***") << harness.Dump();
 }
 
-TEST(ClientFilesOpeningTest, KeyFileBeyondTheIndexReachesTheErrorTrap) {
-  Harness harness;
-  WriteBillingCode(harness, "ACME", {"SMITH"});
-  harness.folder.Write("ACME.KEY", KeyHeaderBytes(" 1002", 1002, "S "));
-  harness.module.commandTail = "ACME";
-  harness.Run();
-  EXPECT_EQ(harness.Line(1).substr(0, 14 + 19), kZone + "*** ERROR NO.  9  A") << harness.Dump();
-  EXPECT_EQ(harness.Line(3), kZone + "   M  MAIN Menu");
+// Checked before anything is written on the strength of it: with an empty
+// ageing file the rebuild would otherwise write a record for every claimed name.
+TEST(ClientFilesOpeningTest, KeyFileBeyondTheIndexReachesTheErrorTrapBeforeAnyWrite) {
+  for (const int topRecord : {1002, 32767}) {
+    SCOPED_TRACE(topRecord);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"SMITH"});
+    const std::string key = KeyHeaderBytes(" 3", topRecord, "S ") + KeyRecordBytes("SMITH", 2, 3);
+    harness.folder.Write("ACME.KEY", key);
+    harness.folder.Write("ACME.AGE", "");
+    const std::string address = harness.folder.Read("ACME.ADD");
+    harness.module.commandTail = "ACME";
+    harness.Run();
+    EXPECT_EQ(harness.Line(1).substr(0, 14 + 19), kZone + "*** ERROR NO.  9  A") << harness.Dump();
+    EXPECT_EQ(harness.Line(3), kZone + "   M  MAIN Menu");
+    EXPECT_EQ(harness.folder.Read("ACME.KEY"), key);
+    EXPECT_EQ(harness.folder.Read("ACME.AGE"), "");
+    EXPECT_EQ(harness.folder.Read("ACME.ADD"), address);
+  }
 }
 
 // The existence test fails with an input/output error on a file that is
