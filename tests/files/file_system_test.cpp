@@ -62,6 +62,25 @@ TEST_F(FileSystemTest, ListFilesPrintsEighteenCharacterColumnsThenTheFreeBytes) 
   EXPECT_EQ(screen.CursorColumn(), 1);
 }
 
+// Names beyond ASCII show in CP437 whether the host holds them in UTF-8 or
+// in the CP437 bytes of DOS-era tools; their width counts characters.
+TEST_F(FileSystemTest, ListFilesShowsNamesBeyondAsciiInCp437) {
+  data.Write(
+      "\xC3\x84"
+      "BC.ADD",
+      "");
+  data.Write(
+      "\x99"
+      "L.ADD",
+      "");
+  data.Write("\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84.ADD", "");
+  ListFiles(screen, drives, "B:*.ADD");
+  EXPECT_EQ(Line(2),
+            "\x8E"
+            "BC     .ADD      \x8E\x8E\x8E\x8E\x8E\x8E\x8E\x8E.ADD      \x99"
+            "L      .ADD");
+}
+
 // Patterns match as DOS matched them against blank-padded 8.3 names.
 TEST_F(FileSystemTest, ListFilesMatchesWildcardsAsDosDid) {
   for (const char* name : {"SMITH.ADD", "smithy.add", "SMIT.KEY", "NOEXT", "AB.C"}) data.Write(name, "");
