@@ -212,6 +212,15 @@ TEST_F(FileTableTest, ANewRecordFileReplacesLeftoversAndLinksOfItsName) {
   EXPECT_EQ(outside.Read("PRECIOUS"), "NOT TO BE WRITTEN");
 }
 
+TEST_F(FileTableTest, ARecordFileIsNotOpenedThroughALinkLeadingOutsideTheDrive) {
+  test::TempFolder outside;
+  outside.Write("PRECIOUS", "NOT TO BE WRITTEN");
+  std::filesystem::create_symlink(outside.path() / "PRECIOUS", data.path() / "ACME.KEY");
+  EXPECT_EQ(ErrorNumberOf([&] { files.OpenRecordFile(2, "B:ACME.KEY", 57); }), dos_error::kPathAccessError);
+  EXPECT_FALSE(files.IsOpen(2));
+  EXPECT_EQ(outside.Read("PRECIOUS"), "NOT TO BE WRITTEN");
+}
+
 // The disk's errors reach the dialogues as the DOS numbers the operator sees.
 TEST_F(FileTableTest, DiskErrorsBecomeDosErrors) {
   struct Case {
