@@ -141,10 +141,34 @@ std::optional<std::u32string> DecodeUtf8(std::string_view text) {
   return characters;
 }
 
+namespace {
+// The UTF-8 form of every CP437 byte, built once: an export converts every
+// byte of ten thousand records.
+const std::array<std::string, 256>& Utf8OfCp437() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> utf8;
+    for (std::size_t byte = 0; byte < utf8.size(); ++byte) {
+      AppendUtf8(utf8[byte], Cp437ToUnicode(static_cast<unsigned char>(byte)));
+    }
+    return utf8;
+  }();
+  return table;
+}
+}  // namespace
+
 std::string Cp437ToUtf8(std::string_view text) {
-  std::string out;
-  for (const char byte : text) AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(byte)));
-  return out;
+  const auto& table = Utf8OfCp437();
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= ' ' && byte < 127) {
+      utf8 += c;
+    } else {
+      utf8 += table[byte];
+    }
+  }
+  return utf8;
 }
 
 std::optional<std::string> Utf8ToCp437(std::string_view text) {

@@ -24,7 +24,4 @@ struct Settings {
   std::unique_ptr<PrinterPort> MakePrinterPort() const;
 };
 
-// The usage text of --help, the settings included.
-std::string UsageText();
-
 }  // namespace custaddr
