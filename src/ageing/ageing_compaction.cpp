@@ -108,8 +108,12 @@ void MarkCompactionUnfinished(Module& module, int handle) {
   module.files.SetBuffer(handle, header);
 }
 
+bool HeaderMarksUnfinishedCompaction(std::string_view header) {
+  return header.size() > kMarkOffset && header[kMarkOffset] == kUnfinishedMark;
+}
+
 bool CompactionUnfinished(const Module& module) {
-  return module.files.Buffer(handle::kAgeing)[kMarkOffset] == kUnfinishedMark;
+  return HeaderMarksUnfinishedCompaction(module.files.Buffer(handle::kAgeing));
 }
 
 void FinishCompaction(Module& module) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "run/module.h"
 
 namespace custaddr {
@@ -15,6 +17,8 @@ void CompactAgeingFile(Module& module);
 // Whether the ageing file's header, in the buffer of handle 4, says that its
 // compaction is not finished: the key records may still hold old numbers.
 bool CompactionUnfinished(const Module& module);
+// The same for the bytes of an ageing header.
+bool HeaderMarksUnfinishedCompaction(std::string_view header);
 // Gives every key record with an ageing record the number k + 1 of its copy
 // and flushes the key file. Whatever part of this was done before, doing it
 // again gives the same key file, so a compaction cut short anywhere is

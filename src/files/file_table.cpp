@@ -45,6 +45,7 @@ struct OpenFile {
   std::size_t recordLength = 0;
   std::string buffer;
   std::vector<FieldSpan> fields;
+  bool written = false;  // since the last flush
 };
 
 }  // namespace
@@ -152,7 +153,10 @@ bool FileTable::AtEnd(int handle) {
 }
 
 void FileTable::OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength) {
-  AddRecordFile(handle, drives_.ResolveForWriting(dosName), O_RDWR | O_CREAT, recordLength);
+  const std::filesystem::path path = drives_.ResolveForWriting(dosName);
+  const bool created = !EntryExists(path);
+  AddRecordFile(handle, path, O_RDWR | O_CREAT, recordLength);
+  if (created) createdIn_.insert(path.parent_path());
 }
 
 void FileTable::OpenNewRecordFile(int handle, std::string_view dosName, std::size_t recordLength) {
@@ -166,6 +170,7 @@ void FileTable::OpenNewRecordFile(int handle, std::string_view dosName, std::siz
   const DosFileName parsed = ParseDosFileName(dosName);
   const std::filesystem::path path = drives_.Folder(parsed.drive) / parsed.HostName();
   AddRecordFile(handle, path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, recordLength);
+  createdIn_.insert(path.parent_path());
 }
 
 void FileTable::AddRecordFile(int handle, const std::filesystem::path& path, int flags,
@@ -255,6 +260,7 @@ void FileTable::WriteRecord(int handle, long recordNo) {
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) ThrowErrno(file.path.string());
     if (put == 0) throw DosError(dos_error::kDiskFull, file.path.string());
+    file.written = true;
     done += static_cast<std::size_t>(put);
   }
 }
@@ -269,8 +275,44 @@ long FileTable::RecordCount(int handle) const {
 }
 
 void FileTable::Sync(int handle) {
-  const OpenFile& file = Get(handle);
+  OpenFile& file = Get(handle);
+  file.written = false;
   if (disk_.Flush(file.file.get()) != 0) ThrowErrno(file.path.string());
+}
+
+// A failed flush is not tried again: the kernel may already have dropped the
+// data it could not write, and a second flush would report success.
+int FileTable::FlushIfWritten(OpenFile& file) {
+  if (!file.written) return 0;
+  file.written = false;
+  return disk_.Flush(file.file.get()) == 0 ? 0 : errno;
+}
+
+int FileTable::FlushCreatedFolders() {
+  int firstError = 0;
+  while (!createdIn_.empty()) {
+    const std::filesystem::path folder = *createdIn_.begin();
+    createdIn_.erase(createdIn_.begin());
+    // Some file systems cannot flush a folder; their names are as durable as they get.
+    if (disk_.FlushFolder(folder) != 0 && errno != EINVAL && firstError == 0) firstError = errno;
+  }
+  return firstError;
+}
+
+void FileTable::SyncChanged() {
+  int firstError = 0;
+  std::string failedPath;
+  for (auto& [handle, file] : open_) {
+    const int error = FlushIfWritten(*file);
+    if (error == 0 || firstError != 0) continue;
+    firstError = error;
+    failedPath = file->path.string();
+  }
+  if (const int error = FlushCreatedFolders(); error != 0 && firstError == 0) {
+    firstError = error;
+    failedPath = "folder";
+  }
+  if (firstError != 0) throw DosError(DosErrorFromErrno(firstError), failedPath);
 }
 
 // Closing a handle that is not open is allowed, as in DOS: the dialogues close
@@ -280,7 +322,9 @@ void FileTable::Close(int handle) {
   if (it == open_.end()) return;
   const std::unique_ptr<OpenFile> file = std::move(it->second);
   open_.erase(it);
+  const int flushError = FlushIfWritten(*file);
   const int error = file->file.Close();
+  if (flushError != 0) throw DosError(DosErrorFromErrno(flushError), file->path.string());
   if (error != 0) throw DosError(DosErrorFromErrno(error), file->path.string());
 }
 
@@ -290,11 +334,17 @@ void FileTable::CloseAll() {
   while (!open_.empty()) {
     const std::unique_ptr<OpenFile> file = std::move(open_.begin()->second);
     open_.erase(open_.begin());
-    const int error = file->file.Close();
+    const int flushError = FlushIfWritten(*file);
+    const int closeError = file->file.Close();
+    const int error = flushError != 0 ? flushError : closeError;
     if (error != 0 && firstError == 0) {
       firstError = error;
       failedPath = file->path.string();
     }
+  }
+  if (const int error = FlushCreatedFolders(); error != 0 && firstError == 0) {
+    firstError = error;
+    failedPath = "folder";
   }
   if (firstError != 0) throw DosError(DosErrorFromErrno(firstError), failedPath);
 }

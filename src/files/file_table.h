@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@ namespace custaddr {
 // The open files by handle: record files with one buffer each and field views
 // onto that buffer, and text files read line by line. Every write goes straight
 // to the disk (no buffering in the process), so nothing the screen shows as
-// done is lost when the terminal is killed.
+// done is lost when the terminal is killed; SyncChanged makes it last through
+// a power cut as well.
 class FileTable {
  public:
   // Out of line: the table of open files is complete only in the .cpp.
@@ -59,20 +61,31 @@ class FileTable {
   long RecordCount(int handle) const;
   // Forces the file's data to the disk (before it replaces another file).
   void Sync(int handle);
+  // Forces to the disk every record file written since it was last flushed,
+  // and the folders of the files created since, so that what the screen shows
+  // as done outlasts a power cut. A file whose flush failed counts as flushed:
+  // the error is reported once, and the next call does not repeat it.
+  void SyncChanged();
 
   bool IsOpen(int handle) const;
+  // A file written since its last flush is flushed before it is closed.
   void Close(int handle);
   void CloseAll();
 
  private:
   struct OpenFile;
   void AddRecordFile(int handle, const std::filesystem::path& path, int flags, std::size_t recordLength);
+  // The errno of a failed flush of a file written since its last one, or 0.
+  int FlushIfWritten(OpenFile& file);
+  int FlushCreatedFolders();
   OpenFile& Get(int handle);
   const OpenFile& Get(int handle) const;
 
   const DriveMap& drives_;
   Disk& disk_;
   std::map<int, std::unique_ptr<OpenFile>> open_;
+  // Folders in which a file was created since they were last flushed.
+  std::set<std::filesystem::path> createdIn_;
 };
 
 }  // namespace custaddr

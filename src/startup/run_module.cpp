@@ -82,6 +82,10 @@ Outcome RunModule(Module& module) {
     }
     if (next.step == Step::kChained) return {Outcome::Kind::kChain, module.chainProgram};
     try {
+      // What the last step wrote is on the disk before this one shows
+      // anything, so the screen never shows as done what a power cut could
+      // still take back.
+      module.files.SyncChanged();
       next = RunStep(module, next);
     } catch (const DosError& error) {
       // Handling an error clears it: nothing is retried, the trap says where to go on.

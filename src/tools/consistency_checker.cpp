@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
 #include "console/dos_error.h"
 #include "files/file_system.h"
@@ -148,7 +149,16 @@ class Checker {
       return;
     }
     CheckWholeRecords(ageingName_, *files_.ageing, kAgeingRecordLength);
-    ageingHeader_ = ParseAgeingHeader(RecordOf(*files_.ageing, kAgeingRecordLength, 1));
+    const RecordBytes headerBytes = RecordOf(*files_.ageing, kAgeingRecordLength, 1);
+    if (HeaderMarksUnfinishedCompaction(headerBytes)) {
+      // The key records may still hold the numbers of the old file: the
+      // checks of their ageing record numbers would only repeat that.
+      Add(ageingName_, 1,
+          "compaction left unfinished: the key records are still to get the numbers of their copies, "
+          "which the next opening gives them");
+      return;
+    }
+    ageingHeader_ = ParseAgeingHeader(headerBytes);
     const AgeingHeaderFields& header = *ageingHeader_;
     if (header.lastUsedRecord < kFirstClientAgeingRecord) {
       Add(ageingName_, 1,

@@ -1,6 +1,7 @@
 #include "support/faulty_disk.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -43,13 +44,33 @@ fs::path FaultyDisk::PathOf(int fd) const {
   return it == paths_.end() ? fs::path() : it->second;
 }
 
+FaultyDisk::FileId FaultyDisk::IdOf(int fd) const {
+  const auto it = ids_.find(fd);
+  return it == ids_.end() ? 0 : it->second;
+}
+
+FaultyDisk::FileId FaultyDisk::IdOfInode(std::uint64_t inode, bool created) {
+  const auto it = inodes_.find(inode);
+  if (it != inodes_.end() && !created) return it->second;
+  inodes_[inode] = ++lastId_;
+  return lastId_;
+}
+
+FaultyDisk::FileId FaultyDisk::FileAt(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return 0;
+  return IdOfInode(info.st_ino, false);
+}
+
 int FaultyDisk::Open(const fs::path& path, int flags) {
   if (Faulted(DiskCall::kOpen, path)) return -1;
   const bool existed = EntryExists(path);
   const int fd = real_.Open(path, flags);
   if (fd < 0) return fd;
   paths_[fd] = path;
-  if (!existed) journal_.push_back({DiskCall::kOpen, path, {}, 0, {}});
+  struct stat info {};
+  ids_[fd] = ::fstat(fd, &info) == 0 ? IdOfInode(info.st_ino, !existed) : 0;
+  if (!existed) journal_.push_back({DiskCall::kOpen, path, {}, 0, {}, ids_[fd]});
   return fd;
 }
 
@@ -62,37 +83,43 @@ ssize_t FaultyDisk::Write(int fd, const char* bytes, std::size_t count, off_t of
   if (Faulted(DiskCall::kWrite, PathOf(fd))) return -1;
   const ssize_t written = real_.Write(fd, bytes, count, offset);
   if (written > 0) {
-    journal_.push_back(
-        {DiskCall::kWrite, PathOf(fd), {}, offset, std::string(bytes, static_cast<std::size_t>(written))});
+    journal_.push_back({DiskCall::kWrite,
+                        PathOf(fd),
+                        {},
+                        offset,
+                        std::string(bytes, static_cast<std::size_t>(written)),
+                        IdOf(fd)});
   }
   return written;
 }
 
 int FaultyDisk::Flush(int fd) {
   if (Faulted(DiskCall::kFlush, PathOf(fd))) return -1;
-  const int result = real_.Flush(fd);
-  if (result == 0) journal_.push_back({DiskCall::kFlush, PathOf(fd), {}, 0, {}});
+  const int result = realFlushes_ ? real_.Flush(fd) : 0;
+  if (result == 0) journal_.push_back({DiskCall::kFlush, PathOf(fd), {}, 0, {}, IdOf(fd)});
   return result;
 }
 
 int FaultyDisk::FlushFolder(const fs::path& folder) {
   if (Faulted(DiskCall::kFlush, folder)) return -1;
-  const int result = real_.FlushFolder(folder);
+  const int result = realFlushes_ ? real_.FlushFolder(folder) : 0;
   if (result == 0) journal_.push_back({DiskCall::kFlush, folder, {}, 0, {}});
   return result;
 }
 
 int FaultyDisk::Rename(const fs::path& from, const fs::path& to) {
   if (Faulted(DiskCall::kRename, from)) return -1;
+  const FileId file = FileAt(from);
   const int result = real_.Rename(from, to);
-  if (result == 0) journal_.push_back({DiskCall::kRename, from, to, 0, {}});
+  if (result == 0) journal_.push_back({DiskCall::kRename, from, to, 0, {}, file});
   return result;
 }
 
 int FaultyDisk::Delete(const fs::path& path) {
   if (Faulted(DiskCall::kDelete, path)) return -1;
+  const FileId file = FileAt(path);
   const int result = real_.Delete(path);
-  if (result == 0) journal_.push_back({DiskCall::kDelete, path, {}, 0, {}});
+  if (result == 0) journal_.push_back({DiskCall::kDelete, path, {}, 0, {}, file});
   return result;
 }
 
@@ -101,6 +128,7 @@ int FaultyDisk::Delete(const fs::path& path) {
 int FaultyDisk::Close(int fd) {
   ++counts_[Index(DiskCall::kClose)];
   paths_.erase(fd);
+  ids_.erase(fd);
   return real_.Close(fd);
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -27,6 +28,8 @@ struct RunStopped {
 // the file system.
 class FaultyDisk final : public Disk {
  public:
+  using FileId = std::uint64_t;
+
   explicit FaultyDisk(Disk& real = TheSystemDisk()) : real_(real) {}
 
   // The nth call of that kind from now (1: the next one) fails with the errno,
@@ -45,15 +48,24 @@ class FaultyDisk final : public Disk {
   bool Stopped() const { return stopped_; }
 
   // What reached the file system, in order: data written, files and folders
-  // flushed, names created, renamed and deleted.
+  // flushed, names created (an open entry), renamed and deleted. `file` names
+  // the file the entry changes, whatever names it has had, so a reader can
+  // tell which writes a flush made last and which file a rename moved.
   struct Entry {
     DiskCall call;
     std::filesystem::path path;
     std::filesystem::path to;  // a rename's new name
     off_t offset = 0;          // a write's place
     std::string bytes;         // a write's bytes
+    FileId file = 0;           // 0 for a folder's flush
   };
   const std::vector<Entry>& Journal() const { return journal_; }
+  // The file a name leads to now, as the journal names it; 0 when there is none.
+  FileId FileAt(const std::filesystem::path& path);
+
+  // Whether a flush reaches the real disk. The journal says what was flushed,
+  // which is all a test needs; a benchmark of the flushes' cost turns them on.
+  void SetRealFlushes(bool real) { realFlushes_ = real; }
 
   int Open(const std::filesystem::path& path, int flags) override;
   ssize_t Read(int fd, char* bytes, std::size_t count, off_t offset) override;
@@ -76,12 +88,20 @@ class FaultyDisk final : public Disk {
   // Counts the call; throws RunStopped, or sets errno and answers true when it is to fail.
   bool Faulted(DiskCall call, const std::filesystem::path& path);
   std::filesystem::path PathOf(int fd) const;
+  FileId IdOf(int fd) const;
+  // Each file the disk has seen, by its inode; a file created anew gets a new
+  // id even where the file system hands out the inode of a deleted one.
+  FileId IdOfInode(std::uint64_t inode, bool created);
 
   Disk& real_;
   Counts counts_{};
   std::array<std::optional<Fault>, kDiskCallKinds> faults_{};
   bool stopped_ = false;
   std::map<int, std::filesystem::path> paths_;
+  std::map<int, FileId> ids_;
+  std::map<std::uint64_t, FileId> inodes_;
+  FileId lastId_ = 0;
+  bool realFlushes_ = false;
   std::vector<Entry> journal_;
 };
 

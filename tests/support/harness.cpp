@@ -44,12 +44,27 @@ DriveMap MapAllTo(const fs::path& folder) {
   drives.SetFolder(0, folder);
   return drives;
 }
+
+std::string ScreenText(const Screen& screen) {
+  std::string all;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    std::string text = screen.Row(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    all += text + "\n";
+  }
+  return all;
+}
 }  // namespace
+
+void RecordingDisplay::Show(const Screen& screen) {
+  shown.push_back({disk_.Journal().size(), ScreenText(screen)});
+}
 
 Harness::Harness()
     : drives(MapAllTo(folder.path())),
       files(drives, disk),
       printer(printerPort),
+      display_(disk),
       console_(display_, keys_),
       module(console_, printer, files, ProgramFolders{folder.path() / "programs", folder.path() / "bin"}) {
   fs::create_directories(folder.path() / "programs");

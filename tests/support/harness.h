@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/printer.h"
@@ -41,6 +42,23 @@ class NullDisplay : public Display {
   int shows = 0;
 };
 
+// What the operator saw each time the screen was shown (at every key wait),
+// and how far the disk's journal had got by then.
+struct ShownScreen {
+  std::size_t journalLength = 0;
+  std::string text;  // the rows, trimmed and joined with line ends
+};
+
+class RecordingDisplay : public Display {
+ public:
+  explicit RecordingDisplay(const FaultyDisk& disk) : disk_(disk) {}
+  void Show(const Screen& screen) override;
+  std::vector<ShownScreen> shown;
+
+ private:
+  const FaultyDisk& disk_;
+};
+
 // The module on a temporary folder that is both the current folder and every
 // drive, with scripted keys, no terminal and a captured printer. Sibling
 // programs are looked for in the folder's "programs" subfolder.
@@ -63,6 +81,8 @@ class Harness {
   int FindRow(std::string_view text);
   // Every row, trimmed and joined with line ends, for failure messages.
   std::string Dump();
+  // The screens shown so far, in order.
+  const std::vector<ShownScreen>& Shown() const { return display_.shown; }
 
   TempFolder folder;
   DriveMap drives;
@@ -74,7 +94,7 @@ class Harness {
 
  private:
   ScriptedKeys keys_;
-  NullDisplay display_;
+  RecordingDisplay display_;
   Console console_;
 
  public:

@@ -174,6 +174,8 @@ TEST(ConsistencyCheckerTest, FindsEachFaultOnceWithItsFileAndRecord) {
        "the key-file rewrite was left unfinished"},
       {"a compaction left unfinished", [](Harness& h) { h.folder.Write("NEWAGEXX.AGE", ""); },
        "B:NEWAGEXX.AGE", 0, "the ageing file compaction was left unfinished"},
+      {"a compaction's renumbering left unfinished", [](Harness& h) { Patch(h, "ACME.AGE", 15, "K"); },
+       "B:ACME.AGE", 1, "compaction left unfinished"},
       {"the compaction's backup left behind", [](Harness& h) { h.folder.Write("ABBCCDD", ""); }, "B:ABBCCDD",
        0, "the ageing file compaction was left unfinished"},
   };
