@@ -20,20 +20,31 @@ namespace {
 enum class AddressLink { kCleared, kKept };
 
 // The common removal step for the billing name at `position`, whose key
-// record is in the key buffer: marks the entry and the record, releases the
-// client's summary record of the current period and its ageing record, and
-// writes the key record back to its own number.
+// record is in the key buffer: marks the entry and the record, writes the key
+// record back to its own number, and then releases the client's summary
+// record of the current period and its ageing record. The marked key record
+// goes first: a failure after it leaves a record counted in use that no
+// client holds, never a client whose record is counted free.
 void RemoveBillingName(Module& module, int position, int keyRecordNo, AddressLink link) {
   FileTable& files = module.files;
   module.nameIndex[position] = {std::string(kRemovalMarker), 0};
   files.SetField(handle::kKey, key_field::kBillingName, kRemovalMarker);
   files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(0));
-  ReleaseSummaryRecord(module);
-  ReleaseAgeingRecord(module);
   if (link == AddressLink::kCleared)
     files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(0));
   --module.key.recordsInUse;
   files.WriteRecord(handle::kKey, keyRecordNo);
+  ReleaseSummaryRecord(module);
+  ReleaseAgeingRecord(module);
+}
+
+// The key header says "U" before any key record carries the marker, so that
+// a failure half-way leaves no removed record under the sorted mark and the
+// next exit's rewrite puts the counts right. Reading the header takes the
+// key buffer, so the key record shown is read back into it.
+void MarkUnsortedBeforeRemoving(Module& module, int keyRecordNo) {
+  MarkKeyFileUnsorted(module);
+  module.files.ReadRecord(handle::kKey, keyRecordNo);
 }
 
 // The counts held in memory, topRecord unchanged; leaves the header in the key buffer.
@@ -89,6 +100,7 @@ Next DeleteBillingName(Module& module) {
   PrintZoneLine(screen, BillingNameInBuffer(module) + " DELETED");
   PrintBlankLine(screen);
 
+  MarkUnsortedBeforeRemoving(module, browse.currentKeyRecord);
   RemoveBillingName(module, browse.currentPosition, browse.currentKeyRecord, AddressLink::kCleared);
   WriteRemovalHeader(module);
 
@@ -120,10 +132,11 @@ Next EraseAddress(Module& module) {
       break;
   }
 
-  ReleaseAddressRecord(module, browse.currentAddressRecord);
-  module.files.ReadRecord(handle::kKey, browse.currentKeyRecord);
+  // The address is released once no live billing name leads to it any more.
+  MarkUnsortedBeforeRemoving(module, browse.currentKeyRecord);
   RemoveBillingName(module, browse.currentPosition, browse.currentKeyRecord, AddressLink::kKept);
   RemoveNamesSharingAddress(module, browse.currentAddressRecord);
+  ReleaseAddressRecord(module, browse.currentAddressRecord);
   WriteRemovalHeader(module);
   SortNameIndex(module);
 
@@ -136,6 +149,7 @@ void RemoveDamagedEntry(Module& module) {
   Screen& screen = module.screen();
   BrowseState& browse = module.browse;
   module.location = location::kRemoveDamagedEntry;
+  MarkUnsortedBeforeRemoving(module, browse.currentKeyRecord);
   RemoveBillingName(module, browse.currentPosition, browse.currentKeyRecord, AddressLink::kCleared);
   WriteRemovalHeader(module);
   if (browse.currentPosition != 1) return;

@@ -70,7 +70,7 @@ int FaultyDisk::Open(const fs::path& path, int flags) {
   paths_[fd] = path;
   struct stat info {};
   ids_[fd] = ::fstat(fd, &info) == 0 ? IdOfInode(info.st_ino, !existed) : 0;
-  if (!existed) journal_.push_back({DiskCall::kOpen, path, {}, 0, {}, ids_[fd]});
+  if (!existed) journal_.push_back({DiskCall::kOpen, path, {}, 0, {}, ids_[fd], Count(DiskCall::kOpen)});
   return fd;
 }
 
@@ -96,14 +96,14 @@ ssize_t FaultyDisk::Write(int fd, const char* bytes, std::size_t count, off_t of
 int FaultyDisk::Flush(int fd) {
   if (Faulted(DiskCall::kFlush, PathOf(fd))) return -1;
   const int result = realFlushes_ ? real_.Flush(fd) : 0;
-  if (result == 0) journal_.push_back({DiskCall::kFlush, PathOf(fd), {}, 0, {}, IdOf(fd)});
+  if (result == 0) journal_.push_back({DiskCall::kFlush, PathOf(fd), {}, 0, {}, IdOf(fd), Count(DiskCall::kFlush)});
   return result;
 }
 
 int FaultyDisk::FlushFolder(const fs::path& folder) {
   if (Faulted(DiskCall::kFlush, folder)) return -1;
   const int result = realFlushes_ ? real_.FlushFolder(folder) : 0;
-  if (result == 0) journal_.push_back({DiskCall::kFlush, folder, {}, 0, {}});
+  if (result == 0) journal_.push_back({DiskCall::kFlush, folder, {}, 0, {}, 0, Count(DiskCall::kFlush)});
   return result;
 }
 
@@ -111,7 +111,7 @@ int FaultyDisk::Rename(const fs::path& from, const fs::path& to) {
   if (Faulted(DiskCall::kRename, from)) return -1;
   const FileId file = FileAt(from);
   const int result = real_.Rename(from, to);
-  if (result == 0) journal_.push_back({DiskCall::kRename, from, to, 0, {}, file});
+  if (result == 0) journal_.push_back({DiskCall::kRename, from, to, 0, {}, file, Count(DiskCall::kRename)});
   return result;
 }
 
@@ -119,7 +119,7 @@ int FaultyDisk::Delete(const fs::path& path) {
   if (Faulted(DiskCall::kDelete, path)) return -1;
   const FileId file = FileAt(path);
   const int result = real_.Delete(path);
-  if (result == 0) journal_.push_back({DiskCall::kDelete, path, {}, 0, {}, file});
+  if (result == 0) journal_.push_back({DiskCall::kDelete, path, {}, 0, {}, file, Count(DiskCall::kDelete)});
   return result;
 }
 

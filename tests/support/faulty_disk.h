@@ -58,6 +58,7 @@ class FaultyDisk final : public Disk {
     off_t offset = 0;          // a write's place
     std::string bytes;         // a write's bytes
     FileId file = 0;           // 0 for a folder's flush
+    int callNo = 0;            // the count of calls of the kind, this one included
   };
   const std::vector<Entry>& Journal() const { return journal_; }
   // The file a name leads to now, as the journal names it; 0 when there is none.

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace custaddr::test {
 
@@ -56,17 +57,20 @@ std::string ScreenText(const Screen& screen) {
 }
 }  // namespace
 
-void RecordingDisplay::Show(const Screen& screen) {
-  shown.push_back({disk_.Journal().size(), ScreenText(screen)});
+unsigned char KeyWaitRecorder::WaitKey() {
+  if (action_ && waits.size() == actionAt_) std::exchange(action_, nullptr)();
+  waits.push_back({disk_.Journal().size(), screen_ != nullptr ? ScreenText(*screen_) : std::string()});
+  return script_.WaitKey();
 }
 
 Harness::Harness()
     : drives(MapAllTo(folder.path())),
       files(drives, disk),
       printer(printerPort),
-      display_(disk),
+      keys_(disk),
       console_(display_, keys_),
       module(console_, printer, files, ProgramFolders{folder.path() / "programs", folder.path() / "bin"}) {
+  keys_.Watch(console_.screen());
   fs::create_directories(folder.path() / "programs");
 }
 

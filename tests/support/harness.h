@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,21 +43,33 @@ class NullDisplay : public Display {
   int shows = 0;
 };
 
-// What the operator saw each time the screen was shown (at every key wait),
-// and how far the disk's journal had got by then.
-struct ShownScreen {
+// What the operator saw at a key wait, and how far the disk's journal had got by then.
+struct KeyWait {
   std::size_t journalLength = 0;
-  std::string text;  // the rows, trimmed and joined with line ends
+  std::string screen;  // the rows, trimmed and joined with line ends
 };
 
-class RecordingDisplay : public Display {
+// Scripted keys that note every wait for a key, the last one (when the keys
+// have run out) included.
+class KeyWaitRecorder : public KeySource {
  public:
-  explicit RecordingDisplay(const FaultyDisk& disk) : disk_(disk) {}
-  void Show(const Screen& screen) override;
-  std::vector<ShownScreen> shown;
+  explicit KeyWaitRecorder(const FaultyDisk& disk) : disk_(disk) {}
+  void Watch(const Screen& screen) { screen_ = &screen; }
+  void Add(std::string_view keys) { script_.Add(keys); }
+  void AtWait(std::size_t waitNo, std::function<void()> action) {
+    actionAt_ = waitNo;
+    action_ = std::move(action);
+  }
+  unsigned char WaitKey() override;
+  std::optional<unsigned char> PollKey() override { return script_.PollKey(); }
+  std::vector<KeyWait> waits;
 
  private:
   const FaultyDisk& disk_;
+  const Screen* screen_ = nullptr;
+  ScriptedKeys script_;
+  std::size_t actionAt_ = 0;
+  std::function<void()> action_;
 };
 
 // The module on a temporary folder that is both the current folder and every
@@ -81,8 +94,12 @@ class Harness {
   int FindRow(std::string_view text);
   // Every row, trimmed and joined with line ends, for failure messages.
   std::string Dump();
-  // The screens shown so far, in order.
-  const std::vector<ShownScreen>& Shown() const { return display_.shown; }
+  // The key waits so far, in order.
+  const std::vector<KeyWait>& KeyWaits() const { return keys_.waits; }
+  // Runs the action at the wait for the key after the first `keysRead` keys,
+  // before that wait is noted: a test looks at the files or arms a fault
+  // there, in the middle of a run.
+  void AtKeyWait(std::size_t keysRead, std::function<void()> action) { keys_.AtWait(keysRead, std::move(action)); }
 
   TempFolder folder;
   DriveMap drives;
@@ -93,8 +110,8 @@ class Harness {
   Printer printer;
 
  private:
-  ScriptedKeys keys_;
-  RecordingDisplay display_;
+  KeyWaitRecorder keys_;
+  NullDisplay display_;
   Console console_;
 
  public:

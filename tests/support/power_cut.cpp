@@ -233,6 +233,14 @@ std::vector<PowerCutState> PowerCutStates(const FolderSnapshot& before, std::spa
   return states.Take();
 }
 
+FolderFiles ReadFolder(const fs::path& folder) {
+  FolderFiles files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadWhole(entry.path());
+  }
+  return files;
+}
+
 void WriteFolder(const FolderFiles& files, const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.is_regular_file() && !files.contains(entry.path().filename().string()))

@@ -41,6 +41,8 @@ struct PowerCutState {
 std::vector<PowerCutState> PowerCutStates(const FolderSnapshot& before,
                                           std::span<const FaultyDisk::Entry> journal);
 
+// The regular files of a folder (not its subfolders).
+FolderFiles ReadFolder(const std::filesystem::path& folder);
 // Makes the folder hold exactly these files (subfolders stay as they are).
 void WriteFolder(const FolderFiles& files, const std::filesystem::path& folder);
 

@@ -1,0 +1,188 @@
+#include "client_operations.h"
+
+#include "files/encoding.h"
+#include "run/name_index.h"
+#include "support/client_fixture.h"
+
+namespace custaddr::test {
+
+namespace {
+
+constexpr std::size_t kKeyLength = 57;
+constexpr std::size_t kAddressLength = 128;
+constexpr std::size_t kAgeingLength = 96;
+constexpr std::size_t kAgeingNoOffset = 54;
+
+std::string RecordIn(const FolderFiles& files, const std::string& name, std::size_t length, long recordNo) {
+  const auto it = files.find(name);
+  std::string record;
+  if (it != files.end() && recordNo >= 1) {
+    const std::size_t at = length * static_cast<std::size_t>(recordNo - 1);
+    if (at < it->second.size()) record = it->second.substr(at, length);
+  }
+  record.resize(length, '\0');
+  return record;
+}
+
+void Patch(Harness& harness, const std::string& file, std::size_t at, std::string_view bytes) {
+  std::string all = harness.folder.Read(file);
+  if (all.size() < at + bytes.size()) all.resize(at + bytes.size(), '\0');
+  all.replace(at, bytes.size(), bytes);
+  harness.folder.Write(file, all);
+}
+
+// A figure of its own in the first field of a client's ageing record, so a
+// client shown with another's record shows.
+void SetFigure(Harness& harness, int ageingRecordNo, double figure) {
+  Patch(harness, "ACME.AGE", kAgeingLength * static_cast<std::size_t>(ageingRecordNo - 1), EncodeDouble(figure));
+}
+
+// ADAMS, JONES and SMITH (key records 2, 3, 4 in that order unless `names`
+// says otherwise), each with its own address and its own figure.
+void WriteAcme(Harness& harness, std::initializer_list<std::string_view> names = {"ADAMS", "JONES", "SMITH"},
+               std::string_view sortFlag = "S ") {
+  WriteBillingCode(harness, "ACME", names, sortFlag);
+  for (int recordNo = 3; recordNo < 3 + static_cast<int>(names.size()); ++recordNo)
+    SetFigure(harness, recordNo, 111.25 * recordNo);
+}
+
+// An ageing file due for compaction (110 - 3 is above 100): the clients'
+// records lie at 40, 70 and 105 and move to 3, 4 and 5.
+void WriteAcmeDueForCompaction(Harness& harness) {
+  WriteBillingCode(harness, "ACME", {"ADAMS", "JONES", "SMITH"});
+  std::string ageing = AgeingHeaderBytes(" 110", " 3", " 1") + ZeroRecord(kAgeingLength);
+  for (int recordNo = 3; recordNo <= 111; ++recordNo) ageing += ZeroRecord(kAgeingLength);
+  harness.folder.Write("ACME.AGE", ageing);
+  const int oldRecords[] = {40, 70, 105};
+  for (int i = 0; i < 3; ++i) {
+    Patch(harness, "ACME.KEY", kKeyLength * static_cast<std::size_t>(i + 1) + kAgeingNoOffset,
+          Int16(oldRecords[i]));
+    SetFigure(harness, oldRecords[i], 50.5 * (i + 1));
+  }
+}
+
+// The set-up files of a new billing code, and its address file when asked.
+void WriteNewco(Harness& harness, bool withAddressFile) {
+  harness.WriteDiskDrive("B\r\n");
+  harness.folder.Write("NEWCO.TOT", "");
+  harness.folder.Write("NEWCO0.CDE", "");
+  if (withAddressFile) harness.folder.Write("NEWCO.ADD", AddressHeaderBytes(" 1", " 0"));
+}
+
+const std::string kAcmeReopen = "\rACME\rX";
+// A later start-up answers the missing-file questions with O, should a
+// file still be missing; at the module menu an O changes nothing.
+const std::string kNewcoReopen = "\rNEWCO\rOOX";
+const std::string kLookUpJones = "\rACME\rLJONES\r";
+
+std::set<std::string> Names(std::initializer_list<std::string_view> names) {
+  std::set<std::string> padded;
+  for (const std::string_view name : names) padded.insert(Padded(name, 12));
+  return padded;
+}
+
+ClientOperation ChangeOfJones(const char* what, std::string keys, std::string done,
+                              std::set<std::string> changed = Names({"JONES"})) {
+  return {what, [](Harness& h) { WriteAcme(h); }, "ACME", kLookUpJones, std::move(keys), std::move(done),
+          std::move(changed), kAcmeReopen};
+}
+
+}  // namespace
+
+const std::vector<ClientOperation>& ClientOperations() {
+  static const std::vector<ClientOperation> kOperations = {
+      {"the key-file rewrite on leaving", [](Harness& h) { WriteAcme(h, {"SMITH", "ADAMS", "JONES"}, "U "); },
+       "ACME", "\rACME\r", "X", "", {}, kAcmeReopen},
+      {"the compaction as the billing code opens", WriteAcmeDueForCompaction, "ACME", "\r", "ACME\r",
+       "LOOK At/Change/Delete Addresses", {}, kAcmeReopen},
+      {"the rebuild as the billing code opens",
+       [](Harness& h) {
+         WriteBillingCode(h, "ACME", {"ADAMS", "JONES", "SMITH"});
+         Patch(h, "ACME.AGE", 0, AgeingHeaderBytes(" 0", " 0", " 1"));
+       },
+       "ACME", "\r", "ACME\r", "LOOK At/Change/Delete Addresses", {}, kAcmeReopen},
+      {"O for a missing address file", [](Harness& h) { WriteNewco(h, false); }, "NEWCO", "\rNEWCO\r", "O",
+       "NEWCO.KEY NOT FOUND", {}, kNewcoReopen},
+      {"O for a missing key file", [](Harness& h) { WriteNewco(h, true); }, "NEWCO", "\rNEWCO\r", "O",
+       "LOOK At/Change/Delete Addresses", {}, kNewcoReopen},
+      ChangeOfJones("a change of line 1", "1New Name\r", "1) New Name"),
+      ChangeOfJones("a change of line 2", "22 Side Street\r", "2) 2 Side Street"),
+      ChangeOfJones("a change of line 5", "5Far Away\r", "5) Far Away"),
+      ChangeOfJones("a change of the billing name", "6jonas\r", "6) JONAS", Names({"JONES", "JONAS"})),
+      ChangeOfJones("a change of the RE line", "7Re: Invoice\r", "7) Re: Invoice"),
+      ChangeOfJones("a change of the rate version", "97", "9) 7"),
+      ChangeOfJones("the balance stored", "811234.5\r\r", "8)  $1,234.50"),
+      ChangeOfJones("a delete", "D", "JONES        DELETED"),
+      ChangeOfJones("an erase", "EY", "*** JONES        ERASED ***"),
+  };
+  return kOperations;
+}
+
+void RunOperation(const ClientOperation& operation, OperationRun& run,
+                  const std::function<void(FaultyDisk&)>& arm) {
+  Harness& harness = run.harness;
+  operation.prepare(harness);
+  harness.Keys(operation.before + operation.keys);
+  harness.AtKeyWait(operation.before.size(), [&] {
+    run.firstKeyWait = harness.KeyWaits().size();
+    run.countsBefore = harness.disk.AllCounts();
+    run.journalBefore = harness.disk.Journal().size();
+    run.filesBefore = TakeSnapshot(harness.disk, harness.folder.path());
+    if (arm) arm(harness.disk);
+  });
+  run.outcome = harness.Run();
+}
+
+Clients StoredClients(const FolderFiles& files, std::string_view code) {
+  const std::string base(code);
+  const std::string keyFile = base + ".KEY";
+  Clients clients;
+  const int topRecord = DecodeInt16(RecordIn(files, keyFile, kKeyLength, 1).substr(12, 2));
+  for (int recordNo = 2; recordNo <= topRecord; ++recordNo) {
+    std::string key = RecordIn(files, keyFile, kKeyLength, recordNo);
+    const std::string name = key.substr(0, 12);
+    if (name == kRemovalMarker) continue;
+    const int addressRecordNo = DecodeInt16(key.substr(12, 2));
+    const int ageingRecordNo = DecodeInt16(key.substr(kAgeingNoOffset, 2));
+    key.replace(kAgeingNoOffset, 2, 2, '\0');
+    clients[name] = key + RecordIn(files, base + ".ADD", kAddressLength, addressRecordNo) +
+                    (ageingRecordNo >= 3 ? RecordIn(files, base + ".AGE", kAgeingLength, ageingRecordNo) : "");
+  }
+  return clients;
+}
+
+void CopyFiles(const Harness& from, Harness& to) { WriteFolder(ReadFolder(from.folder.path()), to.folder.path()); }
+
+std::vector<std::string> Unflushed(const std::vector<FaultyDisk::Entry>& journal, std::size_t length) {
+  std::map<FaultyDisk::FileId, std::string> files;
+  std::map<std::filesystem::path, std::string> folders;
+  for (std::size_t i = 0; i < length && i < journal.size(); ++i) {
+    const FaultyDisk::Entry& entry = journal[i];
+    const std::string name = entry.path.filename().string();
+    switch (entry.call) {
+      case DiskCall::kWrite:
+        files[entry.file] = "a write to " + name;
+        break;
+      case DiskCall::kFlush:
+        if (entry.file == 0) {
+          folders.erase(entry.path);
+        } else {
+          files.erase(entry.file);
+        }
+        break;
+      case DiskCall::kOpen:
+      case DiskCall::kRename:
+      case DiskCall::kDelete:
+        folders[entry.path.parent_path()] = std::string("the ") + DiskCallName(entry.call) + " of " + name;
+        break;
+      default:
+        break;
+    }
+  }
+  std::vector<std::string> unflushed;
+  for (const auto& [file, what] : files) unflushed.push_back(what);
+  for (const auto& [folder, what] : folders) unflushed.push_back(what);
+  return unflushed;
+}
+
+}  // namespace custaddr::test

@@ -1,0 +1,159 @@
+// Every operation that writes a client file, with the disk failing at each of
+// its calls in turn, and with the flushes that must come before the screen
+// shows it done.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "client_operations.h"
+#include "console/dos_error.h"
+#include "tools/consistency_checker.h"
+
+namespace custaddr::test {
+namespace {
+
+// The calls that change the disk, each failed the way it fails on a full
+// disk, a failing one and a read-only one.
+struct FaultKind {
+  DiskCall call;
+  int errnoValue;
+};
+constexpr FaultKind kFaultKinds[] = {
+    {DiskCall::kWrite, ENOSPC}, {DiskCall::kWrite, EIO},    {DiskCall::kFlush, EIO},
+    {DiskCall::kOpen, EROFS},   {DiskCall::kRename, EROFS}, {DiskCall::kDelete, EROFS},
+};
+
+std::string ErrorLine(int errnoValue) {
+  return "*** ERROR NO.  " + std::to_string(DosErrorFromErrno(errnoValue)) + "  AT LINE NO. ";
+}
+
+struct Reopened {
+  Clients clients;
+  CheckReport report;
+};
+
+// A later start-up on the files a run left.
+Reopened Reopen(const ClientOperation& operation, const Harness& left) {
+  Harness next;
+  CopyFiles(left, next);
+  next.Keys(operation.reopen);
+  next.Run();
+  return {StoredClients(ReadFolder(next.folder.path()), operation.code),
+          CheckBillingCode(next.drives, "B", operation.code)};
+}
+
+void ExpectClean(const CheckReport& report) {
+  EXPECT_FALSE(report.unreadable) << *report.unreadable;
+  for (const Finding& finding : report.findings) ADD_FAILURE() << FormatFinding(finding);
+}
+
+// Every client stored before is as it was, but for the ones the operation
+// changes, which are as before or as the operation leaves them.
+void ExpectClientsKept(const Clients& before, const Clients& done, const Clients& left,
+                       const std::set<std::string>& changed) {
+  std::set<std::string> names;
+  for (const Clients* clients : {&before, &done, &left}) {
+    for (const auto& [name, bytes] : *clients) names.insert(name);
+  }
+  const auto find = [](const Clients& clients, const std::string& name) -> std::optional<std::string> {
+    const auto it = clients.find(name);
+    if (it == clients.end()) return std::nullopt;
+    return it->second;
+  };
+  for (const std::string& name : names) {
+    const auto now = find(left, name);
+    if (changed.contains(name)) {
+      EXPECT_TRUE(now == find(before, name) || now == find(done, name)) << name << " is neither as before nor as done";
+      continue;
+    }
+    EXPECT_EQ(now, find(before, name)) << name;
+  }
+}
+
+// The calls of a kind the operation made, counted from its start: every one,
+// but for the opens only those that created a file (an open of a file that
+// is there writes nothing, and the existence tests have handlers of their own).
+std::vector<int> WritePoints(const OperationRun& run, DiskCall call) {
+  std::vector<int> points;
+  const FaultyDisk& disk = run.harness.disk;
+  const int before = run.countsBefore[static_cast<std::size_t>(call)];
+  if (call != DiskCall::kOpen) {
+    for (int n = 1; n <= disk.Count(call) - before; ++n) points.push_back(n);
+    return points;
+  }
+  for (std::size_t i = run.journalBefore; i < disk.Journal().size(); ++i) {
+    const FaultyDisk::Entry& entry = disk.Journal()[i];
+    if (entry.call == DiskCall::kOpen) points.push_back(entry.callNo - before);
+  }
+  return points;
+}
+
+TEST(DiskFaultTest, AFailedCallAnywhereIsReportedAndLosesNothingStored) {
+  int faultsTried = 0;
+  for (const ClientOperation& operation : ClientOperations()) {
+    SCOPED_TRACE(operation.what);
+    OperationRun clean;
+    RunOperation(operation, clean);
+    const std::vector<KeyWait>& cleanWaits = clean.harness.KeyWaits();
+    const std::size_t afterKeys = clean.firstKeyWait + operation.keys.size();
+    if (operation.done.empty()) {
+      EXPECT_EQ(clean.outcome.kind, Outcome::Kind::kExit);
+    } else {
+      ASSERT_EQ(cleanWaits.size(), afterKeys + 1) << clean.harness.Dump();
+      ASSERT_NE(cleanWaits.back().screen.find(operation.done), std::string::npos) << cleanWaits.back().screen;
+    }
+    const Clients before = StoredClients(clean.filesBefore.files, operation.code);
+    const Reopened done = Reopen(operation, clean.harness);
+    ExpectClean(done.report);
+
+    for (const FaultKind& kind : kFaultKinds) {
+      for (const int n : WritePoints(clean, kind.call)) {
+        SCOPED_TRACE(std::string(DiskCallName(kind.call)) + " " + std::to_string(n) + " fails, errno " +
+                     std::to_string(kind.errnoValue));
+        ++faultsTried;
+        OperationRun faulted;
+        RunOperation(operation, faulted, [&](FaultyDisk& disk) { disk.FailAt(kind.call, n, kind.errnoValue); });
+
+        // The trap's line is the first thing shown after the operation's
+        // keys, and the only one: nothing was shown as done.
+        const std::vector<KeyWait>& waits = faulted.harness.KeyWaits();
+        ASSERT_EQ(waits.size(), afterKeys + 1) << faulted.harness.Dump();
+        EXPECT_NE(waits.back().screen.find(ErrorLine(kind.errnoValue)), std::string::npos) << waits.back().screen;
+        if (!operation.done.empty()) {
+          EXPECT_EQ(waits.back().screen.find(operation.done), std::string::npos);
+        }
+
+        const Reopened left = Reopen(operation, faulted.harness);
+        ExpectClean(left.report);
+        ExpectClientsKept(before, done.clients, left.clients, operation.changed);
+      }
+    }
+  }
+  std::cout << "[          ] fault points tried: " << faultsTried << "\n";
+}
+
+// At every key wait, from the start-up on, whatever the run wrote has been
+// flushed, names created and renamed included: what the screen shows as
+// done outlasts a power cut.
+TEST(DiskFaultTest, EveryKeyWaitFollowsTheFlushOfWhatWasWritten) {
+  for (const ClientOperation& operation : ClientOperations()) {
+    SCOPED_TRACE(operation.what);
+    OperationRun run;
+    RunOperation(operation, run);
+    const auto& journal = run.harness.disk.Journal();
+    ASSERT_GT(journal.size(), run.journalBefore) << "the operation wrote nothing";
+    const std::vector<KeyWait>& waits = run.harness.KeyWaits();
+    for (std::size_t i = 0; i < waits.size(); ++i) {
+      for (const std::string& what : Unflushed(journal, waits[i].journalLength)) {
+        ADD_FAILURE() << what << " is not flushed at key wait " << i << ":\n" << waits[i].screen;
+      }
+    }
+    for (const std::string& what : Unflushed(journal, journal.size())) {
+      ADD_FAILURE() << what << " is not flushed at the end of the run";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace custaddr::test
