@@ -169,8 +169,9 @@ void FileTable::OpenNewRecordFile(int handle, std::string_view dosName, std::siz
   }
   const DosFileName parsed = ParseDosFileName(dosName);
   const std::filesystem::path path = drives_.Folder(parsed.drive) / parsed.HostName();
+  // The name of a temporary file need not outlast a power cut: the file is
+  // put in place by a rename whose folder flush makes the new name last.
   AddRecordFile(handle, path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, recordLength);
-  createdIn_.insert(path.parent_path());
 }
 
 void FileTable::AddRecordFile(int handle, const std::filesystem::path& path, int flags,
@@ -322,9 +323,7 @@ void FileTable::Close(int handle) {
   if (it == open_.end()) return;
   const std::unique_ptr<OpenFile> file = std::move(it->second);
   open_.erase(it);
-  const int flushError = FlushIfWritten(*file);
   const int error = file->file.Close();
-  if (flushError != 0) throw DosError(DosErrorFromErrno(flushError), file->path.string());
   if (error != 0) throw DosError(DosErrorFromErrno(error), file->path.string());
 }
 

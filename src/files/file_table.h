@@ -62,14 +62,16 @@ class FileTable {
   // Forces the file's data to the disk (before it replaces another file).
   void Sync(int handle);
   // Forces to the disk every record file written since it was last flushed,
-  // and the folders of the files created since, so that what the screen shows
-  // as done outlasts a power cut. A file whose flush failed counts as flushed:
-  // the error is reported once, and the next call does not repeat it.
+  // and the folders of the record files created since (temporary files
+  // aside), so that what the screen shows as done outlasts a power cut. A file whose flush failed counts as
+  // flushed: the error is reported once, and the next call does not repeat it.
   void SyncChanged();
 
   bool IsOpen(int handle) const;
-  // A file written since its last flush is flushed before it is closed.
+  // Close does not flush: a file that is to replace another is flushed by
+  // its writer first, in the order the replacement needs.
   void Close(int handle);
+  // Flushes what SyncChanged would, then closes every file.
   void CloseAll();
 
  private:

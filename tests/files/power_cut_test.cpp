@@ -46,8 +46,8 @@ TEST(PowerCutTest, AReplacementFlushedInOrderLeavesTheOldFileOrTheNewOne) {
   };
   const Case kCases[] = {
       {"written, flushed, renamed, folder flushed",
-       {Created("TMP", kNew), Written("TMP", kNew, 0, "new"), Flushed("TMP", kNew), Renamed("TMP", "KEY", kNew),
-        FolderFlushed()},
+       {Created("TMP", kNew), Written("TMP", kNew, 0, "new"), Flushed("TMP", kNew),
+        Renamed("TMP", "KEY", kNew), FolderFlushed()},
        {{{"KEY", "old"}}, {{"KEY", "old"}, {"TMP", ""}}, {{"KEY", "old"}, {"TMP", "new"}}, {{"KEY", "new"}}}},
       {"renamed before its data was flushed: the key file can be left empty",
        {Created("TMP", kNew), Written("TMP", kNew, 0, "new"), Renamed("TMP", "KEY", kNew), FolderFlushed()},

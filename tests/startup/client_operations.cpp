@@ -1,5 +1,9 @@
 #include "client_operations.h"
 
+#include <gtest/gtest.h>
+
+#include <optional>
+
 #include "files/encoding.h"
 #include "run/name_index.h"
 #include "support/client_fixture.h"
@@ -34,7 +38,8 @@ void Patch(Harness& harness, const std::string& file, std::size_t at, std::strin
 // A figure of its own in the first field of a client's ageing record, so a
 // client shown with another's record shows.
 void SetFigure(Harness& harness, int ageingRecordNo, double figure) {
-  Patch(harness, "ACME.AGE", kAgeingLength * static_cast<std::size_t>(ageingRecordNo - 1), EncodeDouble(figure));
+  Patch(harness, "ACME.AGE", kAgeingLength * static_cast<std::size_t>(ageingRecordNo - 1),
+        EncodeDouble(figure));
 }
 
 // ADAMS, JONES and SMITH (key records 2, 3, 4 in that order unless `names`
@@ -83,28 +88,65 @@ std::set<std::string> Names(std::initializer_list<std::string_view> names) {
 
 ClientOperation ChangeOfJones(const char* what, std::string keys, std::string done,
                               std::set<std::string> changed = Names({"JONES"})) {
-  return {what, [](Harness& h) { WriteAcme(h); }, "ACME", kLookUpJones, std::move(keys), std::move(done),
-          std::move(changed), kAcmeReopen};
+  return {what,
+          [](Harness& h) { WriteAcme(h); },
+          "ACME",
+          kLookUpJones,
+          std::move(keys),
+          std::move(done),
+          std::move(changed),
+          kAcmeReopen};
 }
 
 }  // namespace
 
 const std::vector<ClientOperation>& ClientOperations() {
   static const std::vector<ClientOperation> kOperations = {
-      {"the key-file rewrite on leaving", [](Harness& h) { WriteAcme(h, {"SMITH", "ADAMS", "JONES"}, "U "); },
-       "ACME", "\rACME\r", "X", "", {}, kAcmeReopen},
-      {"the compaction as the billing code opens", WriteAcmeDueForCompaction, "ACME", "\r", "ACME\r",
-       "LOOK At/Change/Delete Addresses", {}, kAcmeReopen},
+      {"the key-file rewrite on leaving",
+       [](Harness& h) {
+         WriteAcme(h, {"SMITH", "ADAMS", "JONES"}, "U ");
+       },
+       "ACME",
+       "\rACME\r",
+       "X",
+       "",
+       {},
+       kAcmeReopen},
+      {"the compaction as the billing code opens",
+       WriteAcmeDueForCompaction,
+       "ACME",
+       "\r",
+       "ACME\r",
+       "LOOK At/Change/Delete Addresses",
+       {},
+       kAcmeReopen},
       {"the rebuild as the billing code opens",
        [](Harness& h) {
          WriteBillingCode(h, "ACME", {"ADAMS", "JONES", "SMITH"});
          Patch(h, "ACME.AGE", 0, AgeingHeaderBytes(" 0", " 0", " 1"));
        },
-       "ACME", "\r", "ACME\r", "LOOK At/Change/Delete Addresses", {}, kAcmeReopen},
-      {"O for a missing address file", [](Harness& h) { WriteNewco(h, false); }, "NEWCO", "\rNEWCO\r", "O",
-       "NEWCO.KEY NOT FOUND", {}, kNewcoReopen},
-      {"O for a missing key file", [](Harness& h) { WriteNewco(h, true); }, "NEWCO", "\rNEWCO\r", "O",
-       "LOOK At/Change/Delete Addresses", {}, kNewcoReopen},
+       "ACME",
+       "\r",
+       "ACME\r",
+       "LOOK At/Change/Delete Addresses",
+       {},
+       kAcmeReopen},
+      {"O for a missing address file",
+       [](Harness& h) { WriteNewco(h, false); },
+       "NEWCO",
+       "\rNEWCO\r",
+       "O",
+       "NEWCO.KEY NOT FOUND",
+       {},
+       kNewcoReopen},
+      {"O for a missing key file",
+       [](Harness& h) { WriteNewco(h, true); },
+       "NEWCO",
+       "\rNEWCO\r",
+       "O",
+       "LOOK At/Change/Delete Addresses",
+       {},
+       kNewcoReopen},
       ChangeOfJones("a change of line 1", "1New Name\r", "1) New Name"),
       ChangeOfJones("a change of line 2", "22 Side Street\r", "2) 2 Side Street"),
       ChangeOfJones("a change of line 5", "5Far Away\r", "5) Far Away"),
@@ -145,13 +187,48 @@ Clients StoredClients(const FolderFiles& files, std::string_view code) {
     const int addressRecordNo = DecodeInt16(key.substr(12, 2));
     const int ageingRecordNo = DecodeInt16(key.substr(kAgeingNoOffset, 2));
     key.replace(kAgeingNoOffset, 2, 2, '\0');
-    clients[name] = key + RecordIn(files, base + ".ADD", kAddressLength, addressRecordNo) +
-                    (ageingRecordNo >= 3 ? RecordIn(files, base + ".AGE", kAgeingLength, ageingRecordNo) : "");
+    clients[name] =
+        key + RecordIn(files, base + ".ADD", kAddressLength, addressRecordNo) +
+        (ageingRecordNo >= 3 ? RecordIn(files, base + ".AGE", kAgeingLength, ageingRecordNo) : "");
   }
   return clients;
 }
 
-void CopyFiles(const Harness& from, Harness& to) { WriteFolder(ReadFolder(from.folder.path()), to.folder.path()); }
+Reopened Reopen(const ClientOperation& operation, const FolderFiles& left) {
+  Harness next;
+  WriteFolder(left, next.folder.path());
+  next.Keys(operation.reopen);
+  next.Run();
+  return {StoredClients(ReadFolder(next.folder.path()), operation.code),
+          CheckBillingCode(next.drives, "B", operation.code)};
+}
+
+void ExpectClean(const CheckReport& report) {
+  EXPECT_FALSE(report.unreadable) << *report.unreadable;
+  for (const Finding& finding : report.findings) ADD_FAILURE() << FormatFinding(finding);
+}
+
+void ExpectClientsKept(const Clients& before, const Clients& done, const Clients& left,
+                       const std::set<std::string>& changed) {
+  std::set<std::string> names;
+  for (const Clients* clients : {&before, &done, &left}) {
+    for (const auto& [name, bytes] : *clients) names.insert(name);
+  }
+  const auto find = [](const Clients& clients, const std::string& name) -> std::optional<std::string> {
+    const auto it = clients.find(name);
+    if (it == clients.end()) return std::nullopt;
+    return it->second;
+  };
+  for (const std::string& name : names) {
+    const auto now = find(left, name);
+    if (changed.contains(name)) {
+      EXPECT_TRUE(now == find(before, name) || now == find(done, name))
+          << name << " is neither as before nor as done";
+      continue;
+    }
+    EXPECT_EQ(now, find(before, name)) << name;
+  }
+}
 
 std::vector<std::string> Unflushed(const std::vector<FaultyDisk::Entry>& journal, std::size_t length) {
   std::map<FaultyDisk::FileId, std::string> files;

@@ -13,16 +13,17 @@
 #include "support/faulty_disk.h"
 #include "support/harness.h"
 #include "support/power_cut.h"
+#include "tools/consistency_checker.h"
 
 namespace custaddr::test {
 
 struct ClientOperation {
   const char* what;
   std::function<void(Harness&)> prepare;
-  std::string code;    // the billing code it works on
-  std::string before;  // the keys up to the operation
-  std::string keys;    // the operation's own keys; it writes after the last of them
-  std::string done;    // what the key wait after it shows; empty when the run ends there
+  std::string code;               // the billing code it works on
+  std::string before;             // the keys up to the operation
+  std::string keys;               // the operation's own keys; it writes after the last of them
+  std::string done;               // what the key wait after it shows; empty when the run ends there
   std::set<std::string> changed;  // the billing names it may change or remove (12 characters)
   // The keys of a later start-up that opens the billing code and leaves
   // through X, finishing whatever the opening and the exit finish.
@@ -54,8 +55,20 @@ void RunOperation(const ClientOperation& operation, OperationRun& run,
 using Clients = std::map<std::string, std::string>;
 Clients StoredClients(const FolderFiles& files, std::string_view code);
 
-// Copies the regular files of one harness's folder into another's.
-void CopyFiles(const Harness& from, Harness& to);
+// A later start-up on the files a run left, that opens the billing code and
+// leaves it (the operation's `reopen` keys): the clients it then finds and
+// the checker's report of the files.
+struct Reopened {
+  Clients clients;
+  CheckReport report;
+};
+Reopened Reopen(const ClientOperation& operation, const FolderFiles& left);
+
+void ExpectClean(const CheckReport& report);
+// Every client stored before is as it was, but for the ones the operation
+// changes, which are as before or as the operation leaves them (`done`).
+void ExpectClientsKept(const Clients& before, const Clients& done, const Clients& left,
+                       const std::set<std::string>& changed);
 
 // What the journal holds, up to `length` entries, that no flush has made
 // last yet: writes to a file not flushed since, names created, renamed or

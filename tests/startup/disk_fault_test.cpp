@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <optional>
+#include <iostream>
 
 #include "client_operations.h"
 #include "console/dos_error.h"
-#include "tools/consistency_checker.h"
 
 namespace custaddr::test {
 namespace {
@@ -26,49 +25,6 @@ constexpr FaultKind kFaultKinds[] = {
 
 std::string ErrorLine(int errnoValue) {
   return "*** ERROR NO.  " + std::to_string(DosErrorFromErrno(errnoValue)) + "  AT LINE NO. ";
-}
-
-struct Reopened {
-  Clients clients;
-  CheckReport report;
-};
-
-// A later start-up on the files a run left.
-Reopened Reopen(const ClientOperation& operation, const Harness& left) {
-  Harness next;
-  CopyFiles(left, next);
-  next.Keys(operation.reopen);
-  next.Run();
-  return {StoredClients(ReadFolder(next.folder.path()), operation.code),
-          CheckBillingCode(next.drives, "B", operation.code)};
-}
-
-void ExpectClean(const CheckReport& report) {
-  EXPECT_FALSE(report.unreadable) << *report.unreadable;
-  for (const Finding& finding : report.findings) ADD_FAILURE() << FormatFinding(finding);
-}
-
-// Every client stored before is as it was, but for the ones the operation
-// changes, which are as before or as the operation leaves them.
-void ExpectClientsKept(const Clients& before, const Clients& done, const Clients& left,
-                       const std::set<std::string>& changed) {
-  std::set<std::string> names;
-  for (const Clients* clients : {&before, &done, &left}) {
-    for (const auto& [name, bytes] : *clients) names.insert(name);
-  }
-  const auto find = [](const Clients& clients, const std::string& name) -> std::optional<std::string> {
-    const auto it = clients.find(name);
-    if (it == clients.end()) return std::nullopt;
-    return it->second;
-  };
-  for (const std::string& name : names) {
-    const auto now = find(left, name);
-    if (changed.contains(name)) {
-      EXPECT_TRUE(now == find(before, name) || now == find(done, name)) << name << " is neither as before nor as done";
-      continue;
-    }
-    EXPECT_EQ(now, find(before, name)) << name;
-  }
 }
 
 // The calls of a kind the operation made, counted from its start: every one,
@@ -101,10 +57,10 @@ TEST(DiskFaultTest, AFailedCallAnywhereIsReportedAndLosesNothingStored) {
       EXPECT_EQ(clean.outcome.kind, Outcome::Kind::kExit);
     } else {
       ASSERT_EQ(cleanWaits.size(), afterKeys + 1) << clean.harness.Dump();
-      ASSERT_NE(cleanWaits.back().screen.find(operation.done), std::string::npos) << cleanWaits.back().screen;
+      ASSERT_NE(cleanWaits.back().Text().find(operation.done), std::string::npos) << cleanWaits.back().Text();
     }
     const Clients before = StoredClients(clean.filesBefore.files, operation.code);
-    const Reopened done = Reopen(operation, clean.harness);
+    const Reopened done = Reopen(operation, ReadFolder(clean.harness.folder.path()));
     ExpectClean(done.report);
 
     for (const FaultKind& kind : kFaultKinds) {
@@ -113,18 +69,20 @@ TEST(DiskFaultTest, AFailedCallAnywhereIsReportedAndLosesNothingStored) {
                      std::to_string(kind.errnoValue));
         ++faultsTried;
         OperationRun faulted;
-        RunOperation(operation, faulted, [&](FaultyDisk& disk) { disk.FailAt(kind.call, n, kind.errnoValue); });
+        RunOperation(operation, faulted,
+                     [&](FaultyDisk& disk) { disk.FailAt(kind.call, n, kind.errnoValue); });
 
         // The trap's line is the first thing shown after the operation's
         // keys, and the only one: nothing was shown as done.
         const std::vector<KeyWait>& waits = faulted.harness.KeyWaits();
         ASSERT_EQ(waits.size(), afterKeys + 1) << faulted.harness.Dump();
-        EXPECT_NE(waits.back().screen.find(ErrorLine(kind.errnoValue)), std::string::npos) << waits.back().screen;
+        EXPECT_NE(waits.back().Text().find(ErrorLine(kind.errnoValue)), std::string::npos)
+            << waits.back().Text();
         if (!operation.done.empty()) {
-          EXPECT_EQ(waits.back().screen.find(operation.done), std::string::npos);
+          EXPECT_EQ(waits.back().Text().find(operation.done), std::string::npos);
         }
 
-        const Reopened left = Reopen(operation, faulted.harness);
+        const Reopened left = Reopen(operation, ReadFolder(faulted.harness.folder.path()));
         ExpectClean(left.report);
         ExpectClientsKept(before, done.clients, left.clients, operation.changed);
       }
@@ -146,7 +104,7 @@ TEST(DiskFaultTest, EveryKeyWaitFollowsTheFlushOfWhatWasWritten) {
     const std::vector<KeyWait>& waits = run.harness.KeyWaits();
     for (std::size_t i = 0; i < waits.size(); ++i) {
       for (const std::string& what : Unflushed(journal, waits[i].journalLength)) {
-        ADD_FAILURE() << what << " is not flushed at key wait " << i << ":\n" << waits[i].screen;
+        ADD_FAILURE() << what << " is not flushed at key wait " << i << ":\n" << waits[i].Text();
       }
     }
     for (const std::string& what : Unflushed(journal, journal.size())) {

@@ -96,7 +96,8 @@ ssize_t FaultyDisk::Write(int fd, const char* bytes, std::size_t count, off_t of
 int FaultyDisk::Flush(int fd) {
   if (Faulted(DiskCall::kFlush, PathOf(fd))) return -1;
   const int result = realFlushes_ ? real_.Flush(fd) : 0;
-  if (result == 0) journal_.push_back({DiskCall::kFlush, PathOf(fd), {}, 0, {}, IdOf(fd), Count(DiskCall::kFlush)});
+  if (result == 0)
+    journal_.push_back({DiskCall::kFlush, PathOf(fd), {}, 0, {}, IdOf(fd), Count(DiskCall::kFlush)});
   return result;
 }
 

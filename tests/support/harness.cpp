@@ -57,9 +57,11 @@ std::string ScreenText(const Screen& screen) {
 }
 }  // namespace
 
+std::string KeyWait::Text() const { return ScreenText(screen); }
+
 unsigned char KeyWaitRecorder::WaitKey() {
   if (action_ && waits.size() == actionAt_) std::exchange(action_, nullptr)();
-  waits.push_back({disk_.Journal().size(), screen_ != nullptr ? ScreenText(*screen_) : std::string()});
+  waits.push_back({disk_.Journal().size(), screen_ != nullptr ? *screen_ : Screen()});
   return script_.WaitKey();
 }
 

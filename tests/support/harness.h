@@ -46,7 +46,9 @@ class NullDisplay : public Display {
 // What the operator saw at a key wait, and how far the disk's journal had got by then.
 struct KeyWait {
   std::size_t journalLength = 0;
-  std::string screen;  // the rows, trimmed and joined with line ends
+  Screen screen;
+  // The rows, trimmed and joined with line ends.
+  std::string Text() const;
 };
 
 // Scripted keys that note every wait for a key, the last one (when the keys
@@ -99,7 +101,9 @@ class Harness {
   // Runs the action at the wait for the key after the first `keysRead` keys,
   // before that wait is noted: a test looks at the files or arms a fault
   // there, in the middle of a run.
-  void AtKeyWait(std::size_t keysRead, std::function<void()> action) { keys_.AtWait(keysRead, std::move(action)); }
+  void AtKeyWait(std::size_t keysRead, std::function<void()> action) {
+    keys_.AtWait(keysRead, std::move(action));
+  }
 
   TempFolder folder;
   DriveMap drives;

@@ -233,6 +233,15 @@ std::vector<PowerCutState> PowerCutStates(const FolderSnapshot& before, std::spa
   return states.Take();
 }
 
+std::vector<PowerCutState> PowerCutStatesAtTheEnd(const FolderSnapshot& before,
+                                                  std::span<const Entry> journal) {
+  SimulatedDisk disk(before);
+  for (const Entry& entry : journal) disk.Replay(entry);
+  StateCollector states;
+  AddStatesAt(disk, journal.size(), states);
+  return states.Take();
+}
+
 FolderFiles ReadFolder(const fs::path& folder) {
   FolderFiles files;
   for (const auto& entry : fs::directory_iterator(folder)) {

@@ -43,6 +43,11 @@ std::vector<PowerCutState> PowerCutStates(const FolderSnapshot& before,
 
 // The regular files of a folder (not its subfolders).
 FolderFiles ReadFolder(const std::filesystem::path& folder);
+// The states a power cut could leave once the whole journal has happened: one
+// for each, when everything the journal holds has been flushed.
+std::vector<PowerCutState> PowerCutStatesAtTheEnd(const FolderSnapshot& before,
+                                                  std::span<const FaultyDisk::Entry> journal);
+
 // Makes the folder hold exactly these files (subfolders stay as they are).
 void WriteFolder(const FolderFiles& files, const std::filesystem::path& folder);
 

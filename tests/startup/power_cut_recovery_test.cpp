@@ -1,0 +1,103 @@
+// A power cut at any point of the operations that replace or renumber a
+// whole file, and of the commit of a new client: every state the disk can be
+// left in opens with every client and its own figures, and once the screen
+// shows the operation done, every state is the finished one.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <iostream>
+#include <span>
+#include <string_view>
+
+#include "client_operations.h"
+
+namespace custaddr::test {
+namespace {
+
+const ClientOperation& Operation(std::string_view what) {
+  for (const ClientOperation& operation : ClientOperations()) {
+    if (operation.what == what) return operation;
+  }
+  throw std::logic_error("no such operation");
+}
+
+TEST(PowerCutRecoveryTest, EveryStateOpensWithEveryClientAndItsOwnFigures) {
+  int statesTried = 0;
+  for (const std::string_view what :
+       {"the key-file rewrite on leaving", "the compaction as the billing code opens"}) {
+    const ClientOperation& operation = Operation(what);
+    SCOPED_TRACE(operation.what);
+    OperationRun clean;
+    RunOperation(operation, clean);
+    const FolderFiles finished = ReadFolder(clean.harness.folder.path());
+    const std::span journal = std::span(clean.harness.disk.Journal()).subspan(clean.journalBefore);
+    const Clients before = StoredClients(clean.filesBefore.files, operation.code);
+    const Clients done = Reopen(operation, finished).clients;
+    ASSERT_EQ(before.size(), 3U);
+
+    // Once the screen shows it done, or the run has ended, it is done on the disk.
+    for (const PowerCutState& state : PowerCutStatesAtTheEnd(clean.filesBefore, journal)) {
+      EXPECT_EQ(state.files, finished) << state.what << " differs from the finished files";
+    }
+    for (const PowerCutState& state : PowerCutStates(clean.filesBefore, journal)) {
+      SCOPED_TRACE(state.what);
+      ++statesTried;
+      const Reopened left = Reopen(operation, state.files);
+      ExpectClean(left.report);
+      ExpectClientsKept(before, done, left.clients, operation.changed);
+      if (HasFailure()) {
+        ADD_FAILURE() << "the journal:\n" << DescribeJournal(clean.filesBefore, journal);
+        return;
+      }
+    }
+  }
+  std::cout << "[          ] power-cut states tried: " << statesTried << "\n";
+}
+
+// The flush of the folder after the compaction's swap fails: the swap may be
+// undone by a power cut until something flushes the folder again. The next
+// opening finishes the renumbering; no power cut during it or after it may
+// leave key records renumbered for an ageing file that is the old one again.
+TEST(PowerCutRecoveryTest, ASwapWhoseFlushFailedLastsBeforeTheKeyRecordsAreRenumbered) {
+  const ClientOperation& operation = Operation("the compaction as the billing code opens");
+  OperationRun clean;
+  RunOperation(operation, clean);
+  const auto& cleanJournal = clean.harness.disk.Journal();
+  int swapFlush = 0;
+  bool swapped = false;
+  for (std::size_t i = clean.journalBefore; i < cleanJournal.size() && swapFlush == 0; ++i) {
+    const FaultyDisk::Entry& entry = cleanJournal[i];
+    swapped = swapped || entry.call == DiskCall::kRename;
+    if (swapped && entry.call == DiskCall::kFlush && entry.file == 0) {
+      swapFlush = entry.callNo - clean.countsBefore[static_cast<std::size_t>(DiskCall::kFlush)];
+    }
+  }
+  ASSERT_GT(swapFlush, 0);
+
+  Harness harness;
+  operation.prepare(harness);
+  const FolderSnapshot before = TakeSnapshot(harness.disk, harness.folder.path());
+  const Clients clients = StoredClients(before.files, operation.code);
+  harness.Keys(operation.before + operation.keys);
+  harness.AtKeyWait(operation.before.size(), [&] { harness.disk.FailAt(DiskCall::kFlush, swapFlush, EIO); });
+  harness.Run();
+  ASSERT_NE(harness.KeyWaits().back().Text().find("*** ERROR NO. "), std::string::npos);
+  harness.disk.ClearFaults();
+  harness.Keys(operation.before + operation.keys);
+  harness.Run();
+  ASSERT_NE(harness.KeyWaits().back().Text().find(operation.done), std::string::npos);
+
+  for (const PowerCutState& state : PowerCutStates(before, harness.disk.Journal())) {
+    SCOPED_TRACE(state.what);
+    const Reopened left = Reopen(operation, state.files);
+    ExpectClean(left.report);
+    EXPECT_EQ(left.clients, clients);
+    if (HasFailure()) {
+      ADD_FAILURE() << "the journal:\n" << DescribeJournal(before, harness.disk.Journal());
+      return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace custaddr::test
