@@ -22,6 +22,8 @@ namespace custaddr {
 inline constexpr std::size_t kAddressRecordLength = 128;
 inline constexpr int kFirstAddressRecord = 2;
 inline constexpr int kLastAddressRecord = 10000;
+inline constexpr int kNameLineWidth = 28;
+inline constexpr int kAddressLineWidth = 25;
 
 namespace address_field {
 inline constexpr int kName = 1;

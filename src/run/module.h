@@ -9,6 +9,7 @@
 #include "console/printer.h"
 #include "files/chain.h"
 #include "files/file_table.h"
+#include "run/add_state.h"
 #include "run/name_index.h"
 
 namespace custaddr {
@@ -39,6 +40,7 @@ struct AgeingState {
 // The client being looked at; the name search leaves its result here.
 struct BrowseState {
   int currentPosition = 0;
+  int currentAddressRecord = 0;  // the addressRecordNo of the entry's key record
 };
 
 // The values of the run: one object, passed by reference to every step.
@@ -74,6 +76,7 @@ struct Module {
   AgeingState ageing;
   NameIndex nameIndex;
   BrowseState browse;
+  AddState addState;
 
   // Module-wide flags.
   bool printMode = false;

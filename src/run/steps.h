@@ -15,7 +15,11 @@ enum class Step {
   kMissingAddressFile,
   kMissingKeyFile,
   kModuleMenu,
-  kErrorTrap,  // argument: the error number
+  kAddBillingNames,      // the billing-name prompt of the adding dialogue
+  kAddEntryScreen,       // the entry screen of the billing name being added
+  kAddressCopyQuestion,  // below the base client's lines, once they are shown
+  kShowEntry,            // the entry at browse.currentPosition
+  kErrorTrap,            // argument: the error number
   kExit,
   kChained,
 };

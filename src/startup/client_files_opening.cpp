@@ -3,12 +3,13 @@
 #include "ageing/ageing_file.h"
 #include "ageing/ageing_rebuild.h"
 #include "console/dos_error.h"
+#include "console/screen_lines.h"
+#include "console/text.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
 #include "run/locations.h"
-#include "startup/input_helpers.h"
 #include "startup/period_date_label.h"
 
 namespace custaddr {
@@ -148,8 +149,9 @@ Next MissingKeyFile(Module& module) {
   OpenSummaryFile(module);
   InitialiseNewHeaders(module);
   screen.ClearScreen();
-  // The adding dialogue that follows here is not reachable yet.
-  return {Step::kModuleMenu};
+  // The new files have no period date yet, whatever billing code name was open before.
+  module.periodDateLabel.clear();
+  return {Step::kAddBillingNames};
 }
 
 }  // namespace custaddr

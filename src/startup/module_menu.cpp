@@ -1,10 +1,11 @@
 #include "startup/module_menu.h"
 
+#include "console/screen_lines.h"
+#include "console/text.h"
 #include "index/key_file_rewrite.h"
 #include "index/sort_name_index.h"
 #include "run/locations.h"
 #include "startup/hand_over.h"
-#include "startup/input_helpers.h"
 
 namespace custaddr {
 
@@ -21,6 +22,9 @@ Next ModuleMenu(Module& module) {
   Screen& screen = module.screen();
   module.location = location::kModuleMenu;
   module.printMode = false;
+  // An address copy that ended elsewhere than at its question must not send
+  // the next look-up there.
+  module.addressCopyFlag = false;
   // A rewrite left pending by a failed exit waits for the next exit: run by
   // the sort of a dialogue, it would close the files that dialogue still needs.
   module.rewriteOnExit = false;
@@ -50,7 +54,8 @@ Next ModuleMenu(Module& module) {
     module.location = location::kChain;
     return HandOver(module, "ZENTRA");
   }
-  // A, L and P lead to dialogues that are not reachable yet.
+  if (choice == "A") return {Step::kAddBillingNames};
+  // L and P lead to dialogues that are not reachable yet.
   return {Step::kModuleMenu};
 }
 

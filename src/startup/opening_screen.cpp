@@ -1,8 +1,9 @@
 #include "startup/opening_screen.h"
 
+#include "console/screen_lines.h"
+#include "console/text.h"
 #include "run/locations.h"
 #include "startup/hand_over.h"
-#include "startup/input_helpers.h"
 
 namespace custaddr {
 

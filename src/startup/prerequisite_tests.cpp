@@ -1,9 +1,10 @@
 #include "startup/prerequisite_tests.h"
 
 #include "console/dos_error.h"
+#include "console/screen_lines.h"
+#include "console/text.h"
 #include "run/locations.h"
 #include "startup/hand_over.h"
-#include "startup/input_helpers.h"
 
 namespace custaddr {
 

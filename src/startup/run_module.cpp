@@ -1,5 +1,8 @@
 #include "startup/run_module.h"
 
+#include "adding/add_billing_names.h"
+#include "adding/add_entry_screen.h"
+#include "adding/address_copy.h"
 #include "console/dos_error.h"
 #include "startup/billing_code_entry.h"
 #include "startup/client_files_opening.h"
@@ -33,6 +36,15 @@ Next RunStep(Module& module, Next next) {
       return MissingKeyFile(module);
     case Step::kModuleMenu:
       return ModuleMenu(module);
+    case Step::kAddBillingNames:
+      return AddBillingNames(module);
+    case Step::kAddEntryScreen:
+      return AddEntryScreen(module);
+    case Step::kAddressCopyQuestion:
+      return AddressCopyQuestion(module);
+    case Step::kShowEntry:
+      // The look-up's entry screen is not part of the module yet.
+      break;
     case Step::kErrorTrap:
       return ErrorTrap(module, next.argument, module.location);
     case Step::kExit:

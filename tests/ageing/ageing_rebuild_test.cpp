@@ -63,9 +63,9 @@ TEST(AgeingRebuildTest, AMissingHeaderGivesEveryKeyRecordAFreshRecord) {
   }
 }
 
-TEST(AgeingRebuildTest, ResetAgeingHeaderWritesThreeAndOneLeavingTheRest) {
+TEST(AgeingRebuildTest, ResetAgeingHeaderStartsTheCountsAgainOnDiskAndInMemory) {
   Harness harness;
-  const std::string clients = OldRecord(2) + OldRecord(3);
+  const std::string clients = OldRecord(2) + OldRecord(3) + OldRecord(4);
   harness.folder.Write("ACME.AGE", AgeingHeader(" 9", " 7", " 2", kSiblingFields) + clients);
   harness.module.dataDrive = "B";
   harness.module.billingCodeName = "ACME";
@@ -74,9 +74,11 @@ TEST(AgeingRebuildTest, ResetAgeingHeaderWritesThreeAndOneLeavingTheRest) {
 
   ResetAgeingHeader(harness.module);
 
-  EXPECT_EQ(harness.folder.Read("ACME.AGE"), AgeingHeader(" 3", " 1", " 2", kSiblingFields) + clients);
-  EXPECT_EQ(harness.module.ageing.lastUsedRecord, 9);
-  EXPECT_EQ(harness.module.ageing.inUseCount, 7);
+  // Record 4, which the first client is given next, no longer holds the old client's figures.
+  EXPECT_EQ(harness.folder.Read("ACME.AGE"),
+            AgeingHeader(" 3", " 1", " 2", kSiblingFields) + OldRecord(2) + OldRecord(3) + ZeroRecord(96));
+  EXPECT_EQ(harness.module.ageing.lastUsedRecord, 3);
+  EXPECT_EQ(harness.module.ageing.inUseCount, 1);
 }
 
 TEST(AgeingRebuildTest, ANewBillingCodeNameGetsItsFirstHeaders) {

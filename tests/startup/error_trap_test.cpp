@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "console/screen_lines.h"
+#include "console/text.h"
 #include "run/locations.h"
-#include "startup/input_helpers.h"
 #include "support/harness.h"
 
 namespace custaddr::test {
@@ -52,8 +53,8 @@ TEST(NormaliseInputTest, UpperCasesAndDropsBlanksAndControlCharacters) {
 
 TEST(NoticesTest, TooLongAndFileEmptyAreFramedByBlankLines) {
   Harness harness;
-  ShowTooLong(harness.module);
-  ShowFileEmpty(harness.module);
+  ShowTooLong(harness.screen());
+  ShowFileEmpty(harness.screen());
   EXPECT_EQ(harness.Line(2), std::string(14, ' ') + "*** TOO LONG ***");
   EXPECT_EQ(harness.Line(5), std::string(14, ' ') + "*** FILE NOW EMPTY ***");
   EXPECT_EQ(harness.Row(1).substr(0, 1), " ");
