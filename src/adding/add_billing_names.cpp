@@ -4,7 +4,7 @@
 
 #include "adding/address_copy.h"
 #include "adding/new_address.h"
-#include "console/screen_lines.h"
+#include "console/input_helpers.h"
 #include "console/text.h"
 #include "index/name_search.h"
 #include "records/key_file.h"

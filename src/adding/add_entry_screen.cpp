@@ -7,7 +7,7 @@
 
 #include "adding/character_key.h"
 #include "adding/commit_new_client.h"
-#include "console/screen_lines.h"
+#include "console/input_helpers.h"
 #include "console/text.h"
 #include "records/address_file.h"
 #include "records/key_file.h"

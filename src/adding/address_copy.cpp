@@ -2,7 +2,7 @@
 
 #include "adding/character_key.h"
 #include "adding/new_address.h"
-#include "console/screen_lines.h"
+#include "console/input_helpers.h"
 #include "console/text.h"
 #include "index/name_search.h"
 #include "records/address_file.h"
@@ -61,7 +61,7 @@ Next OfferAddressCopy(Module& module) {
   return {Step::kShowEntry};
 }
 
-Next AddressCopyQuestion(Module& module) {
+Next AskAddressCopy(Module& module) {
   module.location = location::kAddressCopy;
   Screen& screen = module.screen();
   for (;;) {

@@ -18,6 +18,6 @@ std::string BaseName(std::string_view dottedBillingName);
 Next OfferAddressCopy(Module& module);
 // The question below the base client's lines: C shares the address record,
 // D gives the new name one of its own, RETURN adds nothing.
-Next AddressCopyQuestion(Module& module);
+Next AskAddressCopy(Module& module);
 
 }  // namespace custaddr

@@ -1,16 +1,12 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "console/display.h"
 #include "console/key_source.h"
 #include "console/screen.h"
 
 namespace custaddr {
-
-// The key Enter gives: a carriage return.
-inline constexpr std::string_view kReturnKey = "\r";
 
 // The screen with its keyboard. The display is drawn only when the program
 // waits for a key, so a dialogue that prints many lines costs one redraw.

@@ -18,16 +18,4 @@ void PrintLine(Screen& screen, std::string_view text) {
   screen.PrintNewLine();
 }
 
-namespace {
-void ShowNotice(Screen& screen, std::string_view notice) {
-  PrintBlankLine(screen);
-  PrintZoneLine(screen, notice);
-  PrintBlankLine(screen);
-}
-}  // namespace
-
-void ShowTooLong(Screen& screen) { ShowNotice(screen, "*** TOO LONG ***"); }
-
-void ShowFileEmpty(Screen& screen) { ShowNotice(screen, "*** FILE NOW EMPTY ***"); }
-
 }  // namespace custaddr

@@ -15,8 +15,4 @@ void PrintZoneLine(Screen& screen, std::string_view text);
 // Text from column 1, line end.
 void PrintLine(Screen& screen, std::string_view text);
 
-// The notices many dialogues share, each between lines holding one blank.
-void ShowTooLong(Screen& screen);
-void ShowFileEmpty(Screen& screen);
-
 }  // namespace custaddr

@@ -248,16 +248,6 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
-std::string NormaliseInput(std::string_view answer) {
-  std::string cleaned;
-  for (const char c : answer) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 33) continue;
-    cleaned += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return cleaned;
-}
-
 std::string Repeat(int count, char character) {
   if (count < 0) throw DosError(dos_error::kIllegalFunctionCall, "negative repeat count");
   return std::string(static_cast<std::size_t>(count), character);

@@ -13,10 +13,6 @@ double TextToNumber(std::string_view text);
 // Formats amounts into the number fields of `format` ("$$####,.##" and the like).
 std::string FormatUsing(std::string_view format, double value);
 std::string UpperCase(std::string_view text);
-// What the dialogues make of a typed answer: "a".."z" upper-cased and every
-// character below code 33 (blanks and control characters, Enter included)
-// dropped; everything else is kept.
-std::string NormaliseInput(std::string_view answer);
 // n copies of a character; a negative count is refused with error 5.
 std::string Repeat(int count, char character);
 std::string Blanks(int count);

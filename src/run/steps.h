@@ -15,11 +15,12 @@ enum class Step {
   kMissingAddressFile,
   kMissingKeyFile,
   kModuleMenu,
-  kAddBillingNames,      // the billing-name prompt of the adding dialogue
-  kAddEntryScreen,       // the entry screen of the billing name being added
-  kAddressCopyQuestion,  // below the base client's lines, once they are shown
-  kShowEntry,            // the entry at browse.currentPosition
-  kErrorTrap,            // argument: the error number
+  kAddBillingNames,  // the billing-name prompt of the adding dialogue
+  kAddEntryScreen,   // the entry screen of the billing name being added
+  kShowEntry,        // the entry at currentPosition
+  // Lines 1 to 5 of the entry shown, back to the address copy of the adding dialogue.
+  kOfferAddressCopy,
+  kErrorTrap,  // argument: the error number
   kExit,
   kChained,
 };

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/screen_lines.h"
+#include "console/input_helpers.h"
 #include "console/text.h"
 #include "run/locations.h"
 #include "startup/prerequisite_tests.h"

@@ -1,7 +1,6 @@
 #include "startup/error_trap.h"
 
-#include "console/screen_lines.h"
-#include "console/text.h"
+#include "console/input_helpers.h"
 #include "run/locations.h"
 #include "startup/hand_over.h"
 

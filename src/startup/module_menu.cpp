@@ -1,7 +1,6 @@
 #include "startup/module_menu.h"
 
-#include "console/screen_lines.h"
-#include "console/text.h"
+#include "console/input_helpers.h"
 #include "index/key_file_rewrite.h"
 #include "index/sort_name_index.h"
 #include "run/locations.h"

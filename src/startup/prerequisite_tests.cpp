@@ -1,8 +1,7 @@
 #include "startup/prerequisite_tests.h"
 
 #include "console/dos_error.h"
-#include "console/screen_lines.h"
-#include "console/text.h"
+#include "console/input_helpers.h"
 #include "run/locations.h"
 #include "startup/hand_over.h"
 

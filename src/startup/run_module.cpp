@@ -40,8 +40,8 @@ Next RunStep(Module& module, Next next) {
       return AddBillingNames(module);
     case Step::kAddEntryScreen:
       return AddEntryScreen(module);
-    case Step::kAddressCopyQuestion:
-      return AddressCopyQuestion(module);
+    case Step::kOfferAddressCopy:
+      return AskAddressCopy(module);
     case Step::kShowEntry:
       // The look-up's entry screen is not part of the module yet.
       break;

@@ -1,0 +1,27 @@
+#include "console/input_helpers.h"
+
+namespace custaddr {
+
+std::string NormaliseInput(std::string_view answer) {
+  std::string cleaned;
+  for (const char c : answer) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 33) continue;
+    cleaned += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return cleaned;
+}
+
+namespace {
+void ShowNotice(Screen& screen, std::string_view notice) {
+  PrintBlankLine(screen);
+  PrintZoneLine(screen, notice);
+  PrintBlankLine(screen);
+}
+}  // namespace
+
+void ShowFileEmpty(Screen& screen) { ShowNotice(screen, "*** FILE NOW EMPTY ***"); }
+
+void ShowTooLong(Screen& screen) { ShowNotice(screen, "*** TOO LONG ***"); }
+
+}  // namespace custaddr

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+#include "console/screen_lines.h"
+
+namespace custaddr {
+
+inline constexpr std::string_view kReturnKey = "\r";
+
+// Upper-cases "a".."z" and drops every character below code 33 (blanks and
+// control characters, Enter included); everything else is kept.
+std::string NormaliseInput(std::string_view answer);
+
+// The notices every dialogue shares; neither clears the screen nor waits.
+void ShowFileEmpty(Screen& screen);
+void ShowTooLong(Screen& screen);
+
+}  // namespace custaddr
