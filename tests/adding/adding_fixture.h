@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -60,8 +60,10 @@ inline std::string OpeningBalanceRecord(int period, double balance) {
 
 // Name number n, in name order by n.
 inline std::string ClientName(int n) {
-  char name[13];
-  std::snprintf(name, sizeof name, "CLIENT%04d", n);
+  std::string digits = std::to_string(n);
+  digits.insert(0, 4 - std::min<std::size_t>(digits.size(), 4), '0');
+  std::string name = "CLIENT";
+  name += digits;
   return Padded(name, 12);
 }
 
