@@ -1,5 +1,7 @@
 #include "startup/run_module.h"
 
+#include <stdexcept>
+
 #include "adding/add_billing_names.h"
 #include "adding/add_entry_screen.h"
 #include "adding/address_copy.h"
@@ -43,8 +45,8 @@ Next RunStep(Module& module, Next next) {
     case Step::kOfferAddressCopy:
       return AskAddressCopy(module);
     case Step::kShowEntry:
-      // The look-up's entry screen is not part of the module yet.
-      break;
+      // Reached only from the address copy of the adding dialogue so far.
+      throw std::logic_error("the look-up's entry screen is not built yet");
     case Step::kErrorTrap:
       return ErrorTrap(module, next.argument, module.location);
     case Step::kExit:
