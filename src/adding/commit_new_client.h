@@ -9,8 +9,8 @@ namespace custaddr {
 // record with the opening balance, its key record at the end of the key file,
 // the key header. The name goes to the end of the index; index and key file
 // are marked unsorted. Until the key header is written no stored client
-// points to anything written here, so a run that ends part-way leaves every
-// client stored before as it was.
+// points to anything written here, apart from an address record shared with
+// its base client, so a run that ends part-way loses at most this client.
 void CommitNewClient(Module& module);
 
 }  // namespace custaddr
