@@ -245,5 +245,21 @@ TEST(AddEntryScreenTest, RemovedAddressRecordIsReusedFirst) {
   EXPECT_EQ(AddressRecordOf(harness, 1), AddressHeaderBytes(" 5", " 4"));
 }
 
+TEST(AddEntryScreenTest, ControlCharactersNeverReachARecord) {
+  Harness harness;
+  StartAdding(harness, {"SMITH"});
+  harness.Keys(
+      "jo\x01nes\r"
+      "A\x02"
+      "B\tC\x7f\r"
+      "6\x1f"
+      "re\r"
+      "q");
+  harness.Run();
+  EXPECT_EQ(KeyRecordOf(harness, 3), NewKeyRecordBytes("JONES", 3, "re", 4, "0")) << harness.Dump();
+  // Code 127 is the CP437 house sign, a character like any other.
+  EXPECT_EQ(AddressRecordOf(harness, 3), AddressBytes("ABC\x7f"));
+}
+
 }  // namespace
 }  // namespace custaddr::test
