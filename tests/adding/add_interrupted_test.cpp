@@ -12,6 +12,7 @@
 #include "adding_fixture.h"
 #include "files/encoding.h"
 #include "run/name_index.h"
+#include "tools/consistency_checker.h"
 
 namespace custaddr::test {
 namespace {
@@ -128,6 +129,8 @@ TEST(AddInterruptedTest, RunEndedAtAnyKeyWaitLeavesEveryStoredClientIntact) {
       if (next.module.nameIndex[position].indexName != kRemovalMarker) ++inIndex;
     }
     EXPECT_EQ(inIndex, static_cast<int>(stored.size())) << "every stored client is in the index";
+    const CheckReport report = CheckBillingCode(next.drives, "B", "ACME");
+    for (const Finding& finding : report.findings) ADD_FAILURE() << FormatFinding(finding);
   }
 }
 
