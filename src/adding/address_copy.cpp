@@ -1,11 +1,10 @@
 #include "adding/address_copy.h"
 
-#include "adding/character_key.h"
 #include "adding/new_address.h"
 #include "console/input_helpers.h"
 #include "console/text.h"
+#include "console/whole_key.h"
 #include "index/name_search.h"
-#include "records/address_file.h"
 #include "run/locations.h"
 #include "run/name_index.h"
 
@@ -17,11 +16,11 @@ namespace {
 // its lines stay as stored, trailing blanks included.
 void ShareBaseAddress(Module& module) {
   AddState& add = module.addState;
-  add.targetAddressRecord = module.browse.currentAddressRecord;
-  for (int lineNo = 1; lineNo <= 5; ++lineNo) {
-    add.newAddress.Line(lineNo) = module.files.Field(handle::kAddress, lineNo);
-    add.lineTexts.at(lineNo - 1) = add.newAddress.Line(lineNo);
-  }
+  const BrowseState& browse = module.browse;
+  add.targetAddressRecord = browse.currentAddressRecord;
+  add.newAddress = {browse.shownNameLine, browse.shownAddressLines[0], browse.shownAddressLines[1],
+                    browse.shownAddressLines[2], browse.shownAddressLines[3]};
+  for (int lineNo = 1; lineNo <= 5; ++lineNo) add.lineTexts.at(lineNo - 1) = add.newAddress.Line(lineNo);
 }
 
 void AskCopyQuestion(Module& module) {
@@ -66,9 +65,10 @@ Next AskAddressCopy(Module& module) {
   Screen& screen = module.screen();
   for (;;) {
     AskCopyQuestion(module);
-    const std::string key = ReadCharacterKey(module);
+    const std::string key = ReadWholeKey(module.console);
     screen.ClearScreen();
     if (key == kReturnKey) return {Step::kAddBillingNames};
+    if (IsKeyWithoutCharacter(key)) continue;
     const std::string choice = NormaliseInput(key);
     PrintZoneLine(screen, choice);
     if (choice == "C") {

@@ -15,9 +15,21 @@ enum class Step {
   kMissingAddressFile,
   kMissingKeyFile,
   kModuleMenu,
-  kAddBillingNames,  // the billing-name prompt of the adding dialogue
+  // Look-up and browsing.
+  kLookUpPrompt,    // the look-up prompt
+  kLookUpName,      // the look-up of the text in module.answer
+  kShowEntry,       // the entry at currentPosition
+  kReloadEntry,     // the entry of currentKeyRecord, read again
+  kRepaintEntry,    // the entry from the copies held, without reading
+  kCompleteBrowse,  // the end of a pass, then position 1
+  kChangeEntry,     // argument: the line number 1..9
+  kDeleteBillingName,
+  kEraseAddress,
+  // The entry found in print mode, read into the key and address buffers, for the address printout.
+  kPrintAddresses,
+  // Adding billing names.
+  kAddBillingNames,  // the billing-name prompt
   kAddEntryScreen,   // the entry screen of the billing name being added
-  kShowEntry,        // the entry at currentPosition
   // Lines 1 to 5 of the entry shown, back to the address copy of the adding dialogue.
   kOfferAddressCopy,
   kErrorTrap,  // argument: the error number

@@ -54,7 +54,8 @@ Next ModuleMenu(Module& module) {
     return HandOver(module, "ZENTRA");
   }
   if (choice == "A") return {Step::kAddBillingNames};
-  // L and P lead to dialogues that are not reachable yet.
+  if (choice == "L") return {Step::kLookUpPrompt};
+  // P leads to a dialogue that is not reachable yet.
   return {Step::kModuleMenu};
 }
 

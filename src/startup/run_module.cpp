@@ -6,6 +6,10 @@
 #include "adding/add_entry_screen.h"
 #include "adding/address_copy.h"
 #include "console/dos_error.h"
+#include "lookup/change_entry.h"
+#include "lookup/entry_screen.h"
+#include "lookup/lookup_dialogue.h"
+#include "lookup/removal.h"
 #include "startup/billing_code_entry.h"
 #include "startup/client_files_opening.h"
 #include "startup/error_trap.h"
@@ -38,15 +42,33 @@ Next RunStep(Module& module, Next next) {
       return MissingKeyFile(module);
     case Step::kModuleMenu:
       return ModuleMenu(module);
+    case Step::kLookUpPrompt:
+      return LookUpDialogue(module);
+    case Step::kLookUpName:
+      return LookUpName(module);
+    case Step::kShowEntry:
+      return ShowEntry(module);
+    case Step::kReloadEntry:
+      return ReloadEntry(module);
+    case Step::kRepaintEntry:
+      return RepaintEntry(module);
+    case Step::kCompleteBrowse:
+      return CompleteBrowse(module);
+    case Step::kChangeEntry:
+      return ChangeEntryDialogue(module, next.argument);
+    case Step::kDeleteBillingName:
+      return DeleteBillingName(module);
+    case Step::kEraseAddress:
+      return EraseAddress(module);
+    case Step::kPrintAddresses:
+      // Reached only with printMode on, which the print menu sets.
+      throw std::logic_error("the address printout is not built yet");
     case Step::kAddBillingNames:
       return AddBillingNames(module);
     case Step::kAddEntryScreen:
       return AddEntryScreen(module);
     case Step::kOfferAddressCopy:
       return AskAddressCopy(module);
-    case Step::kShowEntry:
-      // Reached only from the address copy of the adding dialogue so far.
-      throw std::logic_error("the look-up's entry screen is not built yet");
     case Step::kErrorTrap:
       return ErrorTrap(module, next.argument, module.location);
     case Step::kExit:
