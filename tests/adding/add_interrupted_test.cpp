@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "adding_fixture.h"
 #include "files/encoding.h"
@@ -70,26 +71,39 @@ void CopyFiles(const Harness& from, const Harness& to) {
 }
 
 // A refused name, ADAMS into the removed address record with every kind of
-// entry, BROWN with an appended address, and the empty name that ends adding.
+// entry, BROWN with an appended address, SMITH.2 sharing SMITH's address and
+// changing its street (after a key the question does not take), and the
+// empty name that ends adding.
 constexpr std::string_view kSession =
     "smith\r"
     "adams\rAdams Ltd\r2Mill Lane\r712.5\r83\r\rq"
     "brown\rBrown & Co\rq"
+    "smith.2\rxc\r2New Road\rq"
     "\r";
 
-TEST(AddInterruptedTest, RunEndedAtAnyKeyWaitLeavesEveryStoredClientIntact) {
-  Harness complete;
-  WriteAcme(complete);
-  const auto before = StoredClients(complete);
-  ASSERT_EQ(before.size(), 2u);
-  complete.Keys("\rACME\ra");
-  complete.Keys(kSession);
-  complete.Run();
-  const auto after = StoredClients(complete);
-  ASSERT_EQ(after.size(), 4u) << complete.Dump();
+// The clients stored once the first `typed` keys of the session have been played.
+std::map<std::string, StoredClient> StoredAfter(std::string_view typed) {
+  Harness harness;
+  WriteAcme(harness);
+  harness.Keys("\rACME\ra");
+  harness.Keys(typed);
+  harness.Run();
+  return StoredClients(harness);
+}
 
-  const std::size_t adamsWritten = kSession.find('q') + 1;
-  const std::size_t brownWritten = kSession.rfind('q') + 1;
+TEST(AddInterruptedTest, RunEndedAtAnyKeyWaitLeavesEveryStoredClientIntact) {
+  // What is stored after each client's Q: a run ended later must show that.
+  std::vector<std::size_t> written;
+  for (std::size_t q = kSession.find('q'); q != std::string_view::npos; q = kSession.find('q', q + 1)) {
+    written.push_back(q + 1);
+  }
+  std::vector<std::map<std::string, StoredClient>> stages = {StoredAfter("")};
+  for (const std::size_t keys : written) stages.push_back(StoredAfter(kSession.substr(0, keys)));
+  ASSERT_EQ(stages.front().size(), 2u);
+  ASSERT_EQ(stages.back().size(), 5u);
+  ASSERT_NE(stages.back().at(Padded("SMITH", 12)).address, stages.front().at(Padded("SMITH", 12)).address)
+      << "the shared street was changed";
+
   for (std::size_t keysTyped = 0; keysTyped <= kSession.size(); ++keysTyped) {
     SCOPED_TRACE("ended after " + std::to_string(keysTyped) + " keys of the session");
     Harness ended;
@@ -97,11 +111,9 @@ TEST(AddInterruptedTest, RunEndedAtAnyKeyWaitLeavesEveryStoredClientIntact) {
     ended.Keys("\rACME\ra");
     ended.Keys(kSession.substr(0, keysTyped));
     ASSERT_EQ(ended.Run().kind, Outcome::Kind::kScriptEnded);
-
-    std::set<std::string> expected;
-    for (const auto& [name, client] : before) expected.insert(name);
-    if (keysTyped >= adamsWritten) expected.insert(Padded("ADAMS", 12));
-    if (keysTyped >= brownWritten) expected.insert(Padded("BROWN", 12));
+    std::size_t stage = 0;
+    while (stage < written.size() && written[stage] <= keysTyped) ++stage;
+    const auto& expected = stages[stage];
 
     // The next start-up, then one more client.
     Harness next;
@@ -111,9 +123,9 @@ TEST(AddInterruptedTest, RunEndedAtAnyKeyWaitLeavesEveryStoredClientIntact) {
     const auto stored = StoredClients(next);
     std::set<int> addressRecords;
     std::set<int> ageingRecords;
-    for (const std::string& name : expected) {
+    for (const auto& [name, client] : expected) {
       ASSERT_TRUE(stored.contains(name)) << name << "\n" << next.Dump();
-      EXPECT_TRUE(stored.at(name) == after.at(name)) << name;
+      EXPECT_TRUE(stored.at(name) == client) << name;
       addressRecords.insert(stored.at(name).addressRecordNo);
       ageingRecords.insert(stored.at(name).ageingRecordNo);
     }

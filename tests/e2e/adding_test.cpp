@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 
 #include "e2e/module_folder.h"
 #include "support/client_fixture.h"
@@ -71,6 +72,47 @@ TEST(AddingTest, ClientWrittenBeforeTheTerminalClosedIsThereNextTime) {
   EXPECT_EQ(address.substr(kAddressRecordLength, 53), Padded("Caf\x82 M\x81ller", 28) + Padded("Hauptstra\xE1"
                                                                                                "e 5",
                                                                                                25));
+}
+
+// Two clients from the module menu, the second sharing the first's address;
+// after X and a new start both are found by look-up with that address.
+TEST(AddingTest, ClientSharingAnAddressIsFoundWithItAfterARestart) {
+  ModuleFolder folder;
+  const test::TempFolder& files = folder.temp;
+  WriteSetUp(files);
+  files.Write("DEMO.ADD", test::AddressHeaderBytes(" 1", " 0"));
+  files.Write("DEMO.KEY", test::KeyHeaderBytes("1", 1, "S "));
+  {
+    const auto session = folder.Start();
+    OpenDemo(*session);
+    ASSERT_TRUE(session->WaitForText("A  ADD New Names & Addresses")) << session->Dump();
+    session->Send("a");
+    ASSERT_TRUE(session->WaitForText("Billing Name You Wish To Add?")) << session->Dump();
+    session->Send("smith\rSmith & Co\r\r4 Mill Lane\rq");
+    ASSERT_TRUE(session->WaitForText("Billing Name You Wish To Add?")) << session->Dump();
+    session->Send("smith.2\r");
+    ASSERT_TRUE(session->WaitForText("Not Found But SMITH       Found")) << session->Dump();
+    session->Send("c");
+    ASSERT_TRUE(session->WaitForText("For Billing Name:  SMITH.2")) << session->Dump();
+    session->Send("\rq\r");
+    ASSERT_TRUE(session->WaitForText("A  ADD New Names & Addresses")) << session->Dump();
+    session->Send("x");
+    ASSERT_TRUE(session->WaitForExit()) << session->Dump();
+  }
+  const auto session = folder.Start();
+  OpenDemo(*session);
+  ASSERT_TRUE(session->WaitForText("A  ADD New Names & Addresses")) << session->Dump();
+  for (const auto& [typed, name] : {std::pair{"smith.2", "SMITH.2"}, std::pair{"smith", "SMITH"}}) {
+    SCOPED_TRACE(name);
+    session->Send("l");
+    ASSERT_TRUE(session->WaitForText("NAME To Look For Or Print")) << session->Dump();
+    session->Send(std::string(typed) + "\r");
+    ASSERT_TRUE(session->WaitForText("Billing Name  6) " + Padded(name, 12))) << session->Dump();
+    EXPECT_EQ(session->Text(1, 1, 28), "  Name:         1) Smith & C") << session->Dump();
+    EXPECT_EQ(session->Text(2, 1, 29), "  Address       2) 4 Mill Lan");
+    session->Send("\r");
+    ASSERT_TRUE(session->WaitForText("A  ADD New Names & Addresses")) << session->Dump();
+  }
 }
 
 }  // namespace
