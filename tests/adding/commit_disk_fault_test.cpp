@@ -1,60 +1,15 @@
-// A disk error at any write of a new client's commit: the error trap takes
-// over, and the next start-up finds every client stored before as it was.
-//
-// Until the files layer offers its own seam, the writes are failed where they
-// leave the process: this test program's pwrite stands in front of the C
-// library's and refuses the chosen write with ENOSPC.
-#include <dlfcn.h>
+// A disk error, or the end of the run, at any disk call of a new client's
+// commit: the next start-up finds every client stored before as it was.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "adding_fixture.h"
 #include "files/encoding.h"
+#include "support/faulty_disk.h"
 #include "tools/consistency_checker.h"
-
-namespace custaddr::test {
-namespace {
-
-// Counts the writes from the moment it is armed; fails the one numbered failAt.
-struct WriteFault {
-  bool armed = false;
-  int written = 0;
-  int failAt = 0;
-};
-
-WriteFault& TheWriteFault() {
-  static WriteFault fault;
-  return fault;
-}
-
-// Arms the count for the lifetime of the object.
-class CountedWrites {
- public:
-  explicit CountedWrites(int failAt = 0) { TheWriteFault() = {true, 0, failAt}; }
-  ~CountedWrites() { TheWriteFault() = {}; }
-  CountedWrites(const CountedWrites&) = delete;
-  CountedWrites& operator=(const CountedWrites&) = delete;
-  int Written() const { return TheWriteFault().written; }
-};
-
-}  // namespace
-}  // namespace custaddr::test
-
-extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
-  using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
-  static const auto next = reinterpret_cast<Pwrite>(dlsym(RTLD_NEXT, "pwrite"));
-  custaddr::test::WriteFault& fault = custaddr::test::TheWriteFault();
-  if (fault.armed && ++fault.written == fault.failAt) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return next(fd, bytes, count, offset);
-}
 
 namespace custaddr::test {
 namespace {
@@ -88,43 +43,40 @@ void Prepare(Harness& harness) {
   harness.Keys(kEntries);
 }
 
-TEST(CommitDiskFaultTest, FailedWriteOfTheCommitLeavesTheStoredClientsAsTheyWere) {
+TEST(CommitDiskFaultTest, FaultAtAnyCallOfTheCommitLeavesTheStoredClientsAsTheyWere) {
   Harness untouched;
   WriteBillingCode(untouched, "ACME", {"SMITH", "JONES"});
   const auto before = StoredClients(untouched);
 
-  // The writes up to the entry screen, then those of the commit.
-  int beforeCommit = 0;
-  {
-    Harness harness;
-    Prepare(harness);
-    const CountedWrites writes;
-    harness.Run();
-    beforeCommit = writes.Written();
-  }
-  int commitWrites = 0;
-  {
-    Harness harness;
-    Prepare(harness);
-    harness.Keys("q");
-    const CountedWrites writes;
-    harness.Run();
-    commitWrites = writes.Written() - beforeCommit;
-    ASSERT_EQ(StoredClients(harness).size(), 3u);
-  }
+  // The disk calls up to the entry screen, then those of the commit.
+  Harness entryScreen;
+  Prepare(entryScreen);
+  entryScreen.Run();
+  const FaultyDisk::Counts atEntryScreen = entryScreen.disk.AllCounts();
+  Harness committed;
+  Prepare(committed);
+  committed.Keys("q");
+  committed.Run();
+  ASSERT_EQ(StoredClients(committed).size(), 3u);
+  const std::vector<DiskFault> faults = FaultsAtEveryCall(atEntryScreen, committed.disk.AllCounts());
   // Address record, ageing header, next ageing record, the client's ageing record, key record, key header.
-  ASSERT_EQ(commitWrites, 6);
+  ASSERT_EQ(committed.disk.Count(DiskCall::kWrite) - entryScreen.disk.Count(DiskCall::kWrite), 6);
 
-  for (int failed = 1; failed <= commitWrites; ++failed) {
-    SCOPED_TRACE("write " + std::to_string(failed) + " of the commit fails");
+  for (const DiskFault& fault : faults) {
+    SCOPED_TRACE(fault.Describe() + " of the commit");
     Harness harness;
     Prepare(harness);
     harness.Keys("q");
-    {
-      const CountedWrites writes(beforeCommit + failed);
+    const DiskFault fromTheStart{fault.call, atEntryScreen[static_cast<std::size_t>(fault.call)] + fault.n,
+                                 fault.stop};
+    fromTheStart.ArmOn(harness.disk);
+    try {
       harness.Run();
+      EXPECT_FALSE(fault.stop);
+      EXPECT_NE(harness.FindRow("AT LINE NO.  260  ***"), 0) << harness.Dump();
+    } catch (const RunStopped&) {
+      EXPECT_TRUE(fault.stop);
     }
-    EXPECT_EQ(harness.Line(1), kZone + "*** ERROR NO.  61  AT LINE NO.  260  ***") << harness.Dump();
 
     Harness next;
     CopyFiles(harness, next);
