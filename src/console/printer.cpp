@@ -1,6 +1,7 @@
 #include "console/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -43,6 +44,8 @@ class FilePrinterPort : public PrinterPort {
     if (!file_) return;
     if (std::fclose(file_.release()) != 0) throw DosError(dos_error::kDeviceFault, path_);
   }
+
+  void AbandonPrintout() noexcept override { file_.reset(); }
 
  private:
   void Open() {
@@ -108,8 +111,15 @@ class PipePrinterPort : public PrinterPort {
 
   void EndPrintout() override {
     if (child_ <= 0) return;
+    // Gone before the end of its input, the command cannot have taken the whole printout.
+    const bool endedEarly = PeerGone();
     const int status = Finish();
     if (status != 0) throw DosError(ErrorFromStatus(status), "printer command failed: " + command_);
+    if (endedEarly) throw DosError(dos_error::kDeviceFault, "printer command ended early: " + command_);
+  }
+
+  void AbandonPrintout() noexcept override {
+    if (child_ > 0) Finish();
   }
 
  private:
@@ -143,6 +153,12 @@ class PipePrinterPort : public PrinterPort {
       throw DosError(dos_error::kDeviceTimeout, "cannot start the printer command " + command_);
     }
     return pid;
+  }
+
+  // True when every holder of the command's input has closed it.
+  bool PeerGone() const {
+    pollfd watched{socket_.Get(), POLLRDHUP, 0};
+    return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLRDHUP)) != 0;
   }
 
   // Ends the input and waits for the command; returns its wait status, or -1.
@@ -187,14 +203,14 @@ void Printer::PrinterText(std::string_view text) {
     if (column_ > kWidth) PrinterNewLine();
     const auto room = static_cast<std::size_t>(kWidth - column_ + 1);
     const std::string_view piece = text.substr(0, room);
-    port_.Write(piece);
+    Put(piece);
     column_ += static_cast<int>(piece.size());
     text.remove_prefix(piece.size());
   }
 }
 
 void Printer::PrinterNewLine() {
-  port_.Write("\r\n");
+  Put("\r\n");
   column_ = 1;
 }
 
@@ -205,20 +221,39 @@ void Printer::PrinterZoneSeparator() {
     PrinterNewLine();
     return;
   }
-  port_.Write(Blanks(s));
+  Put(Blanks(s));
   column_ += s;
 }
 
 void Printer::PrinterNumber(double number) { PrinterText(NumberToText(number) + " "); }
 
 void Printer::PrinterFormFeed() {
-  port_.Write("\f");
+  Put("\f");
   column_ = 1;
+}
+
+void Printer::Flush() {
+  if (pending_.empty()) return;
+  // Taken out first: after a failure the next printout does not repeat these bytes.
+  const std::string bytes = std::exchange(pending_, {});
+  port_.Write(bytes);
 }
 
 void Printer::EndPrintout() {
   column_ = 1;
+  try {
+    Flush();
+  } catch (...) {
+    port_.AbandonPrintout();
+    throw;
+  }
   port_.EndPrintout();
+}
+
+void Printer::AbandonPrintout() noexcept {
+  column_ = 1;
+  pending_.clear();
+  port_.AbandonPrintout();
 }
 
 }  // namespace custaddr

@@ -27,6 +27,9 @@ inline constexpr int kModuleMenu = 190;
 inline constexpr int kLeavingModule = 200;  // the sort and the key-file rewrite on the way out
 inline constexpr int kChain = 210;
 inline constexpr int kErrorTrap = 220;
+inline constexpr int kPrintMenu = 710;
+inline constexpr int kBillingNamePrintout = 720;
+inline constexpr int kAddressPrintout = 730;
 }  // namespace location
 
 }  // namespace custaddr

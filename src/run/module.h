@@ -10,6 +10,7 @@
 #include "files/chain.h"
 #include "files/file_table.h"
 #include "run/name_index.h"
+#include "run/print_state.h"
 
 namespace custaddr {
 
@@ -79,6 +80,9 @@ struct Module {
   bool printMode = false;
   bool rewriteOnExit = false;
   bool addressCopyFlag = false;
+
+  // The print menu and its printouts.
+  PrintState print;
 
   // Set by ChainTo: the sibling program started once the run has ended.
   std::filesystem::path chainProgram;

@@ -15,6 +15,9 @@ enum class Step {
   kMissingAddressFile,
   kMissingKeyFile,
   kModuleMenu,
+  kPrintMenu,       // from its beginning
+  kPrintMenuAgain,  // the menu again after an unknown key, below the key shown
+  kPrintBillingNames,
   kErrorTrap,  // argument: the error number
   kExit,
   kChained,

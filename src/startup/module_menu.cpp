@@ -50,7 +50,11 @@ Next ModuleMenu(Module& module) {
     module.location = location::kChain;
     return HandOver(module, "ZENTRA");
   }
-  // A, L and P lead to dialogues that are not reachable yet.
+  if (choice == "P") {
+    module.printMode = true;
+    return {Step::kPrintMenu};
+  }
+  // A and L lead to dialogues that are not reachable yet.
   return {Step::kModuleMenu};
 }
 

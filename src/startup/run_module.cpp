@@ -1,6 +1,8 @@
 #include "startup/run_module.h"
 
 #include "console/dos_error.h"
+#include "printing/billing_name_printout.h"
+#include "printing/print_menu.h"
 #include "startup/billing_code_entry.h"
 #include "startup/client_files_opening.h"
 #include "startup/error_trap.h"
@@ -33,6 +35,12 @@ Next RunStep(Module& module, Next next) {
       return MissingKeyFile(module);
     case Step::kModuleMenu:
       return ModuleMenu(module);
+    case Step::kPrintMenu:
+      return ShowPrintMenu(module, false);
+    case Step::kPrintMenuAgain:
+      return ShowPrintMenu(module, true);
+    case Step::kPrintBillingNames:
+      return PrintBillingNames(module);
     case Step::kErrorTrap:
       return ErrorTrap(module, next.argument, module.location);
     case Step::kExit:
