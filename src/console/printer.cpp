@@ -1,7 +1,6 @@
 #include "console/printer.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -111,11 +110,11 @@ class PipePrinterPort : public PrinterPort {
 
   void EndPrintout() override {
     if (child_ <= 0) return;
-    // Gone before the end of its input, the command cannot have taken the whole printout.
-    const bool endedEarly = PeerGone();
-    const int status = Finish();
+    bool leftUnread = false;
+    const int status = Finish(&leftUnread);
     if (status != 0) throw DosError(ErrorFromStatus(status), "printer command failed: " + command_);
-    if (endedEarly) throw DosError(dos_error::kDeviceFault, "printer command ended early: " + command_);
+    // A command that ended without reading all of its input printed only part of the printout.
+    if (leftUnread) throw DosError(dos_error::kDeviceFault, "printer command ended early: " + command_);
   }
 
   void AbandonPrintout() noexcept override {
@@ -155,20 +154,24 @@ class PipePrinterPort : public PrinterPort {
     return pid;
   }
 
-  // True when every holder of the command's input has closed it.
-  bool PeerGone() const {
-    pollfd watched{socket_.Get(), POLLRDHUP, 0};
-    return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLRDHUP)) != 0;
-  }
-
   // Ends the input and waits for the command; returns its wait status, or -1.
-  int Finish() {
-    socket_.Reset();
+  // Our end stays open until the command has gone, so that the system can
+  // report input it left unread (ECONNRESET) in `leftUnread`.
+  int Finish(bool* leftUnread = nullptr) {
+    ::shutdown(socket_.Get(), SHUT_WR);
     const pid_t child = std::exchange(child_, 0);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) {
+        status = -1;
+        break;
+      }
     }
+    int socketError = 0;
+    socklen_t length = sizeof socketError;
+    ::getsockopt(socket_.Get(), SOL_SOCKET, SO_ERROR, &socketError, &length);
+    if (leftUnread != nullptr) *leftUnread = socketError == ECONNRESET;
+    socket_.Reset();
     return status;
   }
 
