@@ -255,7 +255,13 @@ void Printer::EndPrintout() {
 
 void Printer::AbandonPrintout() noexcept {
   column_ = 1;
-  pending_.clear();
+  // What was printed before the error stays printed. A failure here adds
+  // nothing: the error that abandoned the printout is the one reported.
+  try {
+    Flush();
+  } catch (const DosError&) {
+    pending_.clear();
+  }
   port_.AbandonPrintout();
 }
 

@@ -54,7 +54,7 @@ class CapturePrinterPort : public PrinterPort {
 };
 
 // The printer services: the screen's printing rules on the printer's own column.
-// The bytes are held until Flush, so a printed item reaches the port in one write.
+// The bytes are held until Flush, so a printed page reaches the port in one write.
 class Printer {
  public:
   static constexpr int kWidth = 80;
@@ -72,7 +72,8 @@ class Printer {
   void Flush();
   // Flushes and ends the print job.
   void EndPrintout();
-  // Ends the print job after an error: the bytes held are dropped and nothing is raised.
+  // Ends the print job after an error: the bytes held are sent if the port
+  // takes them, and nothing is raised.
   void AbandonPrintout() noexcept;
   int Column() const { return column_; }
 

@@ -40,7 +40,7 @@ Next PrintBillingNames(Module& module) {
       }
       ShowAbortHint(module);
     }
-    print.lastAbortKey = UpperCase(PollAbortKey(module));
+    print.lastAbortKey = UpperCase(module.console.PollKey());
     if (print.lastAbortKey == "A") {
       job.End();
       return {Step::kPrintMenu};

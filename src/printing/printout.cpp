@@ -29,11 +29,6 @@ void ShowAbortHint(Module& module) {
   module.console.ShowNow();
 }
 
-std::string PollAbortKey(Module& module) {
-  module.printer.Flush();
-  return module.console.PollKey();
-}
-
 void PrintPageFooter(Module& module) {
   Printer& printer = module.printer;
   ++module.print.pageNumber;
@@ -41,6 +36,7 @@ void PrintPageFooter(Module& module) {
   printer.PrinterNumber(module.print.pageNumber);
   printer.PrinterNewLine();
   PrintFormFeed(printer);
+  printer.Flush();
 }
 
 void PrintFormFeed(Printer& printer) {
@@ -56,8 +52,6 @@ void PrintBlankPrinterLine(Printer& printer) {
 bool ChangePaperPause(Module& module) {
   Screen& screen = module.screen();
   PrintState& print = module.print;
-  // The finished page is printed while the operator changes the paper.
-  module.printer.Flush();
   for (;;) {
     screen.ClearScreen();
     PrintBlankLine(screen);

@@ -40,9 +40,8 @@ void ShowPrinterSetUp(Module& module, int& pageCounter);
 // "Press  A  To Abort Print" on a cleared screen, drawn at once; nothing when
 // the printout pauses per page.
 void ShowAbortHint(Module& module);
-// What has been printed goes to the printer, then the keyboard is polled.
-std::string PollAbortKey(Module& module);
-// The next page number in column 33, then the form feed.
+// The next page number in column 33, then the form feed; the finished page
+// goes to the printer in one write.
 void PrintPageFooter(Module& module);
 // Code 12 and a line end.
 void PrintFormFeed(Printer& printer);

@@ -123,9 +123,10 @@ TEST(PrinterTest, BytesAreHeldUntilFlushedAndGoOutInOneWrite) {
   printer.EndPrintout();
   EXPECT_EQ(port.Printouts(), 1) << "a printout without a byte is no job";
 
-  PrintLine(printer, "dropped");
+  printer.PrinterText("cut short");
   printer.AbandonPrintout();
-  EXPECT_EQ(port.Bytes().find("dropped"), std::string::npos) << "an abandoned item is not sent";
+  EXPECT_TRUE(port.Bytes().ends_with("third\r\ncut short")) << "what was printed stays printed";
+  EXPECT_EQ(port.Printouts(), 2);
   EXPECT_EQ(printer.Column(), 1);
 }
 
@@ -231,7 +232,7 @@ TEST(PrinterTest, PipeCommandThatFailsIsAPrinterError) {
   }
 }
 
-TEST(PrinterTest, AbandonedPipePrintoutEndsTheCommandWithWhatWasSent) {
+TEST(PrinterTest, AbandonedPipePrintoutSendsWhatWasPrintedAndEndsTheCommand) {
   const TempFolder folder;
   const auto port = MakePipePrinterPort("cat > " + Quoted(folder.path() / "OUT.TXT"));
   Printer printer(*port);
@@ -240,7 +241,13 @@ TEST(PrinterTest, AbandonedPipePrintoutEndsTheCommandWithWhatWasSent) {
   PrintLine(printer, "held");
   printer.AbandonPrintout();
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "the command has ended";
-  EXPECT_EQ(folder.Read("OUT.TXT"), "sent\r\n");
+  EXPECT_EQ(folder.Read("OUT.TXT"), "sent\r\nheld\r\n");
+
+  const auto gone = MakePipePrinterPort("true");
+  Printer failing(*gone);
+  for (int line = 0; line < 3000; ++line) PrintLine(failing, Letters(80));
+  failing.AbandonPrintout();
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a failure while abandoning raises nothing";
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(BillingNamePrintoutTest, TheAbortHintIsOnTheScreenWhileThePrinterWorks) {
   harness.printerPort.onWrite = [&](std::string_view) { shownAtWrites.push_back(harness.Shown().Row(1)); };
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
 
-  ASSERT_EQ(shownAtWrites.size(), 121u) << "one write per name and one for the last form feed";
+  ASSERT_EQ(shownAtWrites.size(), 3u) << "one write per page";
   for (const std::string& row : shownAtWrites) EXPECT_EQ(row, Padded(kZone + "Press  A  To Abort Print", 80));
 }
 
@@ -156,14 +156,10 @@ TEST(BillingNamePrintoutTest, PausingPrintoutShowsNoAbortHintAndKeepsThePauseOnS
   harness.printerPort.onWrite = [&](std::string_view) { shownAtWrites.push_back(harness.Shown().Row(2)); };
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
 
-  ASSERT_EQ(shownAtWrites.size(), 61u);
-  for (std::size_t write = 0; write < shownAtWrites.size(); ++write) {
-    SCOPED_TRACE(write);
-    // The first page prints below the set-up prompt; the second below the pause.
-    const std::string expected = write < 54 ? "  *** SET PAPER, TURN ON PRINTER.  PRESS RETURN WHEN READY ***"
-                                            : kZone + "***  CHANGE PAPER THEN PRESS RETURN TO CONTINUE ***";
-    EXPECT_EQ(shownAtWrites[write], Padded(expected, 80));
-  }
+  // The first page prints below the set-up prompt; the second below the pause.
+  ASSERT_EQ(shownAtWrites.size(), 2u);
+  EXPECT_EQ(shownAtWrites[0], Padded("  *** SET PAPER, TURN ON PRINTER.  PRESS RETURN WHEN READY ***", 80));
+  EXPECT_EQ(shownAtWrites[1], Padded(kZone + "***  CHANGE PAPER THEN PRESS RETURN TO CONTINUE ***", 80));
 }
 
 TEST(BillingNamePrintoutTest, EndsAtTheFirstRemovedName) {
@@ -192,17 +188,18 @@ TEST(BillingNamePrintoutTest, PrinterErrorReachesTheErrorTrapAndClosesTheJob) {
   for (const int error : {dos_error::kDeviceTimeout, dos_error::kDeviceFault, dos_error::kOutOfPaper}) {
     SCOPED_TRACE(error);
     Harness harness;
-    StartPrintout(harness, NumberedClients(5), "B");
+    StartPrintout(harness, NumberedClients(60), "B");
     const std::string before = ClientFileBytes(harness);
     int writes = 0;
     harness.printerPort.onWrite = [&](std::string_view) {
-      if (++writes == 3) throw DosError(error);
+      if (++writes == 2) throw DosError(error);
     };
     EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
     EXPECT_EQ(harness.Line(1), kZone + "*** ERROR NO.  " + std::to_string(error) + "  AT LINE NO.  720  ***")
         << harness.Dump();
     EXPECT_EQ(harness.Line(3), kZone + "   M  MAIN Menu");
-    EXPECT_EQ(harness.printerPort.Bytes(), NameLines(1, 2));
+    EXPECT_EQ(harness.printerPort.Bytes(), NameLines(1, 54) + " \r\n" + PageFooter(1))
+        << "the first page printed, the second failed";
     EXPECT_FALSE(harness.printerPort.JobOpen()) << "no job left open";
     EXPECT_EQ(ClientFileBytes(harness), before);
   }
