@@ -23,6 +23,7 @@ constexpr int kZoneWidth = 14;
 // The shell's exit codes for a command it could not find or run.
 constexpr int kShellCannotExecute = 126;
 constexpr int kShellNotFound = 127;
+constexpr int kCommandBufferBytes = 4096;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -128,6 +129,9 @@ class PipePrinterPort : public PrinterPort {
       throw DosError(dos_error::kDeviceTimeout, "cannot connect to the printer command");
     }
     socket_ = FileDescriptor(ends[0]);
+    // About a page in flight, as a printer's own buffer holds: a slow command
+    // then paces the printout, and the abort key stops it within a page.
+    ::setsockopt(socket_.Get(), SOL_SOCKET, SO_SNDBUF, &kCommandBufferBytes, sizeof kCommandBufferBytes);
     const FileDescriptor childEnd(ends[1]);
     // The child keeps its own copy of its end; ours closes on return, so
     // closing the socket later is the command's end of input.

@@ -140,6 +140,56 @@ TEST(PrintingTest, TheAbortHintIsOnTheScreenWhileASlowCommandPrints) {
   LeaveModule(*session);
 }
 
+// DEMO with 999 clients, CLIENT0001 to CLIENT0999.
+void WriteLargeDemo(const test::TempFolder& files) {
+  constexpr int kClients = 999;
+  files.Write("DISKDRVE", "B\r\n");
+  files.Write("DEMO.TOT", "");
+  files.Write("DEMO0.CDE", "");
+  std::string key = KeyHeaderBytes(" 1000", kClients + 1, "S ");
+  std::string address = AddressHeaderBytes(" 1000", " 999");
+  std::string ageing = AgeingHeaderBytes(" 1001", " 999", " 1") + ZeroRecord(96);
+  for (int i = 1; i <= kClients; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(0, 4 - name.size(), '0');
+    key += KeyRecordBytes("CLIENT" + name, i + 1, i + 2);
+    address += AddressRecordBytes("CLIENT " + name);
+    ageing += ZeroRecord(96);
+  }
+  files.Write("DEMO.KEY", key);
+  files.Write("DEMO.ADD", address);
+  files.Write("DEMO.AGE", ageing);
+  files.Write("DEMO.SUM", ZeroRecord(114));
+}
+
+TEST(PrintingTest, AKeyTypedWhileASlowCommandPrintsAbandonsThePrintout) {
+  ModuleFolder folder;
+  WriteLargeDemo(folder.temp);
+  const std::filesystem::path out = folder.temp.path() / "slow.out";
+  // A printer that takes a line every few milliseconds.
+  folder.printer =
+      "|while IFS= read -r line; do printf '%s\\n' \"$line\"; sleep 0.003; done > '" + out.string() + "'";
+  const auto session = folder.Start();
+  OpenPrintMenu(*session);
+  session->Send("B");
+  ASSERT_TRUE(session->WaitForText("PRESS RETURN WHEN READY")) << session->Dump();
+  session->Send("\r");
+  ASSERT_TRUE(session->WaitForText("Press  A  To Abort Print")) << session->Dump();
+  // By now the module waits for the command to take the next page.
+  std::this_thread::sleep_for(300ms);
+  session->Send("a");
+  ASSERT_TRUE(session->WaitFor(
+      [&] { return session->Row(2).starts_with("  C  Print Addresses CONTINUOUSLY"); }, 10000ms))
+      << session->Dump();
+  LeaveModule(*session);
+
+  const std::string printed = ReadFile(out);
+  const auto names = std::count(printed.begin(), printed.end(), '\n');
+  EXPECT_GT(names, 54) << "the command took a page or more before the key";
+  EXPECT_LT(names, 900) << "stopped well before the end";
+  EXPECT_EQ(printed.find('\f', printed.size() - 3), std::string::npos) << "no form feed after an abort";
+}
+
 TEST(PrintingTest, APrinterErrorShowsTheErrorLineAndLeavesTheClientFilesAlone) {
   struct Case {
     const char* what;
