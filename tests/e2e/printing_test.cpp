@@ -183,11 +183,18 @@ TEST(PrintingTest, AKeyTypedWhileASlowCommandPrintsAbandonsThePrintout) {
       << session->Dump();
   LeaveModule(*session);
 
+  // What was printed is the start of the whole list, cut after the page the key stopped.
+  std::string whole;
+  for (int i = 1; i <= 999; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(0, 4 - name.size(), '0');
+    whole += kZone + "CLIENT" + name + "  \r\n";
+    if (i % 54 == 0) whole += " \r\n" + std::string(31, ' ') + " " + std::to_string(i / 54) + " \r\n\f\r\n";
+  }
   const std::string printed = ReadFile(out);
-  const auto names = std::count(printed.begin(), printed.end(), '\n');
-  EXPECT_GT(names, 54) << "the command took a page or more before the key";
-  EXPECT_LT(names, 900) << "stopped well before the end";
-  EXPECT_EQ(printed.find('\f', printed.size() - 3), std::string::npos) << "no form feed after an abort";
+  EXPECT_TRUE(whole.starts_with(printed));
+  EXPECT_GT(printed.size(), 54 * 28u) << "the command took a page or more before the key";
+  EXPECT_LT(printed.size(), whole.size() / 2) << "stopped well before the end";
 }
 
 TEST(PrintingTest, APrinterErrorShowsTheErrorLineAndLeavesTheClientFilesAlone) {
