@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/text.h"
 #include "run/name_index.h"
@@ -73,7 +74,8 @@ int AppendRecord(Module& module, const AddressHeader& header) {
 void OpenAddressFile(Module& module) {
   module.files.Close(handle::kAddress);
   module.files.OpenRecordFile(handle::kAddress, module.ClientFile(".ADD"), kAddressRecordLength);
-  module.files.DefineFields(handle::kAddress, {28, 25, 25, 25, 25});
+  module.files.DefineFields(handle::kAddress,
+                            std::vector<std::size_t>(kAddressFieldWidths.begin(), kAddressFieldWidths.end()));
 }
 
 int ReadAddressTopRecord(Module& module) { return ReadHeader(module).topRecord; }

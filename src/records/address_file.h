@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "run/module.h"
@@ -20,6 +21,8 @@ namespace custaddr {
 // A removed address has the removal marker at the start of its name line; its
 // address lines keep their text until the record is handed out again.
 inline constexpr std::size_t kAddressRecordLength = 128;
+// The widths of fields 1..5, in order from the first byte.
+inline constexpr std::array<std::size_t, 5> kAddressFieldWidths{28, 25, 25, 25, 25};
 inline constexpr int kFirstAddressRecord = 2;
 inline constexpr int kLastAddressRecord = 10000;
 

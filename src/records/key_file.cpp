@@ -1,6 +1,7 @@
 #include "records/key_file.h"
 
 #include <string>
+#include <vector>
 
 #include "console/dos_error.h"
 #include "console/text.h"
@@ -31,7 +32,8 @@ void MarkUnsorted(Module& module) {
 }  // namespace
 
 void DefineKeyFields(Module& module, int fileHandle) {
-  module.files.DefineFields(fileHandle, {12, 2, 2, 2, 2, 2, 32, 2, 1});
+  module.files.DefineFields(fileHandle,
+                            std::vector<std::size_t>(kKeyFieldWidths.begin(), kKeyFieldWidths.end()));
 }
 
 void OpenKeyFile(Module& module) {

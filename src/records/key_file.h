@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -22,6 +23,8 @@ namespace custaddr {
 //       54      2  ageingRecordNo              unused (0)
 //       56      1  rateVersion                 unused (a blank)
 inline constexpr std::size_t kKeyRecordLength = 57;
+// The widths of fields 1..9, in order from the first byte.
+inline constexpr std::array<std::size_t, 9> kKeyFieldWidths{12, 2, 2, 2, 2, 2, 32, 2, 1};
 // The name index holds positions 1..1000, so a key file can have at most 1001 records.
 inline constexpr int kMaxKeyTopRecord = 1001;
 

@@ -12,8 +12,8 @@ namespace custaddr {
 
 // The machine's settings, from the environment:
 //   CUSTADDR_DRIVE_A .. CUSTADDR_DRIVE_Z  the folder of a drive letter (default: the current folder)
-//   CUSTADDR_PROGRAMS                     the folder of ZENTRA, TARVOS and SUMVOX (default: this program's folder)
-//   CUSTADDR_PRINTER                      a file to append to, or "|command" to pipe each printout to
+//   CUSTADDR_PROGRAMS                     the folder of ZENTRA, TARVOS and SUMVOX (default: this program's
+//   folder) CUSTADDR_PRINTER                      a file to append to, or "|command" to pipe each printout to
 //                                         (default: PRINTER.TXT in the current folder)
 struct Settings {
   DriveMap drives;
@@ -23,8 +23,5 @@ struct Settings {
   static Settings FromEnvironment();
   std::unique_ptr<PrinterPort> MakePrinterPort() const;
 };
-
-// The usage text of --help, the settings included.
-std::string UsageText();
 
 }  // namespace custaddr
