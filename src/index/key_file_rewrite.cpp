@@ -17,7 +17,7 @@ constexpr std::string_view kTemporaryKeyFile = "TMPFLE";
 
 bool KeyFileIsSorted(Module& module) {
   module.files.ReadRecord(handle::kKey, 1);
-  return module.files.Field(handle::kKey, key_field::kSortFlag).starts_with('S');
+  return module.files.Field(handle::kKey, key_field::kSortFlag).starts_with(kSortedMark);
 }
 
 // Copies the live names' records, unchanged, to records 2, 3, ... of the

@@ -41,7 +41,7 @@ void SortNameIndex(Module& module) {
   PrintZoneLine(screen, " --- SORTING ---");
   InsertionSort(module.nameIndex);
   screen.ClearScreen();
-  module.nameIndex.indexSortState = 'S';
+  module.nameIndex.indexSortState = kSortedMark;
 }
 
 }  // namespace custaddr

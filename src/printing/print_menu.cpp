@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "console/input_helpers.h"
 #include "console/screen_lines.h"
 #include "index/sort_name_index.h"
 #include "printing/printout.h"
 #include "run/locations.h"
-#include "startup/input_helpers.h"
 
 namespace custaddr {
 
@@ -48,6 +48,11 @@ Next ShowPrintMenu(Module& module, bool again) {
   PrintZoneLine(screen, choice);
   if (module.nameIndex.indexSortState == 'U') SortNameIndex(module);
 
+  if (choice == "C") return {Step::kLookUpPrompt};
+  if (choice == "O") {
+    print.pausePerPage = true;
+    return {Step::kLookUpPrompt};
+  }
   if (choice == "B") return {Step::kPrintBillingNames};
   if (choice == "P") {
     print.pausePerPage = true;

@@ -74,8 +74,7 @@ int AppendRecord(Module& module, const AddressHeader& header) {
 void OpenAddressFile(Module& module) {
   module.files.Close(handle::kAddress);
   module.files.OpenRecordFile(handle::kAddress, module.ClientFile(".ADD"), kAddressRecordLength);
-  module.files.DefineFields(handle::kAddress,
-                            std::vector<std::size_t>(kAddressFieldWidths.begin(), kAddressFieldWidths.end()));
+  module.files.DefineFields(handle::kAddress, FieldWidths(kAddressLayout));
 }
 
 int ReadAddressTopRecord(Module& module) { return ReadHeader(module).topRecord; }

@@ -15,6 +15,21 @@ enum class Step {
   kMissingAddressFile,
   kMissingKeyFile,
   kModuleMenu,
+  // Look-up and browsing.
+  kLookUpPrompt,    // the look-up prompt
+  kLookUpName,      // the look-up of the text in module.answer
+  kShowEntry,       // the entry at currentPosition
+  kReloadEntry,     // the entry of currentKeyRecord, read again
+  kRepaintEntry,    // the entry from the copies held, without reading
+  kCompleteBrowse,  // the end of a pass, then position 1
+  kChangeEntry,     // argument: the line number 1..9
+  kDeleteBillingName,
+  kEraseAddress,
+  // The entry found in print mode, read into the key and address buffers, for the address printout.
+  kPrintAddresses,
+  // Lines 1 to 5 of the entry shown, back to the address copy of the adding dialogue.
+  kOfferAddressCopy,
+  // The print menu and its printouts.
   kPrintMenu,       // from its beginning
   kPrintMenuAgain,  // the menu again after an unknown key, below the key shown
   kPrintBillingNames,

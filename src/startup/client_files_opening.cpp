@@ -3,12 +3,12 @@
 #include "ageing/ageing_file.h"
 #include "ageing/ageing_rebuild.h"
 #include "console/dos_error.h"
+#include "console/input_helpers.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
 #include "run/locations.h"
-#include "startup/input_helpers.h"
 #include "startup/period_date_label.h"
 
 namespace custaddr {
@@ -62,14 +62,19 @@ Answer AskOpenOrReEnter(Module& module) {
   }
 }
 
-// Where the module goes once the files are open. The look-up that a
-// hand-over leads to is not reachable yet, so every way in ends at the module menu.
+// Where the module goes once the files are open: a billing name handed over
+// on the command line is looked up as if typed at the look-up prompt, a
+// billing code name alone leads to that prompt as if L had been chosen.
 Next EnterModule(Module& module) {
   module.location = location::kOpenSummaryFile;
-  if (module.startChoice == 2) module.answer = "L";
-  if (module.startChoice == 2 || module.startChoice == 3) module.startChoice = 0;
+  const int startChoice = module.startChoice;
+  if (startChoice == 2) module.answer = "L";
+  if (startChoice == 3) module.answer = module.startBillingName;
+  if (startChoice == 2 || startChoice == 3) module.startChoice = 0;
   module.screen().ClearScreen();
   OpenSummaryFile(module);
+  if (startChoice == 3) return {Step::kLookUpName};
+  if (startChoice == 2) return {Step::kLookUpPrompt};
   return {Step::kModuleMenu};
 }
 }  // namespace

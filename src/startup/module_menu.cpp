@@ -1,10 +1,10 @@
 #include "startup/module_menu.h"
 
+#include "console/input_helpers.h"
 #include "index/key_file_rewrite.h"
 #include "index/sort_name_index.h"
 #include "run/locations.h"
 #include "startup/hand_over.h"
-#include "startup/input_helpers.h"
 
 namespace custaddr {
 
@@ -50,11 +50,12 @@ Next ModuleMenu(Module& module) {
     module.location = location::kChain;
     return HandOver(module, "ZENTRA");
   }
+  if (choice == "L") return {Step::kLookUpPrompt};
   if (choice == "P") {
     module.printMode = true;
     return {Step::kPrintMenu};
   }
-  // A and L lead to dialogues that are not reachable yet.
+  // A leads to a dialogue that is not reachable yet.
   return {Step::kModuleMenu};
 }
 

@@ -1,6 +1,13 @@
 #include "startup/run_module.h"
 
+#include <stdexcept>
+
 #include "console/dos_error.h"
+#include "lookup/change_entry.h"
+#include "lookup/entry_screen.h"
+#include "lookup/lookup_dialogue.h"
+#include "lookup/removal.h"
+#include "printing/address_printout.h"
 #include "printing/billing_name_printout.h"
 #include "printing/print_menu.h"
 #include "startup/billing_code_entry.h"
@@ -35,6 +42,29 @@ Next RunStep(Module& module, Next next) {
       return MissingKeyFile(module);
     case Step::kModuleMenu:
       return ModuleMenu(module);
+    case Step::kLookUpPrompt:
+      return LookUpDialogue(module);
+    case Step::kLookUpName:
+      return LookUpName(module);
+    case Step::kShowEntry:
+      return ShowEntry(module);
+    case Step::kReloadEntry:
+      return ReloadEntry(module);
+    case Step::kRepaintEntry:
+      return RepaintEntry(module);
+    case Step::kCompleteBrowse:
+      return CompleteBrowse(module);
+    case Step::kChangeEntry:
+      return ChangeEntryDialogue(module, next.argument);
+    case Step::kDeleteBillingName:
+      return DeleteBillingName(module);
+    case Step::kEraseAddress:
+      return EraseAddress(module);
+    case Step::kPrintAddresses:
+      return PrintAddresses(module);
+    case Step::kOfferAddressCopy:
+      // Reached only with addressCopyFlag set, which the adding dialogue sets.
+      throw std::logic_error("the address copy is not built yet");
     case Step::kPrintMenu:
       return ShowPrintMenu(module, false);
     case Step::kPrintMenuAgain:

@@ -1,6 +1,5 @@
 #include "tools/client_file_bytes.h"
 
-#include <numeric>
 #include <span>
 
 #include "ageing/ageing_file.h"
@@ -18,18 +17,16 @@ namespace {
 
 constexpr std::size_t kAgeingFieldWidth = kAgeingRecordLength / kAgeingFieldCount;
 
-std::string_view FieldOf(std::string_view record, std::span<const std::size_t> widths, int fieldNo) {
-  const auto index = static_cast<std::size_t>(fieldNo - 1);
-  const std::size_t offset =
-      std::accumulate(widths.begin(), widths.begin() + static_cast<long>(index), std::size_t{0});
-  return record.substr(offset, widths[index]);
+std::string_view FieldOf(std::string_view record, std::span<const FieldLayout> layout, int fieldNo) {
+  const FieldLayout& field = layout[static_cast<std::size_t>(fieldNo - 1)];
+  return record.substr(field.offset, field.width);
 }
 
 std::string_view KeyField(std::string_view record, int fieldNo) {
-  return FieldOf(record, kKeyFieldWidths, fieldNo);
+  return FieldOf(record, kKeyLayout, fieldNo);
 }
 std::string_view AddressField(std::string_view record, int fieldNo) {
-  return FieldOf(record, kAddressFieldWidths, fieldNo);
+  return FieldOf(record, kAddressLayout, fieldNo);
 }
 std::string_view AgeingField(std::string_view record, int fieldNo) {
   return record.substr(kAgeingFieldWidth * static_cast<std::size_t>(fieldNo - 1), kAgeingFieldWidth);

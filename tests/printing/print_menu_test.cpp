@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/input_helpers.h"
 #include "printing/printing_fixture.h"
-#include "startup/input_helpers.h"
 
 namespace custaddr::test {
 namespace {

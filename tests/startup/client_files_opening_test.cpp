@@ -34,9 +34,13 @@ TEST(ClientFilesOpeningTest, HandOverOnTheCommandLineSkipsTheChecksAndTests) {
   struct Case {
     const char* tail;
     const char* answer;
+    int row;
+    const char* shown;  // from column 1
   };
-  // Neither ACME.TOT nor ACME0.CDE is asked for: the hand-over goes straight to the files.
-  const Case kCases[] = {{"ACME", "L"}, {"ACME SMITH", ""}};
+  // Neither ACME.TOT nor ACME0.CDE is asked for: the hand-over goes straight to
+  // the files, then to the look-up prompt or to the look-up of the name.
+  const Case kCases[] = {{"ACME", "L", 7, "                   /    To Start At First Name In List"},
+                         {"ACME smi th", "SMITH", 1, "  Name:         1) SMITH LTD"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.tail);
     Harness harness;
@@ -47,7 +51,7 @@ TEST(ClientFilesOpeningTest, HandOverOnTheCommandLineSkipsTheChecksAndTests) {
     harness.Run();
     EXPECT_EQ(harness.module.startChoice, 0);
     EXPECT_EQ(harness.module.answer, c.answer);
-    EXPECT_EQ(harness.Line(2), kZone + "A  ADD New Names & Addresses") << harness.Dump();
+    EXPECT_EQ(harness.Line(c.row), c.shown) << harness.Dump();
   }
 }
 

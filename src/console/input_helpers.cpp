@@ -1,4 +1,4 @@
-#include "startup/input_helpers.h"
+#include "console/input_helpers.h"
 
 namespace custaddr {
 
@@ -20,8 +20,8 @@ void ShowNotice(Screen& screen, std::string_view notice) {
 }
 }  // namespace
 
-void ShowFileEmpty(Module& module) { ShowNotice(module.screen(), "*** FILE NOW EMPTY ***"); }
+void ShowFileEmpty(Screen& screen) { ShowNotice(screen, "*** FILE NOW EMPTY ***"); }
 
-void ShowTooLong(Module& module) { ShowNotice(module.screen(), "*** TOO LONG ***"); }
+void ShowTooLong(Screen& screen) { ShowNotice(screen, "*** TOO LONG ***"); }
 
 }  // namespace custaddr
