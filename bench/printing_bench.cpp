@@ -6,10 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "ageing/ageing_file.h"
+#include "ageing/period_amounts.h"
 #include "console/console.h"
 #include "console/printer.h"
 #include "files/file_table.h"
+#include "printing/address_printout.h"
 #include "printing/billing_name_printout.h"
+#include "records/address_file.h"
+#include "records/key_file.h"
 #include "run/module.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
@@ -94,6 +99,55 @@ void BM_BillingNamePrintout999Names(benchmark::State& state) {
   state.counters["writes"] = writes;
 }
 BENCHMARK(BM_BillingNamePrintout999Names)->Unit(benchmark::kMillisecond);
+
+// 999 clients, CLIENT10001.., each with its own address and ageing record.
+void WriteClientFiles(const TempFolder& folder) {
+  std::string key = KeyHeaderBytes(" 1000", kClients + 1, "S ");
+  std::string address = AddressHeaderBytes(" 1000", " 999");
+  std::string ageing = AgeingHeaderBytes(" 1001", " 999", " 1") + ZeroRecord(96);
+  for (int i = 1; i <= kClients; ++i) {
+    key += KeyRecordBytes(NumberedName(10000 + i), i + 1, i + 2);
+    address += AddressRecordBytes(NumberedName(10000 + i));
+    ageing += ZeroRecord(96);
+  }
+  folder.Write("ACME.KEY", key);
+  folder.Write("ACME.ADD", address);
+  folder.Write("ACME.AGE", ageing);
+}
+
+void BM_AddressPrintout999ClientsFormE(benchmark::State& state) {
+  PrintingBench bench;
+  Module& module = bench.module;
+  WriteClientFiles(bench.folder);
+  module.dataDrive = "B";
+  module.billingCodeName = "ACME";
+  OpenAddressFile(module);
+  OpenKeyFile(module);
+  ReadKeyHeader(module);
+  OpenAgeingFile(module);
+  LoadNameIndex(module);
+
+  int writes = 0;
+  for (auto _ : state) {
+    // The look-up's part: the first client located and read.
+    module.browse.currentPosition = 1;
+    module.browse.currentKeyRecord = 2;
+    module.files.ReadRecord(handle::kKey, 2);
+    module.browse.currentAddressRecord = 2;
+    module.browse.currentAgeingRecord = 3;
+    LoadPeriodAmounts(module);
+    module.files.ReadRecord(handle::kAddress, 2);
+    bench.port.writes = 0;
+    bench.keys.Add("E\r");  // the form, then the set-up prompt
+    benchmark::DoNotOptimize(PrintAddresses(module));
+    writes = bench.port.writes;
+    state.PauseTiming();
+    bench.EmptyPrinterFile();
+    state.ResumeTiming();
+  }
+  state.counters["writes"] = writes;
+}
+BENCHMARK(BM_AddressPrintout999ClientsFormE)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace custaddr::test

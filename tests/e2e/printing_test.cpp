@@ -89,6 +89,33 @@ TEST(PrintingTest, BillingNameListIntoThePrinterFile) {
   EXPECT_EQ(ReadFile(folder.PrinterFile()), kNameList + kNameList) << "appended";
 }
 
+TEST(PrintingTest, AddressPrintoutFromTheLookUpIntoThePrinterFile) {
+  ModuleFolder folder;
+  WriteDemo(folder.temp);
+  const auto session = folder.Start();
+  OpenPrintMenu(*session);
+  session->Send("c");
+  ASSERT_TRUE(session->WaitForText("NAME To Look For Or Print")) << session->Dump();
+  session->Send("jo\r");
+  ASSERT_TRUE(session->WaitForText("Print Phone #'s & Everything, E, Or Only Address, O ?"))
+      << session->Dump();
+  session->Send("o");
+  ASSERT_TRUE(session->WaitForText("PRESS RETURN WHEN READY")) << session->Dump();
+  session->Send("\r");
+  ASSERT_TRUE(session->WaitFor([&] {
+    return session->Row(2).starts_with("  C  Print Addresses CONTINUOUSLY");
+  })) << session->Dump();
+  LeaveModule(*session);
+
+  // JONES and SMITH in form O: the five address lines and two blank ones each.
+  const auto block = [](std::string_view name) {
+    return kZone + Padded(std::string(name) + " LTD", 28) + "\r\n" + kZone + Padded("1 MAIN STREET", 25) +
+           "\r\n" + kZone + Padded("SPRINGFIELD", 25) + "\r\n" + kZone + Padded("", 25) + "\r\n" + kZone +
+           Padded("", 25) + "\r\n \r\n \r\n";
+  };
+  EXPECT_EQ(ReadFile(folder.PrinterFile()), block("JONES") + block("SMITH") + "\f\r\n");
+}
+
 // A stand-in for lp: each run keeps what it receives as a job file of its own.
 std::filesystem::path AddJobRecorder(const ModuleFolder& folder) {
   const std::filesystem::path jobs = folder.temp.path() / "jobs";
