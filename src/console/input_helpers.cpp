@@ -1,5 +1,7 @@
 #include "console/input_helpers.h"
 
+#include "console/text.h"
+
 namespace custaddr {
 
 std::string NormaliseInput(std::string_view answer) {
@@ -7,9 +9,9 @@ std::string NormaliseInput(std::string_view answer) {
   for (const char c : answer) {
     const auto code = static_cast<unsigned char>(c);
     if (code < 33) continue;
-    cleaned += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    cleaned += c;
   }
-  return cleaned;
+  return UpperCase(cleaned);
 }
 
 namespace {

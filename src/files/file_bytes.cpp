@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -10,32 +9,13 @@
 
 namespace custaddr {
 
-namespace {
-
-class ReadOnlyDescriptor {
- public:
-  explicit ReadOnlyDescriptor(const std::filesystem::path& path)
-      // Non-blocking, so a pipe left under a client file's name cannot hang the reader.
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {}
-  ~ReadOnlyDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadOnlyDescriptor(const ReadOnlyDescriptor&) = delete;
-  ReadOnlyDescriptor& operator=(const ReadOnlyDescriptor&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
-std::string ReadFileBytes(const DriveMap& drives, std::string_view dosName) {
+std::string ReadFileBytes(const DriveMap& drives, std::string_view dosName, Disk& disk) {
   const std::filesystem::path path = drives.ResolveExisting(dosName);
-  const ReadOnlyDescriptor file(path);
-  if (file.fd() < 0) throw DosError(DosErrorFromErrno(errno), path.string());
+  // Non-blocking, so a pipe left under a client file's name cannot hang the reader.
+  const DiskFile file(disk, disk.Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  if (file.get() < 0) ThrowErrno(path.string());
   struct stat status {};
-  if (::fstat(file.fd(), &status) != 0) throw DosError(DosErrorFromErrno(errno), path.string());
+  if (::fstat(file.get(), &status) != 0) ThrowErrno(path.string());
   if (!S_ISREG(status.st_mode)) throw DosError(dos_error::kPathAccessError, path.string());
 
   // Read straight into the text; a file still growing is read to its end.
@@ -43,11 +23,12 @@ std::string ReadFileBytes(const DriveMap& drives, std::string_view dosName) {
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t count = ::read(file.fd(), bytes.data() + filled, bytes.size() - filled);
+    const ssize_t count =
+        disk.Read(file.get(), bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
-      throw DosError(DosErrorFromErrno(errno), path.string());
+      ThrowErrno(path.string());
     }
     filled += static_cast<std::size_t>(count);
   }

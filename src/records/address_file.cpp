@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/text.h"
+#include "files/encoding.h"
 #include "run/name_index.h"
 
 namespace custaddr {
@@ -20,7 +21,7 @@ struct AddressHeader {
 };
 
 int ReadNumberField(const Module& module, int fieldNo) {
-  return RoundToInt(TextToNumber(module.files.Field(handle::kAddress, fieldNo)));
+  return DecodeCounter(module.files.Field(handle::kAddress, fieldNo));
 }
 
 AddressHeader ReadHeader(Module& module) {

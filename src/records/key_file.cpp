@@ -52,11 +52,12 @@ void OpenKeyFile(Module& module) {
 
 void ReadKeyHeader(Module& module) {
   module.files.ReadRecord(handle::kKey, 1);
-  module.key.recordsInUse =
-      RoundToInt(TextToNumber(module.files.Field(handle::kKey, key_field::kRecordsInUse)));
+  module.key.recordsInUse = DecodeCounter(module.files.Field(handle::kKey, key_field::kRecordsInUse));
   module.key.topRecord = DecodeInt16(module.files.Field(handle::kKey, key_field::kTopRecord));
   module.nameIndex.indexSortState = module.files.Field(handle::kKey, key_field::kSortFlag).front();
 }
+
+void CheckKeyTopRecord(const Module& module) { ThrowIfIndexFull(module.key.topRecord - 1); }
 
 void FillNewKeyHeader(Module& module, int fileHandle, std::string_view recordsInUse, int topRecord) {
   FileTable& files = module.files;

@@ -63,6 +63,9 @@ void DefineKeyFields(Module& module, int fileHandle);
 void OpenKeyFile(Module& module);
 // Reads record 1 into module.key and the index's sort state.
 void ReadKeyHeader(Module& module);
+// Error 9 when the header's topRecord claims more names than the index holds;
+// checked before anything is written on the strength of it.
+void CheckKeyTopRecord(const Module& module);
 // Fills the buffer of a key file with a header of a file sorted and holding
 // topRecord - 1 names; the okMark is left as the 16-bit 0.
 void FillNewKeyHeader(Module& module, int fileHandle, std::string_view recordsInUse, int topRecord);

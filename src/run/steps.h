@@ -12,8 +12,8 @@ enum class Step {
   kBillingCodePromptLine,  // the prompt line again, after a failed check
   kOpenClientFiles,        // from the existence test of the address file
   kOpenFromAddressHeader,  // from the reading of the address header
-  kMissingAddressFile,
-  kMissingKeyFile,
+  kMissingAddressFile,     // argument: the error number of the existence test
+  kMissingKeyFile,         // argument: the same, or 0 for a header without records
   kModuleMenu,
   // Look-up and browsing.
   kLookUpPrompt,    // the look-up prompt

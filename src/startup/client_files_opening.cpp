@@ -15,16 +15,25 @@ namespace custaddr {
 
 namespace {
 // Opening a file for reading is the existence test; any error, whatever its
-// number, counts as a missing file.
-bool FileIsThere(Module& module, int fileHandle, const std::string& name) {
+// number, counts as a missing file. Returns that error's number, or 0.
+int ExistenceTestError(Module& module, int fileHandle, const std::string& name) {
   try {
     module.files.Close(fileHandle);
     module.files.OpenInput(fileHandle, name);
     module.files.Close(fileHandle);
-    return true;
-  } catch (const DosError&) {
-    return false;
+    return 0;
+  } catch (const DosError& error) {
+    return error.Number();
   }
+}
+
+// An existence test can fail on a file that is there (a read error, a drive
+// that answered late). "O" then finds the file with a header that holds
+// clients, and writing new headers would make every one of them
+// unreachable: the error of the test goes to the error trap instead.
+void RefuseToReplace(int existenceError, const std::string& name) {
+  const int number = existenceError != 0 ? existenceError : dos_error::kFileAlreadyExists;
+  throw DosError(number, name + " is there with a header that holds clients");
 }
 
 // The listing of the missing-file dialogues; when it fails (no file matches,
@@ -81,7 +90,8 @@ Next EnterModule(Module& module) {
 
 Next OpenClientFiles(Module& module) {
   module.location = location::kOpenAddressFile;
-  if (!FileIsThere(module, handle::kAddress, module.ClientFile(".ADD"))) return {Step::kMissingAddressFile};
+  const int addressError = ExistenceTestError(module, handle::kAddress, module.ClientFile(".ADD"));
+  if (addressError != 0) return {Step::kMissingAddressFile, addressError};
   OpenAddressFile(module);
   return OpenFromAddressHeader(module);
 }
@@ -91,10 +101,12 @@ Next OpenFromAddressHeader(Module& module) {
   module.addressTopRecord = ReadAddressTopRecord(module);
 
   module.location = location::kOpenKeyFile;
-  if (!FileIsThere(module, handle::kKey, module.ClientFile(".KEY"))) return {Step::kMissingKeyFile};
+  const int keyError = ExistenceTestError(module, handle::kKey, module.ClientFile(".KEY"));
+  if (keyError != 0) return {Step::kMissingKeyFile, keyError};
   OpenKeyFile(module);
   ReadKeyHeader(module);
   if (module.key.topRecord < 1) return {Step::kMissingKeyFile};
+  CheckKeyTopRecord(module);
 
   module.location = location::kAlignAddressHeader;
   AlignAddressHeader(module, module.key.topRecord);
@@ -109,7 +121,7 @@ Next OpenFromAddressHeader(Module& module) {
   return EnterModule(module);
 }
 
-Next MissingAddressFile(Module& module) {
+Next MissingAddressFile(Module& module, int existenceError) {
   Screen& screen = module.screen();
   module.location = location::kMissingAddressFile;
   screen.ClearScreen();
@@ -123,12 +135,12 @@ Next MissingAddressFile(Module& module) {
 
   module.location = location::kNewAddressFile;
   OpenAddressFile(module);
-  module.files.ReadRecord(handle::kAddress, 1);
+  if (ReadAddressTopRecord(module) >= 1) RefuseToReplace(existenceError, module.ClientFile(".ADD"));
   CreateAddressHeader(module);
   return {Step::kOpenFromAddressHeader};
 }
 
-Next MissingKeyFile(Module& module) {
+Next MissingKeyFile(Module& module, int existenceError) {
   Screen& screen = module.screen();
   module.location = location::kMissingKeyFile;
   module.files.Close(handle::kKey);
@@ -147,6 +159,8 @@ Next MissingKeyFile(Module& module) {
   // ageing, summary and address headers start again too.
   module.location = location::kNewKeyFile;
   OpenKeyFile(module);
+  ReadKeyHeader(module);
+  if (module.key.topRecord >= 1) RefuseToReplace(existenceError, module.ClientFile(".KEY"));
   CreateKeyHeader(module);
   OpenAgeingFile(module);
   ResetAgeingHeader(module);

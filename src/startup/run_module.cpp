@@ -37,9 +37,9 @@ Next RunStep(Module& module, Next next) {
     case Step::kOpenFromAddressHeader:
       return OpenFromAddressHeader(module);
     case Step::kMissingAddressFile:
-      return MissingAddressFile(module);
+      return MissingAddressFile(module, next.argument);
     case Step::kMissingKeyFile:
-      return MissingKeyFile(module);
+      return MissingKeyFile(module, next.argument);
     case Step::kModuleMenu:
       return ModuleMenu(module);
     case Step::kLookUpPrompt:

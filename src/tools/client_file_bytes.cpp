@@ -167,37 +167,9 @@ ClientAmounts ReadClientAmounts(std::string_view ageingFile, int ageingRecordNo,
 
 namespace custaddr {
 
-namespace {
+namespace {}  // namespace
 
-// The UTF-8 form of every CP437 byte, built once: an export converts
-// every byte of ten thousand records.
-const std::array<std::string, 256>& Utf8OfCp437() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> utf8;
-    for (std::size_t byte = 0; byte < utf8.size(); ++byte) {
-      AppendUtf8(utf8[byte], Cp437ToUnicode(static_cast<unsigned char>(byte)));
-    }
-    return utf8;
-  }();
-  return table;
-}
-
-}  // namespace
-
-std::string Cp437TextToUtf8(std::string_view text) {
-  const auto& table = Utf8OfCp437();
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= ' ' && byte < 127) {
-      utf8 += c;
-    } else {
-      utf8 += table[byte];
-    }
-  }
-  return utf8;
-}
+std::string Cp437TextToUtf8(std::string_view text) { return Cp437ToUtf8(text); }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');

@@ -66,9 +66,11 @@ TEST(LookUpTest, AChangedLineIsShownAndStored) {
   ASSERT_TRUE(session->WaitForText("  Billing Name  6) CEDAR ")) << session->Dump();
   session->Send("2");
   ASSERT_TRUE(session->WaitForText("What's The New Entry For # 2 ?")) << session->Dump();
-  ASSERT_TRUE(session->WaitForCursor(22, 15)) << session->Dump();
   std::string guide;
   for (int cell = 0; cell < 25; ++cell) guide += "\u2591";  // the light shade of CP437 176
+  // The guide first: the cursor passes row 22 column 15 while the guide is being drawn.
+  ASSERT_TRUE(session->WaitForText(guide)) << session->Dump();
+  ASSERT_TRUE(session->WaitForCursor(22, 15)) << session->Dump();
   EXPECT_EQ(session->Text(22, 15, 25), guide);
   session->Send("Upper Long Lane\r");
   ASSERT_TRUE(session->WaitForText("  Address       2) Upper Long Lane")) << session->Dump();

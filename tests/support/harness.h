@@ -12,6 +12,7 @@
 #include "files/file_table.h"
 #include "run/module.h"
 #include "startup/run_module.h"
+#include "support/faulty_disk.h"
 
 namespace custaddr::test {
 
@@ -90,6 +91,8 @@ class Harness {
 
   TempFolder folder;
   DriveMap drives;
+  // The disk every file call of the module goes through; a test arms its faults.
+  FaultyDisk disk;
   FileTable files;
   HookedPrinterPort printerPort;
   Printer printer;
