@@ -4,6 +4,8 @@
 
 #include "console/dos_error.h"
 #include "printing/printing_fixture.h"
+#include "support/faulty_disk.h"
+#include "tools/consistency_checker.h"
 
 namespace custaddr::test {
 namespace {
@@ -149,6 +151,55 @@ TEST(AddressPrintoutTest, AClientWithoutAnAgeingRecordPrintsZeroAndIsGivenOne) {
   const std::string key = harness.folder.Read("ACME.KEY");
   EXPECT_EQ(key.substr(2 * 57 + 54, 2), Int16(6));
   EXPECT_EQ(harness.folder.Read("ACME.AGE").substr(0, 8), Padded(" 6", 8));
+}
+
+TEST(AddressPrintoutTest, ADiskFaultWhileAClientIsGivenItsAgeingRecordLosesNothing) {
+  std::vector<Client> clients = NumberedClients(3);
+  clients[0].charges = 10;
+  clients[1].ageingRecordNo = 1;
+  clients[2].charges = 30;
+  const std::string printout = EverythingBlock(clients[0], "    $10.00") +
+                               EverythingBlock(clients[1], kZeroAmount) +
+                               EverythingBlock(clients[2], "    $30.00") + std::string(kFormFeed);
+  // The disk calls up to the print menu, and to the end of the printout.
+  Harness upToMenu;
+  WriteClients(upToMenu, clients);
+  upToMenu.Keys("\rACME\rP");
+  upToMenu.Run();
+  const FaultyDisk::Counts before = upToMenu.disk.AllCounts();
+  Harness whole;
+  StartAddressPrintout(whole, clients, "C", "/", "E");
+  whole.Run();
+  const std::vector<DiskFault> faults = FaultsAtEveryCall(before, whole.disk.AllCounts());
+  ASSERT_GE(faults.size(), 4u);
+
+  for (const DiskFault& fault : faults) {
+    SCOPED_TRACE(fault.Describe());
+    Harness harness;
+    StartAddressPrintout(harness, clients, "C", "/", "E");
+    const auto kind = static_cast<std::size_t>(fault.call);
+    DiskFault{fault.call, before[kind] + fault.n, fault.stop}.ArmOn(harness.disk);
+    try {
+      harness.Run();
+    } catch (const RunStopped&) {
+      EXPECT_TRUE(fault.stop);
+    }
+    EXPECT_FALSE(harness.printerPort.JobOpen());
+    harness.disk.ClearFaults();
+    harness.files.CloseAll();
+    for (const Finding& finding : CheckBillingCode(harness.drives, "B", "ACME").findings) {
+      ADD_FAILURE() << FormatFinding(finding);
+    }
+    // A fresh start on the files left prints every client with its own figures.
+    Harness fresh;
+    fresh.WriteDiskDrive("B\r\n");
+    for (const char* name : {"ACME.TOT", "ACME0.CDE", "ACME.KEY", "ACME.ADD", "ACME.AGE", "ACME.SUM"}) {
+      fresh.folder.Write(name, harness.folder.Read(name));
+    }
+    fresh.Keys("\rACME\rPC/\rE\r");
+    fresh.Run();
+    EXPECT_EQ(fresh.printerPort.Bytes(), printout) << fresh.Dump();
+  }
 }
 
 TEST(AddressPrintoutTest, ReturnAtTheFormQuestionPrintsNothing) {
