@@ -23,6 +23,7 @@ constexpr int kZoneWidth = 14;
 // The shell's exit codes for a command it could not find or run.
 constexpr int kShellCannotExecute = 126;
 constexpr int kShellNotFound = 127;
+constexpr int kCommandBufferBytes = 4096;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -43,6 +44,8 @@ class FilePrinterPort : public PrinterPort {
     if (!file_) return;
     if (std::fclose(file_.release()) != 0) throw DosError(dos_error::kDeviceFault, path_);
   }
+
+  void AbandonPrintout() noexcept override { file_.reset(); }
 
  private:
   void Open() {
@@ -108,8 +111,15 @@ class PipePrinterPort : public PrinterPort {
 
   void EndPrintout() override {
     if (child_ <= 0) return;
-    const int status = Finish();
+    bool leftUnread = false;
+    const int status = Finish(&leftUnread);
     if (status != 0) throw DosError(ErrorFromStatus(status), "printer command failed: " + command_);
+    // A command that ended without reading all of its input printed only part of the printout.
+    if (leftUnread) throw DosError(dos_error::kDeviceFault, "printer command ended early: " + command_);
+  }
+
+  void AbandonPrintout() noexcept override {
+    if (child_ > 0) Finish();
   }
 
  private:
@@ -119,6 +129,9 @@ class PipePrinterPort : public PrinterPort {
       throw DosError(dos_error::kDeviceTimeout, "cannot connect to the printer command");
     }
     socket_ = FileDescriptor(ends[0]);
+    // About a page in flight, as a printer's own buffer holds: a slow command
+    // then paces the printout, and the abort key stops it within a page.
+    ::setsockopt(socket_.Get(), SOL_SOCKET, SO_SNDBUF, &kCommandBufferBytes, sizeof kCommandBufferBytes);
     const FileDescriptor childEnd(ends[1]);
     // The child keeps its own copy of its end; ours closes on return, so
     // closing the socket later is the command's end of input.
@@ -146,13 +159,23 @@ class PipePrinterPort : public PrinterPort {
   }
 
   // Ends the input and waits for the command; returns its wait status, or -1.
-  int Finish() {
-    socket_.Reset();
+  // Our end stays open until the command has gone, so that the system can
+  // report input it left unread (ECONNRESET) in `leftUnread`.
+  int Finish(bool* leftUnread = nullptr) {
+    ::shutdown(socket_.Get(), SHUT_WR);
     const pid_t child = std::exchange(child_, 0);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) {
+        status = -1;
+        break;
+      }
     }
+    int socketError = 0;
+    socklen_t length = sizeof socketError;
+    ::getsockopt(socket_.Get(), SOL_SOCKET, SO_ERROR, &socketError, &length);
+    if (leftUnread != nullptr) *leftUnread = socketError == ECONNRESET;
+    socket_.Reset();
     return status;
   }
 
@@ -187,14 +210,14 @@ void Printer::PrinterText(std::string_view text) {
     if (column_ > kWidth) PrinterNewLine();
     const auto room = static_cast<std::size_t>(kWidth - column_ + 1);
     const std::string_view piece = text.substr(0, room);
-    port_.Write(piece);
+    Put(piece);
     column_ += static_cast<int>(piece.size());
     text.remove_prefix(piece.size());
   }
 }
 
 void Printer::PrinterNewLine() {
-  port_.Write("\r\n");
+  Put("\r\n");
   column_ = 1;
 }
 
@@ -205,20 +228,45 @@ void Printer::PrinterZoneSeparator() {
     PrinterNewLine();
     return;
   }
-  port_.Write(Blanks(s));
+  Put(Blanks(s));
   column_ += s;
 }
 
 void Printer::PrinterNumber(double number) { PrinterText(NumberToText(number) + " "); }
 
 void Printer::PrinterFormFeed() {
-  port_.Write("\f");
+  Put("\f");
   column_ = 1;
+}
+
+void Printer::Flush() {
+  if (pending_.empty()) return;
+  // Taken out first: after a failure the next printout does not repeat these bytes.
+  const std::string bytes = std::exchange(pending_, {});
+  port_.Write(bytes);
 }
 
 void Printer::EndPrintout() {
   column_ = 1;
+  try {
+    Flush();
+  } catch (...) {
+    port_.AbandonPrintout();
+    throw;
+  }
   port_.EndPrintout();
+}
+
+void Printer::AbandonPrintout() noexcept {
+  column_ = 1;
+  // What was printed before the error stays printed. A failure here adds
+  // nothing: the error that abandoned the printout is the one reported.
+  try {
+    Flush();
+  } catch (const DosError&) {
+    pending_.clear();
+  }
+  port_.AbandonPrintout();
 }
 
 }  // namespace custaddr

@@ -14,6 +14,9 @@ class PrinterPort {
   virtual void Write(std::string_view bytes) = 0;
   // Called at the end of a printout: a pipe closes and reports the command's result.
   virtual void EndPrintout() {}
+  // Called when an error abandons a printout: the job is closed without a
+  // report, since the error that abandoned it is the one the operator sees.
+  virtual void AbandonPrintout() noexcept {}
 };
 
 // Appends to a file; created when missing.
@@ -22,19 +25,36 @@ std::unique_ptr<PrinterPort> MakeFilePrinterPort(std::string path);
 // the printout to it; a command that cannot start or ends with a failure is a printer error.
 std::unique_ptr<PrinterPort> MakePipePrinterPort(std::string command);
 
+// Keeps every byte, and counts the print jobs: a printout that wrote nothing is none.
 class CapturePrinterPort : public PrinterPort {
  public:
-  void Write(std::string_view bytes) override { bytes_.append(bytes); }
-  void EndPrintout() override { ++printouts_; }
+  void Write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    ++writes_;
+    open_ = true;
+  }
+  void EndPrintout() override { EndJob(); }
+  void AbandonPrintout() noexcept override { EndJob(); }
   const std::string& Bytes() const { return bytes_; }
   int Printouts() const { return printouts_; }
+  int Writes() const { return writes_; }
+  // True between the first byte of a printout and its end.
+  bool JobOpen() const { return open_; }
 
  private:
+  void EndJob() {
+    if (open_) ++printouts_;
+    open_ = false;
+  }
+
   std::string bytes_;
   int printouts_ = 0;
+  int writes_ = 0;
+  bool open_ = false;
 };
 
 // The printer services: the screen's printing rules on the printer's own column.
+// The bytes are held until Flush, so a printed page reaches the port in one write.
 class Printer {
  public:
   static constexpr int kWidth = 80;
@@ -48,11 +68,20 @@ class Printer {
   void PrinterNumber(double number);
   // Form feed (code 12).
   void PrinterFormFeed();
+  // Hands the bytes held to the port; a printer error is raised here.
+  void Flush();
+  // Flushes and ends the print job.
   void EndPrintout();
+  // Ends the print job after an error: the bytes held are sent if the port
+  // takes them, and nothing is raised.
+  void AbandonPrintout() noexcept;
   int Column() const { return column_; }
 
  private:
+  void Put(std::string_view bytes) { pending_.append(bytes); }
+
   PrinterPort& port_;
+  std::string pending_;
   int column_ = 1;
 };
 

@@ -42,6 +42,9 @@ inline constexpr int kBalanceScreen = 460;
 inline constexpr int kDeleteBillingName = 470;
 inline constexpr int kEraseAddress = 480;
 inline constexpr int kRemoveDamagedEntry = 490;
+inline constexpr int kPrintMenu = 710;
+inline constexpr int kBillingNamePrintout = 720;
+inline constexpr int kAddressPrintout = 730;
 }  // namespace location
 
 }  // namespace custaddr

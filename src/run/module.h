@@ -12,6 +12,7 @@
 #include "files/file_table.h"
 #include "run/add_state.h"
 #include "run/name_index.h"
+#include "run/print_state.h"
 
 namespace custaddr {
 
@@ -103,6 +104,9 @@ struct Module {
   bool printMode = false;
   bool rewriteOnExit = false;
   bool addressCopyFlag = false;
+
+  // The print menu and its printouts.
+  PrintState print;
 
   // Set by ChainTo: the sibling program started once the run has ended.
   std::filesystem::path chainProgram;

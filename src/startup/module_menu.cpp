@@ -24,8 +24,8 @@ Next ModuleMenu(Module& module) {
   // An address copy that ended elsewhere than at its question must not send
   // the next look-up there.
   module.addressCopyFlag = false;
-  // A rewrite left pending by a failed exit waits for the next exit: run by
-  // the sort of a dialogue, it would close the files that dialogue still needs.
+  // Only the exits rewrite the key file; a flag left by a failed exit is
+  // set again by the next one.
   module.rewriteOnExit = false;
 
   PrintBlankLine(screen);
@@ -55,7 +55,10 @@ Next ModuleMenu(Module& module) {
   }
   if (choice == "A") return {Step::kAddBillingNames};
   if (choice == "L") return {Step::kLookUpPrompt};
-  // P leads to a dialogue that is not reachable yet.
+  if (choice == "P") {
+    module.printMode = true;
+    return {Step::kPrintMenu};
+  }
   return {Step::kModuleMenu};
 }
 

@@ -10,6 +10,9 @@
 #include "lookup/entry_screen.h"
 #include "lookup/lookup_dialogue.h"
 #include "lookup/removal.h"
+#include "printing/address_printout.h"
+#include "printing/billing_name_printout.h"
+#include "printing/print_menu.h"
 #include "startup/billing_code_entry.h"
 #include "startup/client_files_opening.h"
 #include "startup/error_trap.h"
@@ -61,14 +64,19 @@ Next RunStep(Module& module, Next next) {
     case Step::kEraseAddress:
       return EraseAddress(module);
     case Step::kPrintAddresses:
-      // Reached only with printMode on, which the print menu sets.
-      throw std::logic_error("the address printout is not built yet");
+      return PrintAddresses(module);
     case Step::kAddBillingNames:
       return AddBillingNames(module);
     case Step::kAddEntryScreen:
       return AddEntryScreen(module);
     case Step::kOfferAddressCopy:
       return AskAddressCopy(module);
+    case Step::kPrintMenu:
+      return ShowPrintMenu(module, false);
+    case Step::kPrintMenuAgain:
+      return ShowPrintMenu(module, true);
+    case Step::kPrintBillingNames:
+      return PrintBillingNames(module);
     case Step::kErrorTrap:
       return ErrorTrap(module, next.argument, module.location);
     case Step::kExit:
