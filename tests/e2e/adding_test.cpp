@@ -29,7 +29,8 @@ void OpenDemo(PtySession& session) {
 
 // New files from "O", one client written, the terminal closed on the entry
 // screen of the next: the next run finds the first client as typed, accented
-// letters in their CP437 form, and nothing of the second.
+// letters in their CP437 form, a character CP437 lacks left out, and nothing of
+// the second.
 TEST(AddingTest, ClientWrittenBeforeTheTerminalClosedIsThereNextTime) {
   ModuleFolder folder;
   const test::TempFolder& files = folder.temp;
@@ -44,7 +45,7 @@ TEST(AddingTest, ClientWrittenBeforeTheTerminalClosedIsThereNextTime) {
     ASSERT_TRUE(session->WaitForText("Billing Name You Wish To Add?")) << session->Dump();
     session->Send("smith\r");
     ASSERT_TRUE(session->WaitForText("What's The Entry For No. 1")) << session->Dump();
-    session->Send("Café Müller\r");
+    session->Send("Café Müller€\r");  // the euro sign has no CP437 form: its key does nothing
     ASSERT_TRUE(session->WaitForText("1) Café Müller")) << session->Dump();
     session->Send("\r");
     ASSERT_TRUE(session->WaitForText("What's The Entry For No. 2")) << session->Dump();
