@@ -2,10 +2,73 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <utility>
+
 #include "index_fixture.h"
 
 namespace custaddr::test {
 namespace {
+
+// The exchange sort, step by step: the entry at i + 1 is carried down while
+// the name before it is greater, then the forward walk resumes.
+void ExchangeSort(NameIndex& index) {
+  const auto greater = [&](int i) { return index[i].indexName > index[i + 1].indexName; };
+  int i = 1;
+  while (i < index.indexSize) {
+    const int next = i + 1;
+    while (greater(i)) {
+      std::swap(index[i], index[i + 1]);
+      if (i == 1) break;
+      --i;
+    }
+    i = next;
+  }
+}
+
+// Names drawn from few characters, so equal names are common, with removed
+// entries and names that sort above the removal marker.
+NameIndex RandomIndex(std::mt19937& random, int size) {
+  static const std::string kCharacters = std::string(" 09AZ|}~.") + "\x8E\xFF";
+  NameIndex index;
+  index.indexSize = size;
+  std::uniform_int_distribution<std::size_t> pick(0, kCharacters.size() - 1);
+  std::uniform_int_distribution<int> kind(0, 9);
+  for (int position = 1; position <= index.indexSize; ++position) {
+    if (kind(random) == 0) {
+      index[position] = {kRemovalMarker, kind(random) < 5 ? 0 : position + 1};
+      continue;
+    }
+    std::string name(static_cast<std::size_t>(kind(random) % 3 + 1), ' ');
+    for (char& character : name) character = kCharacters[pick(random)];
+    index[position] = {name, position + 1};
+  }
+  index.indexSortState = 'U';
+  return index;
+}
+
+TEST(SortNameIndexTest, GivesTheExchangeSortsOrderEntryForEntry) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> size(0, 300);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    // Every tenth index is full.
+    const NameIndex before = RandomIndex(random, round % 10 == 0 ? NameIndex::kCapacity : size(random));
+    NameIndex expected = before;
+    ExchangeSort(expected);
+    Harness harness;
+    harness.module.nameIndex = before;
+
+    SortNameIndex(harness.module);
+
+    const NameIndex& sorted = harness.module.nameIndex;
+    ASSERT_EQ(sorted.indexSize, before.indexSize);
+    for (int position = 1; position <= sorted.indexSize; ++position) {
+      ASSERT_EQ(sorted[position], expected[position]) << "position " << position;
+    }
+  }
+}
 
 TEST(SortNameIndexTest, PutsNamesInCharacterCodeOrderKeepingEqualNamesInPlace) {
   struct Case {
