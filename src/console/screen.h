@@ -53,6 +53,10 @@ class Screen {
   void EraseBack();
 
   const Cell& At(int row, int column) const;
+  // The 80 cells of a row.
+  const std::array<Cell, kColumns>& Cells(int row) const {
+    return cells_.at(static_cast<std::size_t>(row - 1));
+  }
   // The 80 characters of a row.
   std::string Row(int row) const;
   // `length` characters of a row from `column` on.
