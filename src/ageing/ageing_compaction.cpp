@@ -108,6 +108,7 @@ void WriteNewKeyNumbers(Module& module, const std::vector<PendingKeyRecord>& pen
 
 void CompactAgeingFile(Module& module) {
   ShowCompactionNotice(module.screen());
+  module.console.ShowNow();
   OpenNewFile(module);
   const int period = CopyHeaderRecords(module);
   const std::vector<PendingKeyRecord> pending = CopyClientRecords(module);

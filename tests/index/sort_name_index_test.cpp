@@ -117,6 +117,7 @@ TEST(SortNameIndexTest, PutsNamesInCharacterCodeOrderKeepingEqualNamesInPlace) {
 
     EXPECT_EQ(GetIndex(harness.module.nameIndex), Padded12(c.after));
     EXPECT_EQ(harness.module.nameIndex.indexSortState, 'S');
+    EXPECT_EQ(harness.FindShownRow(" --- SORTING ---"), 1) << "drawn while the sort runs";
     // The callers find the screen cleared.
     EXPECT_EQ(harness.FindRow("WHATEVER"), 0);
     EXPECT_EQ(harness.screen().CursorRow(), 1);

@@ -76,6 +76,13 @@ int Harness::FindRow(std::string_view text) {
   return 0;
 }
 
+int Harness::FindShownRow(std::string_view text) const {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    if (display_.last.Row(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
+
 std::string Harness::Dump() {
   std::string all;
   for (int row = 1; row <= Screen::kRows; ++row) all += std::to_string(row) + "|" + Line(row) + "\n";

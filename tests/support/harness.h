@@ -34,10 +34,15 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// Draws nothing; keeps the screen it was shown last.
 class NullDisplay : public Display {
  public:
-  void Show(const Screen&) override { ++shows; }
+  void Show(const Screen& screen) override {
+    ++shows;
+    last = screen;
+  }
   int shows = 0;
+  Screen last;
 };
 
 // The module on a temporary folder that is both the current folder and every
@@ -55,6 +60,9 @@ class Harness {
   Outcome Run() { return RunModule(module); }
 
   Screen& screen() { return console_.screen(); }
+  const NullDisplay& display() const { return display_; }
+  // The row of the screen last drawn holding this text first, or 0.
+  int FindShownRow(std::string_view text) const;
   std::string Row(int row) { return screen().Row(row); }
   // The row with its trailing blanks removed.
   std::string Line(int row);
