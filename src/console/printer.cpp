@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
 
+#include "console/cp437.h"
 #include "console/dos_error.h"
-#include "console/text.h"
+#include "console/print_line.h"
 
 extern char** environ;
 
@@ -19,10 +21,14 @@ namespace custaddr {
 
 namespace {
 
-constexpr int kZoneWidth = 14;
 // The shell's exit codes for a command it could not find or run.
 constexpr int kShellCannotExecute = 126;
 constexpr int kShellNotFound = 127;
+
+// Printable ASCII and the printer's own control codes are the same bytes in UTF-8.
+bool PassesUnchanged(unsigned char byte) {
+  return (byte >= ' ' && byte < 127) || byte == '\r' || byte == '\n' || byte == '\f';
+}
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -177,43 +183,65 @@ std::unique_ptr<PrinterPort> MakePipePrinterPort(std::string command) {
   return std::make_unique<PipePrinterPort>(std::move(command));
 }
 
-void Printer::PrinterText(std::string_view text) {
-  const auto length = static_cast<int>(text.size());
-  const bool wouldRunPast = column_ != 1 && column_ + length - 1 > kWidth;
-  if (length <= kWidth && wouldRunPast) PrinterNewLine();
-  // The line end goes out before the 81st character rather than after the
-  // 80th, so a full line followed by PrinterNewLine leaves no empty line.
-  while (!text.empty()) {
-    if (column_ > kWidth) PrinterNewLine();
-    const auto room = static_cast<std::size_t>(kWidth - column_ + 1);
-    const std::string_view piece = text.substr(0, room);
-    port_.Write(piece);
-    column_ += static_cast<int>(piece.size());
-    text.remove_prefix(piece.size());
+static_assert(Printer::kWidth == kLineWidth);
+
+// The printer as the line rules see it: a full line stays at column 81 until
+// the next character or line end, so a line of 80 characters and its line end
+// leave no empty line.
+class Printer::Line {
+ public:
+  explicit Line(Printer& printer) : printer_(printer) {}
+  int LineColumn() const { return printer_.column_; }
+  void EndLine() { printer_.PrinterNewLine(); }
+  void WriteOnLine(std::string_view text) {
+    printer_.Send(text);
+    printer_.column_ += static_cast<int>(text.size());
   }
+
+ private:
+  Printer& printer_;
+};
+
+void Printer::PrinterText(std::string_view text) {
+  Line line(*this);
+  PrintTextOn(line, text);
 }
 
 void Printer::PrinterNewLine() {
-  port_.Write("\r\n");
+  Send("\r\n");
   column_ = 1;
 }
 
 void Printer::PrinterZoneSeparator() {
-  const int c = column_ - 1;
-  const int s = kZoneWidth - c % kZoneWidth;
-  if (c + s + kZoneWidth >= kWidth) {
-    PrinterNewLine();
-    return;
-  }
-  port_.Write(Blanks(s));
-  column_ += s;
+  Line line(*this);
+  PrintZoneSeparatorOn(line);
 }
 
-void Printer::PrinterNumber(double number) { PrinterText(NumberToText(number) + " "); }
+void Printer::PrinterNumber(double number) {
+  Line line(*this);
+  PrintNumberOn(line, number);
+}
 
 void Printer::PrinterFormFeed() {
-  port_.Write("\f");
+  Send("\f");
   column_ = 1;
+}
+
+void Printer::Send(std::string_view bytes) {
+  const auto unchanged = [](char byte) { return PassesUnchanged(static_cast<unsigned char>(byte)); };
+  if (encoding_ == PrinterEncoding::kCp437 || std::all_of(bytes.begin(), bytes.end(), unchanged)) {
+    return port_.Write(bytes);
+  }
+  std::string text;
+  text.reserve(bytes.size() * 3);
+  for (const char byte : bytes) {
+    if (unchanged(byte)) {
+      text.push_back(byte);
+      continue;
+    }
+    AppendUtf8(text, Cp437ToUnicode(static_cast<unsigned char>(byte)));
+  }
+  port_.Write(text);
 }
 
 void Printer::EndPrintout() {

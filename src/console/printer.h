@@ -34,12 +34,20 @@ class CapturePrinterPort : public PrinterPort {
   int printouts_ = 0;
 };
 
-// The printer services: the screen's printing rules on the printer's own column.
+// How printout text reaches the port. UTF-8 suits today's printers, `lp` and
+// files; code page 437 sends the bytes as they are, for a PC printer.
+enum class PrinterEncoding { kUtf8, kCp437 };
+
+// The printer services: the line rules the screen follows (print_line.h) on
+// the printer's own column. In UTF-8 each CP437 character goes out as the
+// character the screen shows for it; carriage return, line feed and form feed
+// stay as they are.
 class Printer {
  public:
   static constexpr int kWidth = 80;
 
-  explicit Printer(PrinterPort& port) : port_(port) {}
+  explicit Printer(PrinterPort& port, PrinterEncoding encoding = PrinterEncoding::kUtf8)
+      : port_(port), encoding_(encoding) {}
 
   void PrinterText(std::string_view text);
   // Carriage return and line feed; the column goes back to 1.
@@ -52,7 +60,12 @@ class Printer {
   int Column() const { return column_; }
 
  private:
+  class Line;
+
+  void Send(std::string_view bytes);
+
   PrinterPort& port_;
+  PrinterEncoding encoding_;
   int column_ = 1;
 };
 

@@ -20,7 +20,7 @@ constexpr int kSignalExitBase = 128;
 int Run(int argc, char** argv) {
   const custaddr::Settings settings = custaddr::Settings::FromEnvironment();
   const auto printerPort = settings.MakePrinterPort();
-  custaddr::Printer printer(*printerPort);
+  custaddr::Printer printer(*printerPort, settings.printerEncoding);
   custaddr::FileTable files(settings.drives);
   custaddr::Terminal::InstallSignalHandlers();
   custaddr::Terminal terminal;
