@@ -353,7 +353,7 @@ std::optional<unsigned char> Terminal::TranslateCharacter(wchar_t character) {
     pendingScan_ = 3;
     return 0;
   }
-  return UnicodeToCp437(static_cast<char32_t>(character));
+  return TypedKey(static_cast<char32_t>(character));
 }
 
 std::optional<unsigned char> Terminal::TranslateFunctionKey(int key) {

@@ -65,6 +65,11 @@ TEST_F(TerminalKeysTest, EditingKeysArriveAsDosKeys) {
   EXPECT_TRUE(FieldShows("Q", 1)) << session_->Dump();
 }
 
+TEST_F(TerminalKeysTest, CharactersWithoutACodePage437FormArriveAsTheStandIn) {
+  session_->Send("A€☺中");
+  EXPECT_TRUE(FieldShows("A???", 4)) << session_->Dump();
+}
+
 // Only changed cells are sent between key waits; a resize repaints the whole
 // screen, so the terminal shows exactly the text screen again.
 TEST_F(TerminalKeysTest, AResizeRepaintsTheScreenAsItWas) {
