@@ -10,7 +10,7 @@ namespace custaddr {
 class Canvas {
  public:
   virtual ~Canvas() = default;
-  // Blanks everything, and makes the next Present repaint the whole terminal.
+  // Blanks everything.
   virtual void Clear() = 0;
   virtual void PutCell(int row, int column, Cell cell) = 0;
   // The screen's cursor: position, visibility and shape.

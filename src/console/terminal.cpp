@@ -222,6 +222,11 @@ void Terminal::Show(const Screen& screen) {
   Redraw();
 }
 
+void Terminal::Repaint() {
+  painter_.Forget();
+  Redraw();
+}
+
 bool Terminal::Fits() const {
   return getmaxy(stdscr) >= Screen::kRows && getmaxx(stdscr) >= Screen::kColumns;
 }
@@ -235,11 +240,7 @@ void Terminal::Redraw() {
   if (lastScreen_) painter_.Paint(*lastScreen_, *this);
 }
 
-void Terminal::Clear() {
-  werase(stdscr);
-  // The terminal may hold anything after a resize or the notice: repaint it whole.
-  clearok(stdscr, TRUE);
-}
+void Terminal::Clear() { werase(stdscr); }
 
 void Terminal::PutCell(int row, int column, Cell cell) {
   const Colour colour = ColourOf(cell.attribute);
@@ -358,8 +359,9 @@ std::optional<unsigned char> Terminal::TranslateCharacter(wchar_t character) {
 
 std::optional<unsigned char> Terminal::TranslateFunctionKey(int key) {
   if (key == KEY_RESIZE) {
-    painter_.Forget();
-    Redraw();
+    // The terminal may have moved or dropped what it showed: clear it and send every cell.
+    clearok(curscr, TRUE);
+    Repaint();
     return std::nullopt;
   }
   if (!Fits()) return std::nullopt;

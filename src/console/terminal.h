@@ -47,6 +47,8 @@ class Terminal : public Display, public KeySource, private Canvas {
   static void InstallSignalHandlers();
 
   void Show(const Screen& screen) override;
+  // Hands curses every cell of the screen again, as after a resize.
+  void Repaint();
   unsigned char WaitKey() override;
   std::optional<unsigned char> PollKey() override;
 

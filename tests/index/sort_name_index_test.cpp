@@ -4,28 +4,12 @@
 
 #include <random>
 #include <string>
-#include <utility>
 
 #include "index_fixture.h"
+#include "support/exchange_sort.h"
 
 namespace custaddr::test {
 namespace {
-
-// The exchange sort, step by step: the entry at i + 1 is carried down while
-// the name before it is greater, then the forward walk resumes.
-void ExchangeSort(NameIndex& index) {
-  const auto greater = [&](int i) { return index[i].indexName > index[i + 1].indexName; };
-  int i = 1;
-  while (i < index.indexSize) {
-    const int next = i + 1;
-    while (greater(i)) {
-      std::swap(index[i], index[i + 1]);
-      if (i == 1) break;
-      --i;
-    }
-    i = next;
-  }
-}
 
 // Names drawn from few characters, so equal names are common, with removed
 // entries and names that sort above the removal marker.

@@ -25,7 +25,7 @@ class TempFolder {
   const std::filesystem::path& path() const { return path_; }
   // Writes a file of exactly these bytes.
   void Write(std::string_view name, std::string_view bytes) const;
-  // The bytes of a file; fails the test when it is missing.
+  // The bytes of a file; std::runtime_error (failing the test) when it is missing.
   std::string Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
   void Remove(std::string_view name) const;
