@@ -33,6 +33,7 @@ class IndexName {
 
   std::string_view view() const { return {bytes_.data(), bytes_.size()}; }
   operator std::string_view() const { return view(); }  // NOLINT(google-explicit-constructor)
+  operator std::string() const { return str(); }        // NOLINT(google-explicit-constructor)
   std::string str() const { return std::string(view()); }
 
   friend bool operator==(const IndexName& left, const IndexName& right) {
@@ -45,6 +46,8 @@ class IndexName {
   friend std::strong_ordering operator<=>(const IndexName& left, const IndexName& right) {
     return std::memcmp(left.bytes_.data(), right.bytes_.data(), left.bytes_.size()) <=> 0;
   }
+  friend std::string operator+(const std::string& text, const IndexName& name) { return text + name.str(); }
+  friend std::string operator+(const IndexName& name, const std::string& text) { return name.str() + text; }
   friend std::ostream& operator<<(std::ostream& out, const IndexName& name) { return out << name.view(); }
 
  private:
