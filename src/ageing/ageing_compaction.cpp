@@ -1,7 +1,7 @@
 #include "ageing/ageing_compaction.h"
 
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "ageing/ageing_file.h"
 #include "console/screen_lines.h"
@@ -14,13 +14,14 @@ namespace custaddr {
 namespace {
 
 constexpr std::string_view kNewFileName = "NEWAGEXX.AGE";
+// Billing code files all carry an extension, so no billing code can own this name.
+constexpr std::string_view kNewFileNameBesideNewagexx = "NEWAGEXX";
 
-// A key record as read during the copy, to be written with its new ageing
-// record number once the new file has taken the old one's place.
-struct PendingKeyRecord {
-  int recordNo = 0;
-  std::string bytes;
-};
+// The unfinished-compaction mark: a letter in the last byte of the header's
+// inUseCount field, behind the number text, where every reader of the
+// number stops. The byte is a blank again once the header is written anew.
+constexpr std::size_t kMarkOffset = 15;
+constexpr char kUnfinishedMark = 'K';
 
 void ShowCompactionNotice(Screen& screen) {
   screen.ClearScreen();
@@ -35,11 +36,23 @@ void ShowNewFileWritten(Screen& screen) {
   PrintZoneLine(screen, "--- NEW FILE WRITTEN ---");
 }
 
-// A file left from an earlier run is not cleared: it is overwritten record by
-// record, and the records that are skipped keep whatever it holds there.
-void OpenNewFile(Module& module) {
+// NEWAGEXX.AGE is the ageing file of a billing code named NEWAGEXX when that
+// billing code is on the drive, or is the one being compacted; its file is
+// never taken for the copy.
+std::string NewFileName(const Module& module) {
+  const DriveMap& drives = module.files.drives();
+  const std::string usual = module.DataFile(kNewFileName);
+  const bool owned = drives.Resolve(usual) == drives.Resolve(module.ClientFile(".AGE")) ||
+                     FileExists(drives, module.DataFile("NEWAGEXX.KEY")) ||
+                     FileExists(drives, module.DataFile("NEWAGEXX.ADD"));
+  return owned ? module.DataFile(kNewFileNameBesideNewagexx) : usual;
+}
+
+// The copy starts as a new, empty file: nothing a leftover of the name held
+// can reach a client, and a link of that name leads the copy nowhere.
+void OpenNewFile(Module& module, const std::string& name) {
   module.files.Close(handle::kTemporaryAgeing);
-  module.files.OpenRecordFile(handle::kTemporaryAgeing, module.DataFile(kNewFileName), kAgeingRecordLength);
+  module.files.OpenNewRecordFile(handle::kTemporaryAgeing, name, kAgeingRecordLength);
   DefineAgeingFields(module, handle::kTemporaryAgeing);
 }
 
@@ -59,20 +72,20 @@ int CopyHeaderRecords(Module& module) {
   return period;
 }
 
+int AgeingRecordNoOf(const Module& module) {
+  return DecodeInt16(module.files.Field(handle::kKey, key_field::kAgeingRecordNo));
+}
+
 // One pass over the key file: key record k that has an ageing record gets a
-// copy of it as record k + 1 of the new file.
-std::vector<PendingKeyRecord> CopyClientRecords(Module& module) {
-  FileTable& files = module.files;
-  std::vector<PendingKeyRecord> pending;
+// copy of it as record k + 1 of the new file. The key records are not
+// written here: they get their new numbers once the copy is in place.
+void CopyClientRecords(Module& module) {
   for (int recordNo = 2; recordNo <= module.key.topRecord; ++recordNo) {
-    files.ReadRecord(handle::kKey, recordNo);
-    const int ageingRecordNo = DecodeInt16(files.Field(handle::kKey, key_field::kAgeingRecordNo));
+    module.files.ReadRecord(handle::kKey, recordNo);
+    const int ageingRecordNo = AgeingRecordNoOf(module);
     module.screen().PrintText(" -");
-    if (ageingRecordNo < kFirstClientAgeingRecord) continue;
-    CopyRecord(module, ageingRecordNo, recordNo + 1);
-    pending.push_back({recordNo, std::string(files.Buffer(handle::kKey))});
+    if (ageingRecordNo >= kFirstClientAgeingRecord) CopyRecord(module, ageingRecordNo, recordNo + 1);
   }
-  return pending;
 }
 
 void WriteNewHeader(Module& module, int period) {
@@ -83,45 +96,53 @@ void WriteNewHeader(Module& module, int period) {
   SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
   SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kInUseCount, ageing.inUseCount);
   SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kCurrentPeriod, period);
+  MarkCompactionUnfinished(module, handle::kTemporaryAgeing);
   module.files.WriteRecord(handle::kTemporaryAgeing, 1);
-}
-
-// The key records are changed only after the swap: a failure before it leaves
-// both files as they were, and the compaction simply runs again at the next
-// opening. What is left after the swap are in-place writes of existing records.
-void WriteNewKeyNumbers(Module& module, const std::vector<PendingKeyRecord>& pending) {
-  FileTable& files = module.files;
-  const std::string lastRead(files.Buffer(handle::kKey));
-  for (const PendingKeyRecord& record : pending) {
-    files.SetBuffer(handle::kKey, record.bytes);
-    files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(record.recordNo + 1));
-    files.WriteRecord(handle::kKey, record.recordNo);
-  }
-  // The key buffer ends as a copy pass that wrote as it went would leave it:
-  // the last key record, with its new number when it got one.
-  const bool lastWasRewritten = !pending.empty() && pending.back().recordNo == module.key.topRecord;
-  if (!lastWasRewritten) files.SetBuffer(handle::kKey, lastRead);
-  if (!pending.empty()) files.Sync(handle::kKey);
 }
 
 }  // namespace
 
+void MarkCompactionUnfinished(Module& module, int handle) {
+  std::string header(module.files.Buffer(handle));
+  header[kMarkOffset] = kUnfinishedMark;
+  module.files.SetBuffer(handle, header);
+}
+
+bool CompactionUnfinished(const Module& module) {
+  return module.files.Buffer(handle::kAgeing)[kMarkOffset] == kUnfinishedMark;
+}
+
+void FinishCompaction(Module& module) {
+  FileTable& files = module.files;
+  // The swap that put the copy in place must last before any key record
+  // points into the copy: a flush of the folder that failed may have left it
+  // undone on the disk.
+  FlushFolderOf(files, module.ClientFile(".AGE"));
+  for (int recordNo = 2; recordNo <= module.key.topRecord; ++recordNo) {
+    files.ReadRecord(handle::kKey, recordNo);
+    const int ageingRecordNo = AgeingRecordNoOf(module);
+    if (ageingRecordNo < kFirstClientAgeingRecord || ageingRecordNo == recordNo + 1) continue;
+    files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(recordNo + 1));
+    files.WriteRecord(handle::kKey, recordNo);
+  }
+  files.Sync(handle::kKey);
+}
+
 void CompactAgeingFile(Module& module) {
   ShowCompactionNotice(module.screen());
   module.console.ShowNow();
-  OpenNewFile(module);
+  const std::string newFile = NewFileName(module);
+  OpenNewFile(module, newFile);
   const int period = CopyHeaderRecords(module);
-  const std::vector<PendingKeyRecord> pending = CopyClientRecords(module);
+  CopyClientRecords(module);
   WriteNewHeader(module, period);
-  ClearNextClientRecord(module, handle::kTemporaryAgeing);
   module.files.Sync(handle::kTemporaryAgeing);
 
   // No backup name: the rename replaces the old file in one step, so a
   // leftover ABBCCDD from an earlier failure is left alone and blocks nothing.
   module.files.Close(handle::kAgeing);
   module.files.Close(handle::kTemporaryAgeing);
-  ReplaceFile(module.files.drives(), module.DataFile(kNewFileName), module.ClientFile(".AGE"));
-  WriteNewKeyNumbers(module, pending);
+  ReplaceFile(module.files, newFile, module.ClientFile(".AGE"));
 
   ShowNewFileWritten(module.screen());
   OpenAgeingFile(module);

@@ -6,9 +6,21 @@ namespace custaddr {
 
 // Rewrites the ageing file without the records released since it was last
 // compacted, in key-file order (key record k gets ageing record k + 1), and
-// opens it again. The new file is written in full under NEWAGEXX.AGE and then
-// put in the place of the old one in one step, so the ageing file name always
-// holds a whole file.
+// opens it again. The copy is written in full under a temporary name and then
+// put in the place of the old file in one step; its header carries the mark
+// of an unfinished compaction until the key records hold their new numbers,
+// which the opening that follows gives them.
 void CompactAgeingFile(Module& module);
+
+// Whether the ageing file's header, in the buffer of handle 4, says that its
+// compaction is not finished: the key records may still hold old numbers.
+bool CompactionUnfinished(const Module& module);
+// Gives every key record with an ageing record the number k + 1 of its copy
+// and flushes the key file. Whatever part of this was done before, doing it
+// again gives the same key file, so a compaction cut short anywhere is
+// finished by the next opening.
+void FinishCompaction(Module& module);
+// Puts the mark of an unfinished compaction into a header in a buffer.
+void MarkCompactionUnfinished(Module& module, int handle);
 
 }  // namespace custaddr

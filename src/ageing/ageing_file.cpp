@@ -35,7 +35,7 @@ void DefineAgeingFields(Module& module, int handle) {
 }
 
 int ReadAgeingNumber(const Module& module, int handle, int fieldNo) {
-  return RoundToInt(TextToNumber(module.files.Field(handle, fieldNo)));
+  return DecodeCounter(module.files.Field(handle, fieldNo));
 }
 
 void SetAgeingNumber(Module& module, int handle, int fieldNo, int value) {
@@ -60,19 +60,28 @@ void OpenAgeingFile(Module& module) {
   DefineAgeingFields(module, handle::kAgeing);
 
   files.ReadRecord(handle::kAgeing, 1);
+  const bool finishing = CompactionUnfinished(module);
+  if (finishing) FinishCompaction(module);
   AgeingState& ageing = module.ageing;
   ageing.lastUsedRecord = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord);
   ageing.inUseCount = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount);
   ageing.currentPeriod = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kCurrentPeriod);
 
-  // The compaction opens the file again when it is done.
-  if (ageing.lastUsedRecord - ageing.inUseCount > kCompactionThreshold) {
+  // The compaction opens the file again when it is done. It also puts right
+  // counts that no record number can reach ("9E9"): it counts afresh from the
+  // key file and keeps every client's figures.
+  const bool countsDamaged = !CounterInRange(ageing.lastUsedRecord) || !CounterInRange(ageing.inUseCount);
+  const bool setUp = ageing.lastUsedRecord >= kFirstClientAgeingRecord;
+  if (ageing.lastUsedRecord - ageing.inUseCount > kCompactionThreshold || (setUp && countsDamaged)) {
     CompactAgeingFile(module);
     return;
   }
-  if (ageing.lastUsedRecord < kFirstClientAgeingRecord) RebuildAgeingFile(module);
+  if (!setUp) RebuildAgeingFile(module);
   if (!IsValidPeriod(ageing.currentPeriod)) ageing.currentPeriod = 1;
   WriteAgeingHeader(module);
+  // The header without the mark must last before anything changes the key
+  // records again: a mark that came back would renumber them once more.
+  if (finishing) files.Sync(handle::kAgeing);
 }
 
 int AllocateAgeingRecord(Module& module) {

@@ -58,7 +58,12 @@ void RebuildAgeingFile(Module& module) {
   ZeroAgeingRecords(module, module.key.topRecord + 1);
   RenumberKeyRecords(module);
   PrintBlankLine(screen);
+  // Until the header is written it reads below 3 and the next opening
+  // rebuilds again, so the records and the key numbers must last before it does.
+  module.files.Sync(handle::kAgeing);
+  module.files.Sync(handle::kKey);
   WriteRebuiltHeader(module);
+  module.files.Sync(handle::kAgeing);
   ClearNextClientRecord(module, handle::kAgeing);
   module.files.ReadRecord(handle::kAgeing, 1);
 }

@@ -11,18 +11,11 @@ namespace {
 // The billing programs read this value in voidMark as "released".
 constexpr int kReleasedMark = 32000;
 
-// A period outside 1..4 reads summaryRecordNo1.
-int SummaryRecordField(int period) {
-  if (period < 1 || period > 4) return key_field::kSummaryRecordNo1;
-  return SummaryRecordNoField(period);
-}
-
 }  // namespace
 
 void ReleaseSummaryRecord(Module& module) {
   FileTable& files = module.files;
-  const int recordNo =
-      DecodeInt16(files.Field(handle::kKey, SummaryRecordField(module.ageing.currentPeriod)));
+  const int recordNo = PeriodSummaryPointer(module);
   if (recordNo <= 1) return;
 
   files.ReadRecord(handle::kSummary, recordNo);

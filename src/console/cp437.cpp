@@ -109,4 +109,86 @@ void AppendUtf8(std::string& out, char32_t character) {
   byte(0x80 | (character & 0x3F));
 }
 
+std::optional<std::u32string> DecodeUtf8(std::string_view text) {
+  std::u32string characters;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    int length = 0;
+    char32_t character = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+      length = 1;
+      character = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      character = lead & 0x1F;
+      smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      character = lead & 0x0F;
+      smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      character = lead & 0x07;
+      smallest = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (at + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
+    for (int i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      character = (character << 6) | (next & 0x3F);
+    }
+    const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
+    if (character < smallest || surrogate || character > 0x10FFFF) return std::nullopt;
+    characters += character;
+    at += static_cast<std::size_t>(length);
+  }
+  return characters;
+}
+
+namespace {
+// The UTF-8 form of every CP437 byte, built once: an export converts every
+// byte of ten thousand records.
+const std::array<std::string, 256>& Utf8OfCp437() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> utf8;
+    for (std::size_t byte = 0; byte < utf8.size(); ++byte) {
+      AppendUtf8(utf8[byte], Cp437ToUnicode(static_cast<unsigned char>(byte)));
+    }
+    return utf8;
+  }();
+  return table;
+}
+}  // namespace
+
+std::string Cp437ToUtf8(std::string_view text) {
+  const auto& table = Utf8OfCp437();
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= ' ' && byte < 127) {
+      utf8 += c;
+    } else {
+      utf8 += table[byte];
+    }
+  }
+  return utf8;
+}
+
+std::optional<std::string> Utf8ToCp437(std::string_view text) {
+  const auto characters = DecodeUtf8(text);
+  if (!characters) return std::nullopt;
+  std::string bytes;
+  for (const char32_t character : *characters) {
+    const auto byte = UnicodeToCp437(character);
+    if (!byte) return std::nullopt;
+    bytes += static_cast<char>(*byte);
+  }
+  return bytes;
+}
+
 }  // namespace custaddr

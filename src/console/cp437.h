@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace custaddr {
 
@@ -28,5 +29,15 @@ std::optional<unsigned char> TypedKey(char32_t character);
 
 // Appends the UTF-8 bytes of a character, as the terminal is written.
 void AppendUtf8(std::string& out, char32_t character);
+
+// The characters of a UTF-8 text; nullopt when it is not valid UTF-8
+// (overlong forms and surrogates included).
+std::optional<std::u32string> DecodeUtf8(std::string_view text);
+
+// CP437 bytes as the UTF-8 text of the characters they show.
+std::string Cp437ToUtf8(std::string_view text);
+// A UTF-8 text as CP437 bytes; nullopt when it is not valid UTF-8 or holds a
+// character CP437 lacks.
+std::optional<std::string> Utf8ToCp437(std::string_view text);
 
 }  // namespace custaddr

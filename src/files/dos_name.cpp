@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "console/cp437.h"
 #include "console/dos_error.h"
+#include "console/text.h"
 
 namespace custaddr {
 
 namespace {
-
-constexpr std::size_t kNameWidth = 8;
-constexpr std::size_t kExtensionWidth = 3;
 
 [[noreturn]] void RefuseName(std::string_view dosName) {
   throw DosError(dos_error::kBadFileName, std::string(dosName));
@@ -17,7 +16,6 @@ constexpr std::size_t kExtensionWidth = 3;
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Bytes of the upper half pass unchanged: DOS kept national letters in names.
@@ -35,13 +33,30 @@ bool IsNamePart(std::string_view part, bool allowWildcards) {
 
 }  // namespace
 
+std::string DosFileName::Cp437Name() const {
+  if (extension.empty()) return UpperCase(name);
+  return UpperCase(name) + "." + UpperCase(extension);
+}
+
+std::string DosFileName::HostName() const { return Cp437ToUtf8(Cp437Name()); }
+
+DosFileName ParseDosFileName(std::string_view dosName) {
+  const DosNameParts parts = SplitDosName(dosName, false);
+  if (parts.name.empty()) throw DosError(dos_error::kBadFileName, std::string(dosName));
+  DosFileName parsed;
+  parsed.drive = parts.drive;
+  parsed.name = std::string(parts.name.substr(0, kDosNameWidth));
+  parsed.extension = std::string(parts.extension.substr(0, kDosExtensionWidth));
+  return parsed;
+}
+
 DosNameParts SplitDosName(std::string_view dosName, bool allowWildcards) {
   DosNameParts parts;
   std::string_view rest = dosName;
   const auto colon = dosName.find(':');
   if (colon != std::string_view::npos) {
     if (colon != 1 || !IsAsciiLetter(dosName[0])) RefuseName(dosName);
-    parts.drive = UpperChar(dosName[0]);
+    parts.drive = UpperCase(dosName.substr(0, 1)).front();
     rest = dosName.substr(2);
   }
   const auto dot = rest.find('.');
@@ -53,25 +68,26 @@ DosNameParts SplitDosName(std::string_view dosName, bool allowWildcards) {
   return parts;
 }
 
+std::string HostNameAsCp437(std::string_view hostName) {
+  return Utf8ToCp437(hostName).value_or(std::string(hostName));
+}
+
 std::optional<DosFileName> HostNameAsDosName(std::string_view hostName) {
-  const auto dot = hostName.find('.');
-  const std::string_view name = hostName.substr(0, dot);
-  const std::string_view extension = dot == std::string_view::npos ? std::string_view{} : hostName.substr(dot + 1);
-  if (name.empty() || name.size() > kNameWidth) return std::nullopt;
-  if (dot != std::string_view::npos && (extension.empty() || extension.size() > kExtensionWidth)) {
+  const std::string cp437 = HostNameAsCp437(hostName);
+  const std::string_view text = cp437;
+  const auto dot = text.find('.');
+  const std::string_view name = text.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+  if (name.empty() || name.size() > kDosNameWidth) return std::nullopt;
+  if (dot != std::string_view::npos && (extension.empty() || extension.size() > kDosExtensionWidth)) {
     return std::nullopt;
   }
   if (!IsNamePart(name, false) || !IsNamePart(extension, false)) return std::nullopt;
   DosFileName parsed;
-  parsed.name = AsciiUpper(name);
-  parsed.extension = AsciiUpper(extension);
+  parsed.name = UpperCase(name);
+  parsed.extension = UpperCase(extension);
   return parsed;
-}
-
-std::string AsciiUpper(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), UpperChar);
-  return upper;
 }
 
 std::string AsciiLower(std::string_view text) {
@@ -81,8 +97,7 @@ std::string AsciiLower(std::string_view text) {
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperChar(x) == UpperChar(y); });
+  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
 }
 
 }  // namespace custaddr

@@ -1,10 +1,12 @@
 #include "files/drive_map.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
 #include "console/dos_error.h"
-#include "files/dos_name.h"
+#include "console/text.h"
 
 namespace custaddr {
 
@@ -12,22 +14,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kNameWidth = 8;
-constexpr std::size_t kExtensionWidth = 3;
-
-bool EntryExists(const fs::path& path) {
-  std::error_code ignored;
-  return fs::exists(fs::symlink_status(path, ignored));
-}
-
-// Names copied from DOS disks often arrive in lower case; the sibling programs
-// still ask for them in capitals, so any case of the same name is the file.
-std::optional<fs::path> FindIgnoringCase(const fs::path& folder, const std::string& hostName) {
+// Names copied from DOS disks often arrive in lower case, or still in the
+// CP437 bytes DOS wrote; the sibling programs ask for them in capitals, so
+// any case and either encoding of the same name is the file.
+std::optional<fs::path> FindIgnoringCase(const fs::path& folder, const std::string& cp437Name) {
   std::error_code error;
   std::optional<fs::path> found;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::string candidate = it->path().filename().string();
-    if (!EqualIgnoringAsciiCase(candidate, hostName)) continue;
+    if (!EqualIgnoringAsciiCase(HostNameAsCp437(candidate), cp437Name)) continue;
     if (!found || candidate < found->filename().string()) found = it->path();
   }
   if (error) throw DosError(DosErrorFromErrno(error.value()), folder.string());
@@ -36,26 +31,44 @@ std::optional<fs::path> FindIgnoringCase(const fs::path& folder, const std::stri
 
 char DriveKey(char drive) {
   if (drive == 0) return 0;
-  if (drive >= 'a' && drive <= 'z') return static_cast<char>(drive - 'a' + 'A');
-  if (drive >= 'A' && drive <= 'Z') return drive;
-  throw DosError(dos_error::kBadFileName, std::string(1, drive) + ":");
+  const bool letter = (drive >= 'a' && drive <= 'z') || (drive >= 'A' && drive <= 'Z');
+  if (!letter) throw DosError(dos_error::kBadFileName, std::string(1, drive) + ":");
+  return UpperCase(std::string(1, drive)).front();
+}
+
+// Where a link leads at last, followed one step at a time, so a link to a
+// file not yet made is judged by where that file would be.
+fs::path FinalTarget(const fs::path& link, std::error_code& error) {
+  constexpr int kMostLinksFollowed = 40;
+  fs::path at = link;
+  for (int followed = 0; followed < kMostLinksFollowed && fs::is_symlink(at, error); ++followed) {
+    const fs::path next = fs::read_symlink(at, error);
+    if (error) return {};
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return fs::weakly_canonical(at, error);
+}
+
+bool IsInside(const fs::path& path, const fs::path& folder) {
+  std::error_code error;
+  const fs::path target = FinalTarget(path, error);
+  if (error) return false;
+  const fs::path root = fs::weakly_canonical(folder, error);
+  if (error) return false;
+  const auto [rootEnd, targetAt] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+  return rootEnd == root.end() && targetAt != target.end();
 }
 
 }  // namespace
 
-std::string DosFileName::HostName() const {
-  if (extension.empty()) return AsciiUpper(name);
-  return AsciiUpper(name) + "." + AsciiUpper(extension);
+bool EntryExists(const fs::path& path) {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(path, ignored));
 }
 
-DosFileName ParseDosFileName(std::string_view dosName) {
-  const DosNameParts parts = SplitDosName(dosName, false);
-  if (parts.name.empty()) throw DosError(dos_error::kBadFileName, std::string(dosName));
-  DosFileName parsed;
-  parsed.drive = parts.drive;
-  parsed.name = std::string(parts.name.substr(0, kNameWidth));
-  parsed.extension = std::string(parts.extension.substr(0, kExtensionWidth));
-  return parsed;
+bool IsExistingFile(const fs::path& path) {
+  std::error_code ignored;
+  return fs::exists(path, ignored) && !fs::is_directory(path, ignored);
 }
 
 DriveMap DriveMap::FromEnvironment() {
@@ -82,17 +95,24 @@ fs::path DriveMap::Folder(char drive) const {
 fs::path DriveMap::Resolve(std::string_view dosName) const {
   const DosFileName parsed = ParseDosFileName(dosName);
   const fs::path folder = Folder(parsed.drive);
-  const std::string hostName = parsed.HostName();
-  const fs::path capitals = folder / hostName;
+  const fs::path capitals = folder / parsed.HostName();
   if (EntryExists(capitals)) return capitals;
-  return FindIgnoringCase(folder, hostName).value_or(capitals);
+  return FindIgnoringCase(folder, parsed.Cp437Name()).value_or(capitals);
 }
 
 fs::path DriveMap::ResolveExisting(std::string_view dosName) const {
   const fs::path path = Resolve(dosName);
-  std::error_code error;
-  if (!fs::exists(path, error) || fs::is_directory(path, error)) {
-    throw DosError(dos_error::kFileNotFound, std::string(dosName));
+  if (!IsExistingFile(path)) throw DosError(dos_error::kFileNotFound, std::string(dosName));
+  return path;
+}
+
+fs::path DriveMap::ResolveForWriting(std::string_view dosName) const {
+  const fs::path path = Resolve(dosName);
+  std::error_code ignored;
+  if (!fs::is_symlink(path, ignored)) return path;
+  if (!IsInside(path, Folder(ParseDosFileName(dosName).drive))) {
+    throw DosError(dos_error::kPathAccessError,
+                   std::string(dosName) + ": a link that leads outside the drive");
   }
   return path;
 }

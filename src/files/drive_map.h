@@ -5,21 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "files/dos_name.h"
+
 namespace custaddr {
 
-// A DOS file name split into its parts, after the DOS rules: the name cut to
-// 8 characters, the extension to 3.
-struct DosFileName {
-  char drive = 0;  // 'A'..'Z', or 0 when the name has no drive (the current folder)
-  std::string name;
-  std::string extension;
-  // NAME.EXT in capitals, as a new file is created.
-  std::string HostName() const;
-};
-
-// Splits and checks a name such as "B:SMITH.KEY" or "DISKDRVE". A bad drive
-// designation or a character DOS refuses in a name fails with error 64.
-DosFileName ParseDosFileName(std::string_view dosName);
+// Whether any entry has that name: a file, a folder, or a link, even one that
+// leads nowhere.
+bool EntryExists(const std::filesystem::path& path);
+// Whether the name is a file (links followed), not a folder.
+bool IsExistingFile(const std::filesystem::path& path);
 
 // Maps drive letters to folders. A drive without its own folder is the
 // current folder.
@@ -33,10 +27,15 @@ class DriveMap {
   // The folder of a drive (0: the current folder); error 71 when it does not exist.
   std::filesystem::path Folder(char drive) const;
   // The host path for a DOS name: an existing file is found whatever the case
-  // of its name; otherwise the path of a new file in capitals.
+  // of its name, under its UTF-8 name or the CP437 bytes DOS-era tools gave
+  // it; otherwise the path of a new file in capitals, in UTF-8.
   std::filesystem::path Resolve(std::string_view dosName) const;
   // As Resolve, but only an existing file; error 53 when there is none.
   std::filesystem::path ResolveExisting(std::string_view dosName) const;
+  // As Resolve, for a file that is to be written: a symbolic link of that
+  // name must lead to a place inside the drive's folder (error 75 otherwise),
+  // so no write reaches a file outside it.
+  std::filesystem::path ResolveForWriting(std::string_view dosName) const;
 
  private:
   std::map<char, std::filesystem::path> folders_;

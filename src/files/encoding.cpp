@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/dos_error.h"
+#include "console/text.h"
 
 namespace custaddr {
 
@@ -45,6 +46,13 @@ std::string EncodeDouble(double value) {
 
 double DecodeDouble(std::string_view bytes) {
   return std::bit_cast<double>(DecodeLittleEndian(bytes, kDoubleWidth));
+}
+
+int DecodeCounter(std::string_view text) {
+  const double value = TextToNumber(text);
+  if (value < kSmallestCounter) return kSmallestCounter - 1;
+  if (value > kLargestCounter) return kLargestCounter + 1;
+  return RoundToInt(value);
 }
 
 }  // namespace custaddr

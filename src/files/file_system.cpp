@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "console/dos_error.h"
+#include "console/text.h"
+#include "files/disk.h"
 #include "files/dos_name.h"
 
 namespace custaddr {
@@ -20,25 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kNameWidth = 8;
-constexpr std::size_t kExtensionWidth = 3;
 constexpr int kListingColumnWidth = 18;
-
-[[noreturn]] void ThrowErrno(const std::string& detail) {
-  throw DosError(DosErrorFromErrno(errno), detail);
-}
-
-bool EntryExists(const fs::path& path) {
-  std::error_code ignored;
-  return fs::exists(fs::symlink_status(path, ignored));
-}
 
 // A pattern part in the blank-padded form DOS matched against: a "*" turns
 // every later position into "?", so anything written after it is ignored, and
 // a "?" also matches the blanks after a shorter name.
 std::string ExpandWildcards(std::string_view part, std::size_t width) {
   std::string expanded;
-  for (const char c : AsciiUpper(part)) {
+  for (const char c : UpperCase(part)) {
     if (expanded.size() == width) break;
     if (c == '*') {
       expanded.resize(width, '?');
@@ -59,11 +50,12 @@ struct ListingPattern {
 ListingPattern ParseListingPattern(std::string_view pattern) {
   const DosNameParts parts = SplitDosName(pattern, true);
   // A drive alone lists all of it, as an empty FILES pattern did.
-  const bool whole = parts.name.empty() && parts.extension.empty() && pattern.find('.') == std::string_view::npos;
+  const bool whole =
+      parts.name.empty() && parts.extension.empty() && pattern.find('.') == std::string_view::npos;
   ListingPattern parsed;
   parsed.drive = parts.drive;
-  parsed.name = ExpandWildcards(whole ? "*" : parts.name, kNameWidth);
-  parsed.extension = ExpandWildcards(whole ? "*" : parts.extension, kExtensionWidth);
+  parsed.name = ExpandWildcards(whole ? "*" : parts.name, kDosNameWidth);
+  parsed.extension = ExpandWildcards(whole ? "*" : parts.extension, kDosExtensionWidth);
   return parsed;
 }
 
@@ -84,7 +76,8 @@ std::vector<ListedName> MatchingNames(const fs::path& folder, const ListingPatte
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const auto dosName = HostNameAsDosName(it->path().filename().string());
     if (!dosName) continue;
-    if (!MatchesPart(pattern.name, dosName->name) || !MatchesPart(pattern.extension, dosName->extension)) continue;
+    if (!MatchesPart(pattern.name, dosName->name) || !MatchesPart(pattern.extension, dosName->extension))
+      continue;
     std::error_code ignored;
     names.push_back(ListedName{*dosName, it->is_directory(ignored)});
   }
@@ -97,10 +90,10 @@ std::vector<ListedName> MatchingNames(const fs::path& folder, const ListingPatte
 
 std::string ListingColumn(const ListedName& listed) {
   std::string column = listed.name.name;
-  column.resize(kNameWidth, ' ');
+  column.resize(kDosNameWidth, ' ');
   column += '.';
   column += listed.name.extension;
-  column.resize(kNameWidth + 1 + kExtensionWidth, ' ');
+  column.resize(kDosNameWidth + 1 + kDosExtensionWidth, ' ');
   column += listed.directory ? "<DIR> " : "      ";
   return column;
 }
@@ -112,14 +105,9 @@ double FreeBytes(const fs::path& folder) {
 }
 
 // Makes a rename itself survive a crash, not only the data of the files.
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno(folder.string());
-  const int result = ::fsync(fd);
-  const int syncError = errno;
-  ::close(fd);
+void SyncFolder(Disk& disk, const fs::path& folder) {
   // Some file systems cannot sync a folder; their renames are as durable as they get.
-  if (result != 0 && syncError != EINVAL) throw DosError(DosErrorFromErrno(syncError), folder.string());
+  if (disk.FlushFolder(folder) != 0 && errno != EINVAL) ThrowErrno(folder.string());
 }
 
 void RequireSameDisk(const DriveMap& drives, char fromDrive, char toDrive) {
@@ -129,8 +117,8 @@ void RequireSameDisk(const DriveMap& drives, char fromDrive, char toDrive) {
   throw DosError(dos_error::kRenameAcrossDisks);
 }
 
-void RenameHostFile(const fs::path& from, const fs::path& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) ThrowErrno(from.string() + " -> " + to.string());
+void RenameHostFile(Disk& disk, const fs::path& from, const fs::path& to) {
+  if (disk.Rename(from, to) != 0) ThrowErrno(from.string() + " -> " + to.string());
 }
 
 }  // namespace
@@ -153,36 +141,41 @@ void ListFiles(Screen& screen, const DriveMap& drives, std::string_view pattern)
   screen.PrintNewLine();
 }
 
-void DeleteFile(const DriveMap& drives, std::string_view dosName) {
-  const fs::path path = drives.ResolveExisting(dosName);
-  if (::unlink(path.c_str()) != 0) ThrowErrno(path.string());
+void DeleteFile(FileTable& files, std::string_view dosName) {
+  const fs::path path = files.drives().ResolveExisting(dosName);
+  if (files.disk().Delete(path) != 0) ThrowErrno(path.string());
 }
 
-void RenameFile(const DriveMap& drives, std::string_view oldName, std::string_view newName) {
+void RenameFile(FileTable& files, std::string_view oldName, std::string_view newName) {
+  const DriveMap& drives = files.drives();
   const DosFileName from = ParseDosFileName(oldName);
   const DosFileName to = ParseDosFileName(newName);
   RequireSameDisk(drives, from.drive, to.drive);
   const fs::path source = drives.ResolveExisting(oldName);
-  if (EntryExists(drives.Resolve(newName))) throw DosError(dos_error::kFileAlreadyExists, std::string(newName));
+  if (EntryExists(drives.Resolve(newName)))
+    throw DosError(dos_error::kFileAlreadyExists, std::string(newName));
   const fs::path folder = drives.Folder(to.drive);
-  RenameHostFile(source, folder / to.HostName());
-  SyncFolder(folder);
+  RenameHostFile(files.disk(), source, folder / to.HostName());
+  SyncFolder(files.disk(), folder);
 }
 
-void ReplaceFile(const DriveMap& drives, std::string_view sourceName, std::string_view targetName) {
+void ReplaceFile(FileTable& files, std::string_view sourceName, std::string_view targetName) {
+  const DriveMap& drives = files.drives();
   const DosFileName from = ParseDosFileName(sourceName);
   const DosFileName to = ParseDosFileName(targetName);
   RequireSameDisk(drives, from.drive, to.drive);
   const fs::path source = drives.ResolveExisting(sourceName);
   const fs::path target = drives.Resolve(targetName);
-  RenameHostFile(source, target);
-  SyncFolder(drives.Folder(to.drive));
+  RenameHostFile(files.disk(), source, target);
+  SyncFolder(files.disk(), drives.Folder(to.drive));
+}
+
+void FlushFolderOf(FileTable& files, std::string_view dosName) {
+  SyncFolder(files.disk(), files.drives().Folder(ParseDosFileName(dosName).drive));
 }
 
 bool FileExists(const DriveMap& drives, std::string_view dosName) {
-  const fs::path path = drives.Resolve(dosName);
-  std::error_code ignored;
-  return fs::exists(path, ignored) && !fs::is_directory(path, ignored);
+  return IsExistingFile(drives.Resolve(dosName));
 }
 
 }  // namespace custaddr

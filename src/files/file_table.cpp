@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "console/dos_error.h"
+#include "files/dos_name.h"
 
 namespace custaddr {
 
@@ -17,32 +18,6 @@ namespace {
 
 constexpr char kCtrlZ = 26;  // DOS editors ended text files with it
 constexpr std::size_t kTextChunk = 4096;
-
-[[noreturn]] void ThrowErrno(const std::string& detail) {
-  throw DosError(DosErrorFromErrno(errno), detail);
-}
-
-// Owns one descriptor; closing it explicitly reports the failure, the
-// destructor (reached only on cleanup) cannot.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // The errno of a failed close, or 0.
-  int Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 struct FieldSpan {
   std::size_t offset;
@@ -53,15 +28,17 @@ struct FieldSpan {
 struct OpenFile {
   enum class Kind { kText, kRecord };
 
-  OpenFile(Kind fileKind, int fd, std::filesystem::path hostPath)
-      : kind(fileKind), file(fd), path(std::move(hostPath)) {}
+  OpenFile(Kind fileKind, Disk& disk, int fd, std::filesystem::path hostPath)
+      : kind(fileKind), file(disk, fd), path(std::move(hostPath)) {}
 
   Kind kind;
-  UniqueFd file;
+  DiskFile file;
   std::filesystem::path path;
 
-  // Text input: bytes read ahead but not yet handed out as lines.
+  // Text input: bytes read ahead but not yet handed out as lines, and where
+  // the next read starts.
   std::string pending;
+  off_t readOffset = 0;
   bool endSeen = false;
 
   // Record files: the one buffer the field views look into.
@@ -83,19 +60,20 @@ void RequireKind(const OpenFile& file, OpenFile::Kind kind) {
 }
 
 // Reads more text, stopping for good at the end of the file or at a Ctrl-Z.
-void FillText(OpenFile& file) {
+void FillText(Disk& disk, OpenFile& file) {
   char chunk[kTextChunk];
-  const ssize_t got = ::read(file.file.get(), chunk, sizeof chunk);
+  const ssize_t got = disk.Read(file.file.get(), chunk, sizeof chunk, file.readOffset);
   if (got < 0 && errno == EINTR) return;
   if (got < 0) ThrowErrno(file.path.string());
+  file.readOffset += static_cast<off_t>(got);
   const std::string_view bytes(chunk, static_cast<std::size_t>(got));
   const auto ctrlZ = bytes.find(kCtrlZ);
   file.pending.append(bytes.substr(0, ctrlZ));
   if (got == 0 || ctrlZ != std::string_view::npos) file.endSeen = true;
 }
 
-bool TextExhausted(OpenFile& file) {
-  while (file.pending.empty() && !file.endSeen) FillText(file);
+bool TextExhausted(Disk& disk, OpenFile& file) {
+  while (file.pending.empty() && !file.endSeen) FillText(disk, file);
   return file.pending.empty();
 }
 
@@ -114,10 +92,10 @@ off_t RecordOffset(const OpenFile& file, long recordNo) {
   return static_cast<off_t>((recordNo - 1) * length);
 }
 
-int OpenDescriptor(const std::filesystem::path& path, int flags) {
+int OpenDescriptor(Disk& disk, const std::filesystem::path& path, int flags) {
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = disk.Open(path, flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowErrno(path.string());
   return fd;
@@ -144,7 +122,8 @@ bool FileTable::IsOpen(int handle) const { return open_.contains(handle); }
 void FileTable::OpenInput(int handle, std::string_view dosName) {
   if (IsOpen(handle)) throw DosError(dos_error::kFileAlreadyOpen, "#" + std::to_string(handle));
   const std::filesystem::path path = drives_.ResolveExisting(dosName);
-  auto file = std::make_unique<OpenFile>(OpenFile::Kind::kText, OpenDescriptor(path, O_RDONLY), path);
+  auto file =
+      std::make_unique<OpenFile>(OpenFile::Kind::kText, disk_, OpenDescriptor(disk_, path, O_RDONLY), path);
   struct stat info {};
   if (::fstat(file->file.get(), &info) != 0) ThrowErrno(path.string());
   if (S_ISDIR(info.st_mode)) throw DosError(dos_error::kFileNotFound, std::string(dosName));
@@ -154,10 +133,10 @@ void FileTable::OpenInput(int handle, std::string_view dosName) {
 std::string FileTable::ReadTextLine(int handle) {
   OpenFile& file = Get(handle);
   RequireKind(file, OpenFile::Kind::kText);
-  if (TextExhausted(file)) throw DosError(dos_error::kInputPastEnd, file.path.string());
+  if (TextExhausted(disk_, file)) throw DosError(dos_error::kInputPastEnd, file.path.string());
   auto lineEnd = file.pending.find('\n');
   while (lineEnd == std::string::npos && !file.endSeen) {
-    FillText(file);
+    FillText(disk_, file);
     lineEnd = file.pending.find('\n');
   }
   std::string line = file.pending.substr(0, lineEnd);
@@ -169,14 +148,32 @@ std::string FileTable::ReadTextLine(int handle) {
 bool FileTable::AtEnd(int handle) {
   OpenFile& file = Get(handle);
   RequireKind(file, OpenFile::Kind::kText);
-  return TextExhausted(file);
+  return TextExhausted(disk_, file);
 }
 
 void FileTable::OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength) {
+  AddRecordFile(handle, drives_.ResolveForWriting(dosName), O_RDWR | O_CREAT, recordLength);
+}
+
+void FileTable::OpenNewRecordFile(int handle, std::string_view dosName, std::size_t recordLength) {
+  if (IsOpen(handle)) throw DosError(dos_error::kFileAlreadyOpen, "#" + std::to_string(handle));
+  // Every leftover of the name goes, whatever its case; a link goes itself,
+  // and what it leads to stays as it is.
+  for (std::filesystem::path leftover = drives_.Resolve(dosName); EntryExists(leftover);
+       leftover = drives_.Resolve(dosName)) {
+    if (disk_.Delete(leftover) != 0) ThrowErrno(leftover.string());
+  }
+  const DosFileName parsed = ParseDosFileName(dosName);
+  const std::filesystem::path path = drives_.Folder(parsed.drive) / parsed.HostName();
+  AddRecordFile(handle, path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, recordLength);
+}
+
+void FileTable::AddRecordFile(int handle, const std::filesystem::path& path, int flags,
+                              std::size_t recordLength) {
   if (IsOpen(handle)) throw DosError(dos_error::kFileAlreadyOpen, "#" + std::to_string(handle));
   if (recordLength == 0) throw DosError(dos_error::kIllegalFunctionCall, "record length 0");
-  const std::filesystem::path path = drives_.Resolve(dosName);
-  auto file = std::make_unique<OpenFile>(OpenFile::Kind::kRecord, OpenDescriptor(path, O_RDWR | O_CREAT), path);
+  auto file =
+      std::make_unique<OpenFile>(OpenFile::Kind::kRecord, disk_, OpenDescriptor(disk_, path, flags), path);
   file->recordLength = recordLength;
   file->buffer.assign(recordLength, '\0');
   open_[handle] = std::move(file);
@@ -237,8 +234,8 @@ void FileTable::ReadRecord(int handle, long recordNo) {
   const off_t offset = RecordOffset(file, recordNo);
   std::size_t done = 0;
   while (done < file.recordLength) {
-    const ssize_t got = ::pread(file.file.get(), file.buffer.data() + done, file.recordLength - done,
-                                offset + static_cast<off_t>(done));
+    const ssize_t got = disk_.Read(file.file.get(), file.buffer.data() + done, file.recordLength - done,
+                                   offset + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ThrowErrno(file.path.string());
     if (got == 0) break;
@@ -253,8 +250,8 @@ void FileTable::WriteRecord(int handle, long recordNo) {
   const off_t offset = RecordOffset(file, recordNo);
   std::size_t done = 0;
   while (done < file.recordLength) {
-    const ssize_t put = ::pwrite(file.file.get(), file.buffer.data() + done, file.recordLength - done,
-                                 offset + static_cast<off_t>(done));
+    const ssize_t put = disk_.Write(file.file.get(), file.buffer.data() + done, file.recordLength - done,
+                                    offset + static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) ThrowErrno(file.path.string());
     if (put == 0) throw DosError(dos_error::kDiskFull, file.path.string());
@@ -273,7 +270,7 @@ long FileTable::RecordCount(int handle) const {
 
 void FileTable::Sync(int handle) {
   const OpenFile& file = Get(handle);
-  if (::fsync(file.file.get()) != 0) ThrowErrno(file.path.string());
+  if (disk_.Flush(file.file.get()) != 0) ThrowErrno(file.path.string());
 }
 
 // Closing a handle that is not open is allowed, as in DOS: the dialogues close
@@ -302,6 +299,6 @@ void FileTable::CloseAll() {
   if (firstError != 0) throw DosError(DosErrorFromErrno(firstError), failedPath);
 }
 
-FileTable::FileTable(const DriveMap& drives) : drives_(drives) {}
+FileTable::FileTable(const DriveMap& drives, Disk& disk) : drives_(drives), disk_(disk) {}
 
 }  // namespace custaddr

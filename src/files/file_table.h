@@ -9,23 +9,25 @@
 #include <string_view>
 #include <vector>
 
+#include "files/disk.h"
 #include "files/drive_map.h"
 
 namespace custaddr {
 
 // The open files by handle: record files with one buffer each and field views
 // onto that buffer, and text files read line by line. Every write goes straight
-// to the operating system (no buffering in the process), so nothing the screen
-// shows as done is lost when the terminal is killed.
+// to the disk (no buffering in the process), so nothing the screen shows as
+// done is lost when the terminal is killed.
 class FileTable {
  public:
   // Out of line: the table of open files is complete only in the .cpp.
-  explicit FileTable(const DriveMap& drives);
+  explicit FileTable(const DriveMap& drives, Disk& disk = TheSystemDisk());
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
   ~FileTable();
 
   const DriveMap& drives() const { return drives_; }
+  Disk& disk() const { return disk_; }
 
   // Text files. OpenInput fails with 53 when the file does not exist; reading
   // past the last line fails with 62.
@@ -33,8 +35,12 @@ class FileTable {
   std::string ReadTextLine(int handle);
   bool AtEnd(int handle);
 
-  // Opens for reading and writing records; an empty file is created when missing.
+  // Opens for reading and writing records; an empty file is created when
+  // missing. A link of that name must lead inside the drive's folder (75).
   void OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength);
+  // Opens a temporary record file as a new, empty, regular file in the
+  // drive's folder: whatever had the name before, a file or a link, is removed.
+  void OpenNewRecordFile(int handle, std::string_view dosName, std::size_t recordLength);
   // Binds fields 1, 2, ... in order from the first byte; 50 when the widths exceed the record length.
   void DefineFields(int handle, std::initializer_list<std::size_t> widths);
   void DefineFields(int handle, const std::vector<std::size_t>& widths);
@@ -60,10 +66,12 @@ class FileTable {
 
  private:
   struct OpenFile;
+  void AddRecordFile(int handle, const std::filesystem::path& path, int flags, std::size_t recordLength);
   OpenFile& Get(int handle);
   const OpenFile& Get(int handle) const;
 
   const DriveMap& drives_;
+  Disk& disk_;
   std::map<int, std::unique_ptr<OpenFile>> open_;
 };
 

@@ -17,7 +17,7 @@ constexpr std::string_view kTemporaryKeyFile = "TMPFLE";
 
 bool KeyFileIsSorted(Module& module) {
   module.files.ReadRecord(handle::kKey, 1);
-  return module.files.Field(handle::kKey, key_field::kSortFlag).starts_with('S');
+  return module.files.Field(handle::kKey, key_field::kSortFlag).starts_with(kSortedMark);
 }
 
 // Copies the live names' records, unchanged, to records 2, 3, ... of the
@@ -49,11 +49,12 @@ void WriteTemporaryHeader(Module& module, int topRecord) {
   module.files.WriteRecord(handle::kTemporaryKey, 1);
 }
 
-// TMPFLE is not emptied first: records of an earlier, longer attempt stay
-// behind the new topRecord, where nothing reads them.
+// TMPFLE starts as a new, empty file in the drive's folder: a leftover of an
+// earlier attempt, or a link of that name, goes first, so the new key file
+// holds nothing else and is written nowhere else.
 void WriteTemporaryKeyFile(Module& module) {
   module.files.Close(handle::kTemporaryKey);
-  module.files.OpenRecordFile(handle::kTemporaryKey, module.DataFile(kTemporaryKeyFile), kKeyRecordLength);
+  module.files.OpenNewRecordFile(handle::kTemporaryKey, module.DataFile(kTemporaryKeyFile), kKeyRecordLength);
   DefineKeyFields(module, handle::kTemporaryKey);
   const int copied = CopyLiveRecords(module);
   WriteTemporaryHeader(module, copied + 1);
@@ -65,7 +66,7 @@ void WriteTemporaryKeyFile(Module& module) {
 void PutTemporaryFileInPlace(Module& module) {
   module.files.Close(handle::kTemporaryKey);
   module.files.Close(handle::kKey);
-  ReplaceFile(module.files.drives(), module.DataFile(kTemporaryKeyFile), module.ClientFile(".KEY"));
+  ReplaceFile(module.files, module.DataFile(kTemporaryKeyFile), module.ClientFile(".KEY"));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ bool ScanNameIndex(Module& module, std::string_view text) {
 
 bool FindBillingName(Module& module, std::string_view text) {
   if (module.nameIndex.indexSize == 0) return false;
-  if (module.nameIndex.indexSortState == 'U') SortNameIndex(module);
+  if (module.nameIndex.Unsorted()) SortNameIndex(module);
   return ScanNameIndex(module, text);
 }
 

@@ -30,7 +30,7 @@ void SortNameIndex(Module& module) {
   module.console.ShowNow();
   SortPositions(module.nameIndex);
   screen.ClearScreen();
-  module.nameIndex.indexSortState = 'S';
+  module.nameIndex.indexSortState = kSortedMark;
 }
 
 }  // namespace custaddr

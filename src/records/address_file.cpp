@@ -2,8 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/text.h"
+#include "files/encoding.h"
 #include "run/name_index.h"
 
 namespace custaddr {
@@ -19,7 +21,7 @@ struct AddressHeader {
 };
 
 int ReadNumberField(const Module& module, int fieldNo) {
-  return RoundToInt(TextToNumber(module.files.Field(handle::kAddress, fieldNo)));
+  return DecodeCounter(module.files.Field(handle::kAddress, fieldNo));
 }
 
 AddressHeader ReadHeader(Module& module) {
@@ -73,7 +75,7 @@ int AppendRecord(Module& module, const AddressHeader& header) {
 void OpenAddressFile(Module& module) {
   module.files.Close(handle::kAddress);
   module.files.OpenRecordFile(handle::kAddress, module.ClientFile(".ADD"), kAddressRecordLength);
-  module.files.DefineFields(handle::kAddress, {28, 25, 25, 25, 25});
+  module.files.DefineFields(handle::kAddress, FieldWidths(kAddressLayout));
 }
 
 int ReadAddressTopRecord(Module& module) { return ReadHeader(module).topRecord; }

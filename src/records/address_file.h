@@ -2,24 +2,30 @@
 
 #include <cstddef>
 
+#include "records/record_layout.h"
 #include "run/module.h"
 
 namespace custaddr {
 
 // The address file, ".ADD" on handle 1, records of 128 bytes. Record 1 is the
 // header; records 2 and up hold one postal address each. Both share the five
-// field positions below, all text padded with blanks:
-//
-//   offset  width  address record   header
-//        0     28  name             topRecord (number text)
-//       28     25  address1         addressCount (number text)
-//       53     25  address2         unused (" 0")
-//       78     25  address3         unused (" 0")
-//      103     25  address4         unused (" 0")
+// field positions of kAddressLayout, all text padded with blanks.
 //
 // A removed address has the removal marker at the start of its name line; its
 // address lines keep their text until the record is handed out again.
 inline constexpr std::size_t kAddressRecordLength = 128;
+
+// clang-format off
+inline constexpr FieldLayout kAddressLayout[] = {
+    // offset, width, address record, header
+    {0, 28, "name", "topRecord (number text)"},
+    {28, 25, "address1", "addressCount (number text)"},
+    {53, 25, "address2", "unused (\" 0\")"},
+    {78, 25, "address3", "unused (\" 0\")"},
+    {103, 25, "address4", "unused (\" 0\")"},
+};
+// clang-format on
+static_assert(FieldsFillRecord(kAddressLayout, kAddressRecordLength));
 inline constexpr int kFirstAddressRecord = 2;
 inline constexpr int kLastAddressRecord = 10000;
 

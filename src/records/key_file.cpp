@@ -1,6 +1,7 @@
 #include "records/key_file.h"
 
 #include <string>
+#include <vector>
 
 #include "console/dos_error.h"
 #include "console/text.h"
@@ -13,9 +14,6 @@ namespace {
 // BASIC's "subscript out of range": the index array has no room for the entry.
 constexpr int kSubscriptOutOfRange = 9;
 
-constexpr char kSorted = 'S';
-constexpr char kUnsorted = 'U';
-
 // A key file written elsewhere may claim more names than the index has
 // positions; stopping here keeps the error trap in charge.
 void ThrowIfIndexFull(int position) {
@@ -23,15 +21,27 @@ void ThrowIfIndexFull(int position) {
 }
 
 void MarkUnsorted(Module& module) {
-  module.files.SetField(handle::kKey, key_field::kSortFlag, std::string(1, kUnsorted));
+  module.files.SetField(handle::kKey, key_field::kSortFlag, std::string(1, kUnsortedMark));
   module.files.WriteRecord(handle::kKey, 1);
-  module.nameIndex.indexSortState = kUnsorted;
+  module.nameIndex.indexSortState = kUnsortedMark;
 }
 
 }  // namespace
 
+int PeriodSummaryPointer(const Module& module) {
+  const int period = module.ageing.currentPeriod;
+  const int fieldNo =
+      period >= 1 && period <= 4 ? SummaryRecordNoField(period) : key_field::kSummaryRecordNo1;
+  return DecodeInt16(module.files.Field(handle::kKey, fieldNo));
+}
+
+void SetSummaryPointers(Module& module, int value) {
+  for (int period = 1; period <= 4; ++period)
+    module.files.SetField(handle::kKey, SummaryRecordNoField(period), EncodeInt16(value));
+}
+
 void DefineKeyFields(Module& module, int fileHandle) {
-  module.files.DefineFields(fileHandle, {12, 2, 2, 2, 2, 2, 32, 2, 1});
+  module.files.DefineFields(fileHandle, FieldWidths(kKeyLayout));
 }
 
 void OpenKeyFile(Module& module) {
@@ -42,11 +52,12 @@ void OpenKeyFile(Module& module) {
 
 void ReadKeyHeader(Module& module) {
   module.files.ReadRecord(handle::kKey, 1);
-  module.key.recordsInUse =
-      RoundToInt(TextToNumber(module.files.Field(handle::kKey, key_field::kRecordsInUse)));
+  module.key.recordsInUse = DecodeCounter(module.files.Field(handle::kKey, key_field::kRecordsInUse));
   module.key.topRecord = DecodeInt16(module.files.Field(handle::kKey, key_field::kTopRecord));
   module.nameIndex.indexSortState = module.files.Field(handle::kKey, key_field::kSortFlag).front();
 }
+
+void CheckKeyTopRecord(const Module& module) { ThrowIfIndexFull(module.key.topRecord - 1); }
 
 void FillNewKeyHeader(Module& module, int fileHandle, std::string_view recordsInUse, int topRecord) {
   FileTable& files = module.files;
@@ -55,7 +66,7 @@ void FillNewKeyHeader(Module& module, int fileHandle, std::string_view recordsIn
   }
   files.SetField(fileHandle, key_field::kRecordsInUse, recordsInUse);
   files.SetField(fileHandle, key_field::kTopRecord, EncodeInt16(topRecord));
-  files.SetField(fileHandle, key_field::kSortFlag, std::string(1, kSorted));
+  files.SetField(fileHandle, key_field::kSortFlag, std::string(1, kSortedMark));
   files.SetField(fileHandle, key_field::kReLine, std::string(1, '\0'));
   files.SetField(fileHandle, key_field::kAgeingRecordNo, EncodeInt16(0));
   files.SetField(fileHandle, key_field::kRateVersion, " ");

@@ -3,25 +3,30 @@
 #include <cstddef>
 #include <string_view>
 
+#include "records/record_layout.h"
 #include "run/module.h"
 
 namespace custaddr {
 
 // The key file, ".KEY" on handle 2, records of 57 bytes: one billing name per
-// record from record 2 on, record 1 the header. Both share nine field
-// positions; integers are 16-bit, least significant byte first:
-//
-//   offset  width  key record                  header
-//        0     12  billingName                 recordsInUse (number text)
-//       12      2  addressRecordNo             topRecord
-//       14      2  summaryRecordNo1            sortFlag ("S " or "U ")
-//       16      2  summaryRecordNo2            unused (0)
-//       18      2  summaryRecordNo3            unused (0)
-//       20      2  summaryRecordNo4            okMark ("OK", set by a sibling program; else 0)
-//       22     32  reLine                      unused (a zero byte and 31 blanks)
-//       54      2  ageingRecordNo              unused (0)
-//       56      1  rateVersion                 unused (a blank)
+// record from record 2 on, record 1 the header. Both share the nine field
+// positions of kKeyLayout; integers are 16-bit, least significant byte first.
 inline constexpr std::size_t kKeyRecordLength = 57;
+
+inline constexpr FieldLayout kKeyLayout[] = {
+    // offset, width, key record, header
+    {0, 12, "billingName", "recordsInUse (number text)"},
+    {12, 2, "addressRecordNo", "topRecord"},
+    {14, 2, "summaryRecordNo1", "sortFlag (\"S \" or \"U \")"},
+    {16, 2, "summaryRecordNo2", "unused (0)"},
+    {18, 2, "summaryRecordNo3", "unused (0)"},
+    {20, 2, "summaryRecordNo4", "okMark (\"OK\", set by a sibling program; else 0)"},
+    {22, 32, "reLine", "unused (a zero byte and 31 blanks)"},
+    {54, 2, "ageingRecordNo", "unused (0)"},
+    {56, 1, "rateVersion", "unused (a blank)"},
+};
+static_assert(FieldsFillRecord(kKeyLayout, kKeyRecordLength));
+
 // The name index holds positions 1..1000, so a key file can have at most 1001 records.
 inline constexpr int kMaxKeyTopRecord = 1001;
 
@@ -45,12 +50,22 @@ inline constexpr int kOkMark = 6;
 // The summary record field of a billing period 1..4.
 constexpr int SummaryRecordNoField(int period) { return key_field::kSummaryRecordNo1 + period - 1; }
 
+// The summary record number that the key record in the key buffer holds for
+// the current period; a period outside 1..4 reads summaryRecordNo1. The
+// buffer is taken as it stands, so changes not yet written stay in place.
+int PeriodSummaryPointer(const Module& module);
+// Sets summaryRecordNo1..4 of the key buffer to the value; the caller writes the record.
+void SetSummaryPointers(Module& module, int value);
+
 // Binds the nine fields on the key file or its temporary companion.
 void DefineKeyFields(Module& module, int fileHandle);
 // Closes handle 2 and opens the key file there with its fields.
 void OpenKeyFile(Module& module);
 // Reads record 1 into module.key and the index's sort state.
 void ReadKeyHeader(Module& module);
+// Error 9 when the header's topRecord claims more names than the index holds;
+// checked before anything is written on the strength of it.
+void CheckKeyTopRecord(const Module& module);
 // Fills the buffer of a key file with a header of a file sorted and holding
 // topRecord - 1 names; the okMark is left as the 16-bit 0.
 void FillNewKeyHeader(Module& module, int fileHandle, std::string_view recordsInUse, int topRecord);

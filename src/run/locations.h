@@ -27,6 +27,16 @@ inline constexpr int kModuleMenu = 190;
 inline constexpr int kLeavingModule = 200;  // the sort and the key-file rewrite on the way out
 inline constexpr int kChain = 210;
 inline constexpr int kErrorTrap = 220;
+inline constexpr int kLookUpPrompt = 400;
+inline constexpr int kLookUpName = 410;
+inline constexpr int kShowEntry = 420;
+inline constexpr int kEntryKeys = 430;  // the entry screen's keys, the re-sort of SPACE and P
+inline constexpr int kCompleteBrowse = 440;
+inline constexpr int kChangeEntry = 450;
+inline constexpr int kBalanceScreen = 460;
+inline constexpr int kDeleteBillingName = 470;
+inline constexpr int kEraseAddress = 480;
+inline constexpr int kRemoveDamagedEntry = 490;
 }  // namespace location
 
 }  // namespace custaddr

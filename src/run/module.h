@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -36,9 +37,29 @@ struct AgeingState {
   int currentPeriod = 1;
 };
 
-// The client being looked at; the name search leaves its result here.
+// The client being looked at, for the whole run; the name search leaves its
+// result in currentPosition.
 struct BrowseState {
-  int currentPosition = 0;
+  int currentPosition = 0;       // position in the name index
+  int currentKeyRecord = 0;      // that entry's key record
+  int currentAddressRecord = 0;  // the key record's addressRecordNo
+  int currentAgeingRecord = 0;   // the key record's ageingRecordNo; below 3: none
+  int lastShownPosition = 0;     // the position before the one where the last browse completed
+  std::string shownNameLine;
+  std::array<std::string, 4> shownAddressLines;
+  std::string shownReLine;
+  std::string shownRateVersion;
+};
+
+// The amounts of the client being looked at for the current period.
+struct PeriodAmounts {
+  double startBalance = 0.0;
+  double charges = 0.0;
+  double credits = 0.0;  // negative or zero
+  double totalDue = 0.0;
+
+  // Added in this order, as every screen and printout shows the total.
+  void ComputeTotalDue() { totalDue = charges + startBalance + credits; }
 };
 
 // The values of the run: one object, passed by reference to every step.
@@ -74,6 +95,7 @@ struct Module {
   AgeingState ageing;
   NameIndex nameIndex;
   BrowseState browse;
+  PeriodAmounts periodAmounts;
 
   // Module-wide flags.
   bool printMode = false;

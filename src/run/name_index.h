@@ -16,6 +16,10 @@ namespace custaddr {
 inline constexpr std::string_view kRemovalMarker = "||||||||.|||";
 inline constexpr int kBillingNameWidth = 12;
 
+// The sort marks of the key header's sortFlag and of the index's sort state.
+inline constexpr char kSortedMark = 'S';
+inline constexpr char kUnsortedMark = 'U';
+
 // A billing name as the index holds it: exactly 12 CP437 bytes, so an entry is
 // a small value that sorts and moves without touching the heap. A shorter text
 // is padded with blanks and a longer one cut, as a key record's field takes it.
@@ -66,8 +70,10 @@ struct NameIndex {
 
   std::vector<NameIndexEntry> entries = std::vector<NameIndexEntry>(kCapacity + 2);
   int indexSize = 0;
-  // 'S' or 'U' as the key header's sort flag was read; 0 before any key file was opened.
+  // A sort mark as the key header's sort flag was read; 0 before any key file was opened.
   char indexSortState = 0;
+
+  bool Unsorted() const { return indexSortState == kUnsortedMark; }
 
   NameIndexEntry& operator[](int position) { return entries.at(static_cast<std::size_t>(position)); }
   const NameIndexEntry& operator[](int position) const {

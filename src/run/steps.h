@@ -12,9 +12,23 @@ enum class Step {
   kBillingCodePromptLine,  // the prompt line again, after a failed check
   kOpenClientFiles,        // from the existence test of the address file
   kOpenFromAddressHeader,  // from the reading of the address header
-  kMissingAddressFile,
-  kMissingKeyFile,
+  kMissingAddressFile,     // argument: the error number of the existence test
+  kMissingKeyFile,         // argument: the same, or 0 for a header without records
   kModuleMenu,
+  // Look-up and browsing.
+  kLookUpPrompt,    // the look-up prompt
+  kLookUpName,      // the look-up of the text in module.answer
+  kShowEntry,       // the entry at currentPosition
+  kReloadEntry,     // the entry of currentKeyRecord, read again
+  kRepaintEntry,    // the entry from the copies held, without reading
+  kCompleteBrowse,  // the end of a pass, then position 1
+  kChangeEntry,     // argument: the line number 1..9
+  kDeleteBillingName,
+  kEraseAddress,
+  // The entry found in print mode, read into the key and address buffers, for the address printout.
+  kPrintAddresses,
+  // Lines 1 to 5 of the entry shown, back to the address copy of the adding dialogue.
+  kOfferAddressCopy,
   kErrorTrap,  // argument: the error number
   kExit,
   kChained,

@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "console/input_helpers.h"
 #include "console/text.h"
 #include "run/locations.h"
-#include "startup/input_helpers.h"
 #include "startup/prerequisite_tests.h"
 
 namespace custaddr {
@@ -36,7 +36,7 @@ bool RefuseAnswer(Module& module, std::string_view answer) {
   Screen& screen = module.screen();
   if (answer.size() > kMaxCodeNameLength) {
     screen.ClearScreen();
-    ShowTooLong(module);
+    ShowTooLong(module.screen());
     return true;
   }
   for (const auto& refused : kRefused) {

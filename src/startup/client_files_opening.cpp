@@ -3,28 +3,37 @@
 #include "ageing/ageing_file.h"
 #include "ageing/ageing_rebuild.h"
 #include "console/dos_error.h"
+#include "console/input_helpers.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
 #include "run/locations.h"
-#include "startup/input_helpers.h"
 #include "startup/period_date_label.h"
 
 namespace custaddr {
 
 namespace {
 // Opening a file for reading is the existence test; any error, whatever its
-// number, counts as a missing file.
-bool FileIsThere(Module& module, int fileHandle, const std::string& name) {
+// number, counts as a missing file. Returns that error's number, or 0.
+int ExistenceTestError(Module& module, int fileHandle, const std::string& name) {
   try {
     module.files.Close(fileHandle);
     module.files.OpenInput(fileHandle, name);
     module.files.Close(fileHandle);
-    return true;
-  } catch (const DosError&) {
-    return false;
+    return 0;
+  } catch (const DosError& error) {
+    return error.Number();
   }
+}
+
+// An existence test can fail on a file that is there (a read error, a drive
+// that answered late). "O" then finds the file with a header that holds
+// clients, and writing new headers would make every one of them
+// unreachable: the error of the test goes to the error trap instead.
+void RefuseToReplace(int existenceError, const std::string& name) {
+  const int number = existenceError != 0 ? existenceError : dos_error::kFileAlreadyExists;
+  throw DosError(number, name + " is there with a header that holds clients");
 }
 
 // The listing of the missing-file dialogues; when it fails (no file matches,
@@ -62,21 +71,27 @@ Answer AskOpenOrReEnter(Module& module) {
   }
 }
 
-// Where the module goes once the files are open. The look-up that a
-// hand-over leads to is not reachable yet, so every way in ends at the module menu.
+// Where the module goes once the files are open: a billing name handed over
+// on the command line is looked up as if typed at the look-up prompt, a
+// billing code name alone leads to that prompt as if L had been chosen.
 Next EnterModule(Module& module) {
   module.location = location::kOpenSummaryFile;
-  if (module.startChoice == 2) module.answer = "L";
-  if (module.startChoice == 2 || module.startChoice == 3) module.startChoice = 0;
+  const int startChoice = module.startChoice;
+  if (startChoice == 2) module.answer = "L";
+  if (startChoice == 3) module.answer = module.startBillingName;
+  if (startChoice == 2 || startChoice == 3) module.startChoice = 0;
   module.screen().ClearScreen();
   OpenSummaryFile(module);
+  if (startChoice == 3) return {Step::kLookUpName};
+  if (startChoice == 2) return {Step::kLookUpPrompt};
   return {Step::kModuleMenu};
 }
 }  // namespace
 
 Next OpenClientFiles(Module& module) {
   module.location = location::kOpenAddressFile;
-  if (!FileIsThere(module, handle::kAddress, module.ClientFile(".ADD"))) return {Step::kMissingAddressFile};
+  const int addressError = ExistenceTestError(module, handle::kAddress, module.ClientFile(".ADD"));
+  if (addressError != 0) return {Step::kMissingAddressFile, addressError};
   OpenAddressFile(module);
   return OpenFromAddressHeader(module);
 }
@@ -86,10 +101,12 @@ Next OpenFromAddressHeader(Module& module) {
   module.addressTopRecord = ReadAddressTopRecord(module);
 
   module.location = location::kOpenKeyFile;
-  if (!FileIsThere(module, handle::kKey, module.ClientFile(".KEY"))) return {Step::kMissingKeyFile};
+  const int keyError = ExistenceTestError(module, handle::kKey, module.ClientFile(".KEY"));
+  if (keyError != 0) return {Step::kMissingKeyFile, keyError};
   OpenKeyFile(module);
   ReadKeyHeader(module);
   if (module.key.topRecord < 1) return {Step::kMissingKeyFile};
+  CheckKeyTopRecord(module);
 
   module.location = location::kAlignAddressHeader;
   AlignAddressHeader(module, module.key.topRecord);
@@ -104,7 +121,7 @@ Next OpenFromAddressHeader(Module& module) {
   return EnterModule(module);
 }
 
-Next MissingAddressFile(Module& module) {
+Next MissingAddressFile(Module& module, int existenceError) {
   Screen& screen = module.screen();
   module.location = location::kMissingAddressFile;
   screen.ClearScreen();
@@ -118,12 +135,12 @@ Next MissingAddressFile(Module& module) {
 
   module.location = location::kNewAddressFile;
   OpenAddressFile(module);
-  module.files.ReadRecord(handle::kAddress, 1);
+  if (ReadAddressTopRecord(module) >= 1) RefuseToReplace(existenceError, module.ClientFile(".ADD"));
   CreateAddressHeader(module);
   return {Step::kOpenFromAddressHeader};
 }
 
-Next MissingKeyFile(Module& module) {
+Next MissingKeyFile(Module& module, int existenceError) {
   Screen& screen = module.screen();
   module.location = location::kMissingKeyFile;
   module.files.Close(handle::kKey);
@@ -142,6 +159,8 @@ Next MissingKeyFile(Module& module) {
   // ageing, summary and address headers start again too.
   module.location = location::kNewKeyFile;
   OpenKeyFile(module);
+  ReadKeyHeader(module);
+  if (module.key.topRecord >= 1) RefuseToReplace(existenceError, module.ClientFile(".KEY"));
   CreateKeyHeader(module);
   OpenAgeingFile(module);
   ResetAgeingHeader(module);

@@ -1,8 +1,8 @@
 #include "startup/error_trap.h"
 
+#include "console/input_helpers.h"
 #include "run/locations.h"
 #include "startup/hand_over.h"
-#include "startup/input_helpers.h"
 
 namespace custaddr {
 

@@ -1,7 +1,9 @@
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <iostream>
-#include <string_view>
+#include <optional>
 
 #include "console/console.h"
 #include "console/printer.h"
@@ -12,10 +14,14 @@
 #include "startup/run_module.h"
 #include "startup/settings.h"
 #include "startup/start_up.h"
+#include "startup/tool_commands.h"
+#include "startup/tool_options.h"
 
 namespace {
 
 constexpr int kSignalExitBase = 128;
+// A usage error, or no terminal to run the module in.
+constexpr int kUsageStatus = 2;
 
 int Run(int argc, char** argv) {
   const custaddr::Settings settings = custaddr::Settings::FromEnvironment();
@@ -52,16 +58,44 @@ int Run(int argc, char** argv) {
   return 1;
 }
 
+// The machine-side commands, which need no terminal; nothing when the
+// module itself is to run.
+std::optional<int> RunTool(const custaddr::ToolRequest& request) {
+  using Kind = custaddr::ToolRequest::Kind;
+  switch (request.kind) {
+    case Kind::kRunModule:
+      return std::nullopt;
+    case Kind::kHelp:
+      std::cout << custaddr::UsageText();
+      return 0;
+    case Kind::kVersion:
+      std::cout << "custaddr " << CUSTADDR_VERSION << "\n";
+      return 0;
+    case Kind::kUsageError:
+      std::cerr << "custaddr: " << request.error << "\n\n" << custaddr::UsageText();
+      return kUsageStatus;
+    case Kind::kCheck:
+      return custaddr::RunCheck(custaddr::DriveMap::FromEnvironment(), request.billingCodeName, std::cout,
+                                std::cerr);
+    case Kind::kExportCsv:
+    case Kind::kExportVcard:
+      return custaddr::RunExport(
+          custaddr::DriveMap::FromEnvironment(), request.billingCodeName,
+          request.kind == Kind::kExportCsv ? custaddr::ExportFormat::kCsv : custaddr::ExportFormat::kVcard,
+          std::cout, std::cerr);
+  }
+  return kUsageStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::cout << custaddr::UsageText();
-    return 0;
-  }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::cout << "custaddr " << CUSTADDR_VERSION << "\n";
-    return 0;
+  if (const std::optional<int> status = RunTool(custaddr::ParseToolOptions(argc, argv))) return *status;
+  // Escape sequences written into a pipe or a file would only garble it.
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::cerr << "custaddr: the module needs a terminal on standard input and output "
+                 "(--check and --export work without one; see --help)\n";
+    return kUsageStatus;
   }
   // Only the character type: the number texts keep their DOS form.
   std::setlocale(LC_CTYPE, "");

@@ -1,10 +1,10 @@
 #include "startup/module_menu.h"
 
+#include "console/input_helpers.h"
 #include "index/key_file_rewrite.h"
 #include "index/sort_name_index.h"
 #include "run/locations.h"
 #include "startup/hand_over.h"
-#include "startup/input_helpers.h"
 
 namespace custaddr {
 
@@ -50,7 +50,8 @@ Next ModuleMenu(Module& module) {
     module.location = location::kChain;
     return HandOver(module, "ZENTRA");
   }
-  // A, L and P lead to dialogues that are not reachable yet.
+  if (choice == "L") return {Step::kLookUpPrompt};
+  // A and P lead to dialogues that are not reachable yet.
   return {Step::kModuleMenu};
 }
 

@@ -1,6 +1,12 @@
 #include "startup/run_module.h"
 
+#include <stdexcept>
+
 #include "console/dos_error.h"
+#include "lookup/change_entry.h"
+#include "lookup/entry_screen.h"
+#include "lookup/lookup_dialogue.h"
+#include "lookup/removal.h"
 #include "startup/billing_code_entry.h"
 #include "startup/client_files_opening.h"
 #include "startup/error_trap.h"
@@ -28,11 +34,35 @@ Next RunStep(Module& module, Next next) {
     case Step::kOpenFromAddressHeader:
       return OpenFromAddressHeader(module);
     case Step::kMissingAddressFile:
-      return MissingAddressFile(module);
+      return MissingAddressFile(module, next.argument);
     case Step::kMissingKeyFile:
-      return MissingKeyFile(module);
+      return MissingKeyFile(module, next.argument);
     case Step::kModuleMenu:
       return ModuleMenu(module);
+    case Step::kLookUpPrompt:
+      return LookUpDialogue(module);
+    case Step::kLookUpName:
+      return LookUpName(module);
+    case Step::kShowEntry:
+      return ShowEntry(module);
+    case Step::kReloadEntry:
+      return ReloadEntry(module);
+    case Step::kRepaintEntry:
+      return RepaintEntry(module);
+    case Step::kCompleteBrowse:
+      return CompleteBrowse(module);
+    case Step::kChangeEntry:
+      return ChangeEntryDialogue(module, next.argument);
+    case Step::kDeleteBillingName:
+      return DeleteBillingName(module);
+    case Step::kEraseAddress:
+      return EraseAddress(module);
+    case Step::kPrintAddresses:
+      // Reached only with printMode on, which the print menu sets.
+      throw std::logic_error("the address printout is not built yet");
+    case Step::kOfferAddressCopy:
+      // Reached only with addressCopyFlag set, which the adding dialogue sets.
+      throw std::logic_error("the address copy is not built yet");
     case Step::kErrorTrap:
       return ErrorTrap(module, next.argument, module.location);
     case Step::kExit:

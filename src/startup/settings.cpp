@@ -46,24 +46,4 @@ std::unique_ptr<PrinterPort> Settings::MakePrinterPort() const {
   return MakeFilePrinterPort(printer);
 }
 
-std::string UsageText() {
-  return "Usage: custaddr [BILLING-CODE-NAME [BILLING-NAME]]\n"
-         "       custaddr --help | --version\n"
-         "\n"
-         "The customer address module of the billing system. It reads the data drive\n"
-         "and the screen colours from the file DISKDRVE in the current folder.\n"
-         "A billing code name on the command line opens its client files at once.\n"
-         "\n"
-         "Settings (environment):\n"
-         "  CUSTADDR_DRIVE_A .. CUSTADDR_DRIVE_Z  folder of a drive letter, e.g. "
-         "CUSTADDR_DRIVE_B=/srv/billing\n"
-         "                                        (a drive without a setting is the current folder)\n"
-         "  CUSTADDR_PROGRAMS   folder holding ZENTRA, TARVOS and SUMVOX\n"
-         "                      (default: the folder that holds custaddr)\n"
-         "  CUSTADDR_PRINTER    file the printouts are appended to, or |command to pipe\n"
-         "                      each printout to, e.g. '|lp -d office' (default: PRINTER.TXT)\n"
-         "  CUSTADDR_PRINTER_ENCODING  utf-8: the printout in UTF-8 (the default);\n"
-         "                      cp437: the bytes unchanged, for a printer that expects code page 437\n";
-}
-
 }  // namespace custaddr

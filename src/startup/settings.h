@@ -13,8 +13,9 @@ namespace custaddr {
 
 // The machine's settings, from the environment:
 //   CUSTADDR_DRIVE_A .. CUSTADDR_DRIVE_Z  the folder of a drive letter (default: the current folder)
-//   CUSTADDR_PROGRAMS                     the folder of ZENTRA, TARVOS and SUMVOX (default: this program's
-//   folder) CUSTADDR_PRINTER                      a file to append to, or "|command" to pipe each printout to
+//   CUSTADDR_PROGRAMS                     the folder of ZENTRA, TARVOS and SUMVOX
+//                                         (default: this program's folder)
+//   CUSTADDR_PRINTER                      a file to append to, or "|command" to pipe each printout to
 //                                         (default: PRINTER.TXT in the current folder)
 //   CUSTADDR_PRINTER_ENCODING             utf-8 (the default) or cp437, the bytes as stored
 struct Settings {
@@ -31,8 +32,5 @@ struct Settings {
 // CUSTADDR_PRINTER_ENCODING's value, in any case; empty is UTF-8.
 // std::runtime_error for any other value.
 PrinterEncoding ParsePrinterEncoding(std::string_view value);
-
-// The usage text of --help, the settings included.
-std::string UsageText();
 
 }  // namespace custaddr

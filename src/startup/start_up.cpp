@@ -1,5 +1,8 @@
 #include "startup/start_up.h"
 
+#include <cwchar>
+
+#include "console/cp437.h"
 #include "console/text.h"
 #include "run/locations.h"
 
@@ -65,11 +68,30 @@ CommandLine ParseCommandLine(std::string_view tail) {
   return result;
 }
 
+std::string TerminalTextToCp437(std::string_view text) {
+  std::string cp437;
+  std::mbstate_t state{};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    wchar_t character = 0;
+    const std::size_t used = std::mbrtowc(&character, text.data() + at, text.size() - at, &state);
+    if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2) || used == 0) {
+      cp437 += text[at];
+      ++at;
+      state = {};
+      continue;
+    }
+    if (const auto byte = UnicodeToCp437(static_cast<char32_t>(character))) cp437 += static_cast<char>(*byte);
+    at += used;
+  }
+  return cp437;
+}
+
 std::string CommandTail(int argc, const char* const* argv) {
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
-    tail += argv[i];
+    tail += TerminalTextToCp437(argv[i]);
   }
   const std::size_t first = tail.find_first_not_of(' ');
   return first == std::string::npos ? std::string() : tail.substr(first);

@@ -19,7 +19,14 @@ struct CommandLine {
 // billing name run together, as the sibling programs hand them over.
 CommandLine ParseCommandLine(std::string_view tail);
 
-// The tail as the program sees it: the arguments joined by one blank, without leading blanks.
+// A text in the terminal's encoding (the character type of the locale) as
+// CP437, as typed keys are turned into it: a character CP437 lacks is
+// dropped, and a byte that is no character of the encoding is kept as it
+// is, since it is most likely a name already written in CP437.
+std::string TerminalTextToCp437(std::string_view text);
+
+// The tail as the module takes it: the arguments in CP437, joined by one
+// blank, without leading blanks.
 std::string CommandTail(int argc, const char* const* argv);
 
 // Screen set-up, DISKDRVE, the command line; returns where the module begins.

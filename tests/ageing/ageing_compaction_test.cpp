@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <vector>
 
 #include "ageing_fixture.h"
 #include "console/dos_error.h"
+#include "files/encoding.h"
+#include "support/faulty_disk.h"
 
 namespace custaddr::test {
 namespace {
@@ -82,7 +86,7 @@ TEST(AgeingCompactionTest, LeftoversOfAnEarlierFailureDoNotBlockIt) {
   harness.folder.Write("ACME.AGE", OldAgeingFile(" 1"));
   const std::string backup = Padded("AN OLD AGEING FILE UNDER THE BACKUP NAME", 96 * 3);
   harness.folder.Write("ABBCCDD", backup);
-  // Longer than the new copy: its records past the copy must not reach a new client.
+  // Longer than the new copy: nothing of it may reach a client.
   harness.folder.Write("NEWAGEXX.AGE", Padded("HALF A COPY", 96 * 6));
   OpenAcmeKeyFile(harness);
 
@@ -93,7 +97,7 @@ TEST(AgeingCompactionTest, LeftoversOfAnEarlierFailureDoNotBlockIt) {
   EXPECT_EQ(RecordOf(ageing, 96, 2), kDates);
   EXPECT_EQ(RecordOf(ageing, 96, 3), OldRecord(57));
   EXPECT_EQ(RecordOf(ageing, 96, 4), OldRecord(130));
-  EXPECT_EQ(RecordOf(ageing, 96, 5), ZeroRecord(96));
+  EXPECT_EQ(ageing.size(), 96U * 4);
   EXPECT_EQ(harness.folder.Read("ABBCCDD"), backup);
   EXPECT_FALSE(harness.folder.Exists("NEWAGEXX.AGE"));
 }
@@ -131,6 +135,133 @@ TEST(AgeingCompactionTest, AKeyFileWithoutNamesEndsInARebuild) {
   EXPECT_EQ(harness.Line(2), kZone + "--- NEW FILE WRITTEN ---");
   EXPECT_EQ(harness.Line(3), kZone + "Please Wait -- Housekeeping");
   EXPECT_EQ(harness.Line(4), " -  -");
+}
+
+// Four clients due for compaction: two share old record 57, one has none.
+const std::vector<int> kOldNumbers = {57, 0, 130, 57};
+
+void WriteDueFiles(Harness& harness) {
+  std::string key = KeyHeaderBytes(" 5", 5, "S ");
+  for (std::size_t i = 0; i < kOldNumbers.size(); ++i) {
+    key += KeyRecordBytes("CLIENT" + std::to_string(i), static_cast<int>(i) + 2, kOldNumbers[i]);
+  }
+  harness.folder.Write("ACME.KEY", key);
+  harness.folder.Write("ACME.AGE", OldAgeingFile(" 2"));
+}
+
+// Opens the key file and the ageing file as the start-up does.
+void OpenAcme(Harness& harness) {
+  OpenAcmeKeyFile(harness);
+  OpenAgeingFile(harness.module);
+}
+
+// Every client's own figures, as its key record leads to them now.
+std::vector<std::string> FiguresOfEachClient(Harness& harness) {
+  const std::string key = harness.folder.Read("ACME.KEY");
+  const std::string ageing = harness.folder.Read("ACME.AGE");
+  std::vector<std::string> figures;
+  for (std::size_t i = 0; i < kOldNumbers.size(); ++i) {
+    const std::string record = RecordOf(key, 57, static_cast<int>(i) + 2);
+    const int ageingRecordNo = DecodeInt16(std::string_view(record).substr(54, 2));
+    figures.push_back(ageingRecordNo < 3 ? "NONE" : RecordOf(ageing, 96, ageingRecordNo));
+  }
+  return figures;
+}
+
+std::vector<std::string> OwnFigures() {
+  std::vector<std::string> figures;
+  for (const int oldNo : kOldNumbers) figures.push_back(oldNo < 3 ? "NONE" : OldRecord(oldNo));
+  return figures;
+}
+
+// A disk error or a kill at any call of the compaction (the writes, flushes
+// and the rename included): the next opening gives every client its own
+// figures and leaves exactly the files of a compaction that was not disturbed.
+TEST(AgeingCompactionTest, ADiskErrorOrAKillAnywhereLeavesEveryClientItsOwnFiguresAtTheNextOpening) {
+  Harness clean;
+  WriteDueFiles(clean);
+  OpenAcmeKeyFile(clean);
+  const FaultyDisk::Counts before = clean.disk.AllCounts();
+  OpenAgeingFile(clean.module);
+  ASSERT_EQ(FiguresOfEachClient(clean), OwnFigures());
+  const std::string cleanKey = clean.folder.Read("ACME.KEY");
+  const std::string cleanAgeing = clean.folder.Read("ACME.AGE");
+  const std::vector<DiskFault> faults = FaultsAtEveryCall(before, clean.disk.AllCounts());
+  ASSERT_GE(faults.size(), 40U);
+
+  for (const DiskFault& fault : faults) {
+    SCOPED_TRACE(fault.Describe());
+    Harness harness;
+    WriteDueFiles(harness);
+    OpenAcmeKeyFile(harness);
+    fault.ArmOn(harness.disk);
+    if (fault.stop) {
+      EXPECT_THROW(OpenAgeingFile(harness.module), RunStopped);
+    } else {
+      EXPECT_THROW(OpenAgeingFile(harness.module), DosError);
+    }
+
+    harness.disk.ClearFaults();
+    harness.files.CloseAll();
+    OpenAcme(harness);
+
+    EXPECT_EQ(FiguresOfEachClient(harness), OwnFigures());
+    EXPECT_EQ(harness.folder.Read("ACME.KEY"), cleanKey);
+    EXPECT_EQ(harness.folder.Read("ACME.AGE"), cleanAgeing);
+  }
+}
+
+// NEWAGEXX.AGE is the usual name of the copy, and also the ageing file of a
+// billing code NEWAGEXX, which the command line can hand over: neither the
+// code's own file nor another code's is ever taken for the copy.
+TEST(AgeingCompactionTest, TheAgeingFileOfBillingCodeNewagexxIsNeverTakenForTheCopy) {
+  for (const bool compactingNewagexx : {true, false}) {
+    SCOPED_TRACE(compactingNewagexx ? "NEWAGEXX compacted" : "ACME compacted beside NEWAGEXX");
+    Harness harness;
+    std::string key = KeyHeaderBytes(" 5", 5, "S ");
+    for (std::size_t i = 0; i < kOldNumbers.size(); ++i) {
+      key += KeyRecordBytes("CLIENT" + std::to_string(i), static_cast<int>(i) + 2, kOldNumbers[i]);
+    }
+    const std::string newagexxAgeing = compactingNewagexx ? OldAgeingFile(" 2") : OldAgeingFile(" 3");
+    harness.folder.Write("NEWAGEXX.KEY", compactingNewagexx ? key : KeyFileBytes({57}));
+    harness.folder.Write("NEWAGEXX.AGE", newagexxAgeing);
+    harness.folder.Write("ACME.KEY", key);
+    harness.folder.Write("ACME.AGE", OldAgeingFile(" 2"));
+    harness.module.dataDrive = "B";
+    harness.module.billingCodeName = compactingNewagexx ? "NEWAGEXX" : "ACME";
+    OpenKeyFile(harness.module);
+    ReadKeyHeader(harness.module);
+
+    OpenAgeingFile(harness.module);
+
+    const std::string compacted = compactingNewagexx ? "NEWAGEXX.AGE" : "ACME.AGE";
+    const std::string ageing = harness.folder.Read(compacted);
+    EXPECT_EQ(RecordOf(ageing, 96, 1), AgeingHeader(" 6", " 4", " 2", kSiblingFields));
+    EXPECT_EQ(RecordOf(ageing, 96, 3), OldRecord(57));
+    EXPECT_EQ(RecordOf(ageing, 96, 5), OldRecord(130));
+    EXPECT_EQ(RecordOf(ageing, 96, 6), OldRecord(57));
+    if (!compactingNewagexx) {
+      EXPECT_EQ(harness.folder.Read("NEWAGEXX.AGE"), newagexxAgeing);
+    }
+    EXPECT_FALSE(harness.folder.Exists("NEWAGEXX"));
+  }
+}
+
+// Leftovers of the copy's name, planted as links, lead no write outside the
+// drive's folder, and the ageing file ends as a file of its own.
+TEST(AgeingCompactionTest, ALeftoverLinkInPlaceOfTheCopyLeadsNowhere) {
+  Harness harness;
+  TempFolder outside;
+  outside.Write("PRECIOUS", "NOT TO BE WRITTEN");
+  WriteDueFiles(harness);
+  std::filesystem::create_symlink(outside.path() / "PRECIOUS", harness.folder.path() / "NEWAGEXX.AGE");
+
+  OpenAcme(harness);
+
+  EXPECT_EQ(outside.Read("PRECIOUS"), "NOT TO BE WRITTEN");
+  EXPECT_FALSE(std::filesystem::is_symlink(harness.folder.path() / "ACME.AGE"));
+  EXPECT_EQ(FiguresOfEachClient(harness), OwnFigures());
+  EXPECT_FALSE(harness.folder.Exists("NEWAGEXX.AGE"));
 }
 
 }  // namespace

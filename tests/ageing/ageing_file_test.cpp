@@ -37,6 +37,16 @@ TEST(AgeingFileTest, OpeningCompactsRebuildsOrRepairsTheHeader) {
       {" 10", " 8", " 4", Housekeeping::kNone, 10, 8, 4},
       {"", "", "", Housekeeping::kRebuilt, 5, 3, 1},
       {" 2", " 0", " 4", Housekeeping::kRebuilt, 5, 3, 1},
+      // Damaged counts: a lastUsedRecord below 3 is rebuilt; a count no
+      // record number can reach is counted afresh by the compaction.
+      {"-9E9", " 50", " 2", Housekeeping::kRebuilt, 5, 3, 1},
+      {"-1E999", " 1", " 2", Housekeeping::kRebuilt, 5, 3, 1},
+      {" 150", "-9E9", " 2", Housekeeping::kCompacted, 5, 3, 2},
+      {" 150", "9E9", " 2", Housekeeping::kCompacted, 5, 3, 2},
+      {"9E9", " 50", " 2", Housekeeping::kCompacted, 5, 3, 2},
+      {"1E999", "1E999", " 2", Housekeeping::kCompacted, 5, 3, 2},
+      {" 10", " 8", "-1E999", Housekeeping::kNone, 10, 8, 1},
+      {" 10", " 8", "9E9", Housekeeping::kNone, 10, 8, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.lastUsedRecord) + "/" + c.inUseCount + "/" + c.currentPeriod);

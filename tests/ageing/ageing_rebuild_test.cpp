@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ageing_fixture.h"
+#include "console/dos_error.h"
 #include "records/address_file.h"
 #include "records/summary_file.h"
+#include "support/faulty_disk.h"
 
 namespace custaddr::test {
 namespace {
@@ -61,6 +63,47 @@ TEST(AgeingRebuildTest, AMissingHeaderGivesEveryKeyRecordAFreshRecord) {
     EXPECT_EQ(harness.FindShownRow("Please Wait -- Housekeeping"), 1) << "drawn while the rebuild runs";
     EXPECT_EQ(harness.Line(2), c.marks);
     EXPECT_EQ(harness.screen().CursorRow(), 3);
+  }
+}
+
+// A disk error or a kill at any call of the rebuild: the header reads below 3
+// until everything else is done, so the next opening rebuilds again and ends
+// as a rebuild that was never disturbed.
+TEST(AgeingRebuildTest, ADiskErrorOrAKillAnywhereEndsInTheSameRebuildAtTheNextOpening) {
+  const std::string key =
+      KeyHeaderBytes(" 3", 3, "S ") + KeyRecordBytes("SMITH", 2, 9) + KeyRecordBytes("JONES", 3, 130);
+  const auto prepare = [&](Harness& harness) {
+    harness.folder.Write("ACME.KEY", key);
+    harness.folder.Write("ACME.AGE", AgeingHeader("", "", " 3") + OldRecord(2) + OldRecord(3));
+    OpenAcmeKeyFile(harness);
+  };
+  Harness clean;
+  prepare(clean);
+  const FaultyDisk::Counts before = clean.disk.AllCounts();
+  OpenAgeingFile(clean.module);
+  const std::vector<DiskFault> faults = FaultsAtEveryCall(before, clean.disk.AllCounts());
+  ASSERT_GE(faults.size(), 20U);
+
+  for (const DiskFault& fault : faults) {
+    SCOPED_TRACE(fault.Describe());
+    Harness harness;
+    prepare(harness);
+    fault.ArmOn(harness.disk);
+    try {
+      OpenAgeingFile(harness.module);
+      ADD_FAILURE() << "the fault did not stop the rebuild";
+    } catch (const DosError&) {
+      EXPECT_FALSE(fault.stop);
+    } catch (const RunStopped&) {
+      EXPECT_TRUE(fault.stop);
+    }
+
+    harness.disk.ClearFaults();
+    harness.files.CloseAll();
+    OpenAcmeKeyFile(harness);
+    OpenAgeingFile(harness.module);
+    EXPECT_EQ(harness.folder.Read("ACME.KEY"), clean.folder.Read("ACME.KEY"));
+    EXPECT_EQ(harness.folder.Read("ACME.AGE"), clean.folder.Read("ACME.AGE"));
   }
 }
 

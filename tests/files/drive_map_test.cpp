@@ -32,7 +32,11 @@ TEST(ParseDosFileNameTest, SplitsAndCutsNamesAsDosDoes) {
       {"ABCDEFGHIJ.KEYS", 0, "ABCDEFGH", "KEY", "ABCDEFGH.KEY"},
       {"B:NEWAGEXX.AGE", 'B', "NEWAGEXX", "AGE", "NEWAGEXX.AGE"},
       {"NAME.", 0, "NAME", "", "NAME"},
-      {"b:m\x81ller.add", 'B', "m\x81ller", "add", "M\x81LLER.ADD"},
+      // CP437 bytes inside, UTF-8 on the host: u-umlaut is 0x81 in CP437.
+      {"b:m\x81ller.add", 'B', "m\x81ller", "add", "M\xC3\xBCLLER.ADD"},
+      // Eight characters are kept, never seven and a half.
+      {"A\x8E\x8E\x8E\x8E\x8E\x8E\x8E\x8E.KEY", 0, "A\x8E\x8E\x8E\x8E\x8E\x8E\x8E", "KEY",
+       "A\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84.KEY"},
       {"A-1_(X)!.$#~", 0, "A-1_(X)!", "$#~", "A-1_(X)!.$#~"},
   };
   for (const Case& c : kCases) {
@@ -47,9 +51,37 @@ TEST(ParseDosFileNameTest, SplitsAndCutsNamesAsDosDoes) {
 // Whatever DOS refuses is refused here too, so no name reaches outside its folder.
 TEST(ParseDosFileNameTest, RefusesBadDrivesAndCharactersWithError64) {
   const std::string_view kCases[] = {
-      "BB:X", "1:X", ":X", "", "B:", ".KEY", "B:.KEY", "..", "../X", "A/B", "A\\B", "A B", "A*.KEY",
-      "A?.KEY", "A.K*", "A\x01", "A\x7f", "A.B.C", "B:A:B", "A\"", "A<", "A>", "A|", "A+", "A=", "A;",
-      "A,", "A[", "A]", "A.K:Y", std::string_view("A\0B", 3),
+      "BB:X",
+      "1:X",
+      ":X",
+      "",
+      "B:",
+      ".KEY",
+      "B:.KEY",
+      "..",
+      "../X",
+      "A/B",
+      "A\\B",
+      "A B",
+      "A*.KEY",
+      "A?.KEY",
+      "A.K*",
+      "A\x01",
+      "A\x7f",
+      "A.B.C",
+      "B:A:B",
+      "A\"",
+      "A<",
+      "A>",
+      "A|",
+      "A+",
+      "A=",
+      "A;",
+      "A,",
+      "A[",
+      "A]",
+      "A.K:Y",
+      std::string_view("A\0B", 3),
   };
   for (const std::string_view dosName : kCases) {
     EXPECT_EQ(ErrorNumberOf([&] { ParseDosFileName(dosName); }), dos_error::kBadFileName) << dosName;
@@ -119,6 +151,61 @@ TEST_F(DriveMapTest, ResolveExistingRefusesMissingFilesAndFolders) {
   EXPECT_EQ(ErrorNumberOf([&] { drives.ResolveExisting("B:NONE.ADD"); }), dos_error::kFileNotFound);
   EXPECT_EQ(ErrorNumberOf([&] { drives.ResolveExisting("B:SUB.ADD"); }), dos_error::kFileNotFound);
   EXPECT_EQ(ErrorNumberOf([&] { drives.ResolveExisting("B:BAD NAME"); }), dos_error::kBadFileName);
+}
+
+// The module holds names in CP437 (0x8E is A-umlaut); the host holds them in
+// UTF-8, and files named in CP437 bytes by DOS-era tools are still found.
+TEST_F(DriveMapTest, NamesBeyondAsciiAreUtf8OnTheHostAndCp437NamesAreStillFound) {
+  drives.SetFolder('B', data.path());
+  data.Write(
+      "\x8E"
+      "BC.KEY",
+      "k");
+  data.Write(
+      "\xC3\x84"
+      "bc.sum",
+      "s");
+  struct Case {
+    std::string_view dosName;
+    std::string_view hostName;
+  };
+  const Case kCases[] = {
+      {"B:\x8E"
+       "BC.KEY",
+       "\x8E"
+       "BC.KEY"},
+      {"B:\x8E"
+       "bc.key",
+       "\x8E"
+       "BC.KEY"},
+      {"B:\x8E"
+       "BC.SUM",
+       "\xC3\x84"
+       "bc.sum"},
+      {"B:\x8E"
+       "BC.ADD",
+       "\xC3\x84"
+       "BC.ADD"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(drives.Resolve(c.dosName), data.path() / c.hostName) << c.dosName;
+}
+
+TEST_F(DriveMapTest, AFileToBeWrittenMayNotBeALinkLeadingOutsideTheDrive) {
+  drives.SetFolder('B', data.path());
+  other.Write("ELSEWHERE", "x");
+  data.Write("REAL.KEY", "k");
+  fs::create_directory(data.path() / "SUB");
+  fs::create_symlink(other.path() / "ELSEWHERE", data.path() / "OUT.KEY");
+  fs::create_symlink(other.path() / "MISSING", data.path() / "DANGLING.KEY");
+  fs::create_symlink("../" / other.path().filename() / "ELSEWHERE", data.path() / "UP.KEY");
+  fs::create_symlink("REAL.KEY", data.path() / "IN.KEY");
+  fs::create_symlink("SUB/NEW.KEY", data.path() / "INSUB.KEY");
+  EXPECT_EQ(ErrorNumberOf([&] { drives.ResolveForWriting("B:OUT.KEY"); }), dos_error::kPathAccessError);
+  EXPECT_EQ(ErrorNumberOf([&] { drives.ResolveForWriting("B:DANGLING.KEY"); }), dos_error::kPathAccessError);
+  EXPECT_EQ(ErrorNumberOf([&] { drives.ResolveForWriting("B:UP.KEY"); }), dos_error::kPathAccessError);
+  EXPECT_EQ(drives.ResolveForWriting("B:IN.KEY"), data.path() / "IN.KEY");
+  EXPECT_EQ(drives.ResolveForWriting("B:INSUB.KEY"), data.path() / "INSUB.KEY");
+  EXPECT_EQ(drives.ResolveForWriting("B:REAL.KEY"), data.path() / "REAL.KEY");
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ TEST(EncodingTest, Int16BytesAreLittleEndianModulo65536) {
     int decoded;
   };
   const Case kCases[] = {
-      {0, "\x00\x00"s, 0},           {-1, "\xff\xff"s, -1},          {258, "\x02\x01"s, 258},
-      {32000, "\x00\x7d"s, 32000},   {32767, "\xff\x7f"s, 32767},    {-32768, "\x00\x80"s, -32768},
-      {40000, "\x40\x9c"s, -25536},  {65536 + 5, "\x05\x00"s, 5},
+      {0, "\x00\x00"s, 0},          {-1, "\xff\xff"s, -1},       {258, "\x02\x01"s, 258},
+      {32000, "\x00\x7d"s, 32000},  {32767, "\xff\x7f"s, 32767}, {-32768, "\x00\x80"s, -32768},
+      {40000, "\x40\x9c"s, -25536}, {65536 + 5, "\x05\x00"s, 5},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(EncodeInt16(c.value), c.bytes) << c.value;

@@ -39,6 +39,7 @@ class FileSystemTest : public ::testing::Test {
 
   test::TempFolder data;
   DriveMap drives;
+  FileTable files{drives};
   Screen screen;
 };
 
@@ -59,6 +60,25 @@ TEST_F(FileSystemTest, ListFilesPrintsEighteenCharacterColumnsThenTheFreeBytes) 
   EXPECT_TRUE(std::regex_match(Line(4), std::regex(" [0-9]+ Bytes free"))) << Line(4);
   EXPECT_EQ(screen.CursorRow(), 5);
   EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+// Names beyond ASCII show in CP437 whether the host holds them in UTF-8 or
+// in the CP437 bytes of DOS-era tools; their width counts characters.
+TEST_F(FileSystemTest, ListFilesShowsNamesBeyondAsciiInCp437) {
+  data.Write(
+      "\xC3\x84"
+      "BC.ADD",
+      "");
+  data.Write(
+      "\x99"
+      "L.ADD",
+      "");
+  data.Write("\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84.ADD", "");
+  ListFiles(screen, drives, "B:*.ADD");
+  EXPECT_EQ(Line(2),
+            "\x8E"
+            "BC     .ADD      \x8E\x8E\x8E\x8E\x8E\x8E\x8E\x8E.ADD      \x99"
+            "L      .ADD");
 }
 
 // Patterns match as DOS matched them against blank-padded 8.3 names.
@@ -109,16 +129,16 @@ TEST_F(FileSystemTest, ListFilesRefusesEmptyListingsBadPatternsAndMissingDrives)
 TEST_F(FileSystemTest, DeleteFileFindsTheNameInAnyCase) {
   data.Write("Smith.Key", "k");
   fs::create_directory(data.path() / "SUB");
-  DeleteFile(drives, "B:SMITH.KEY");
+  DeleteFile(files, "B:SMITH.KEY");
   EXPECT_FALSE(data.Exists("Smith.Key"));
-  EXPECT_EQ(ErrorNumberOf([&] { DeleteFile(drives, "B:SMITH.KEY"); }), dos_error::kFileNotFound);
-  EXPECT_EQ(ErrorNumberOf([&] { DeleteFile(drives, "B:SUB"); }), dos_error::kFileNotFound);
-  EXPECT_EQ(ErrorNumberOf([&] { DeleteFile(drives, "B:A/B"); }), dos_error::kBadFileName);
+  EXPECT_EQ(ErrorNumberOf([&] { DeleteFile(files, "B:SMITH.KEY"); }), dos_error::kFileNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { DeleteFile(files, "B:SUB"); }), dos_error::kFileNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { DeleteFile(files, "B:A/B"); }), dos_error::kBadFileName);
 }
 
 TEST_F(FileSystemTest, RenameFileGivesTheNewNameInCapitals) {
   data.Write("smith.key", "old key");
-  RenameFile(drives, "B:SMITH.KEY", "b:ababab");
+  RenameFile(files, "B:SMITH.KEY", "b:ababab");
   EXPECT_FALSE(data.Exists("smith.key"));
   EXPECT_EQ(data.Read("ABABAB"), "old key");
 }
@@ -139,7 +159,7 @@ TEST_F(FileSystemTest, RenameFileRefusesAMissingSourceAndAnExistingTarget) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.oldName) + " -> " + std::string(c.newName));
-    EXPECT_EQ(ErrorNumberOf([&] { RenameFile(drives, c.oldName, c.newName); }), c.error);
+    EXPECT_EQ(ErrorNumberOf([&] { RenameFile(files, c.oldName, c.newName); }), c.error);
   }
   EXPECT_EQ(data.Read("TMPFLE"), "new");
   EXPECT_EQ(data.Read("smith.key"), "old");
@@ -157,13 +177,13 @@ TEST_F(FileSystemTest, ReplaceFilePutsTheSourceInPlaceOfTheTarget) {
     SCOPED_TRACE(std::string(c.existing));
     if (!c.existing.empty()) data.Write(c.existing, "old");
     data.Write("TMPFLE", "new");
-    ReplaceFile(drives, "B:TMPFLE", "B:SMITH.KEY");
+    ReplaceFile(files, "B:TMPFLE", "B:SMITH.KEY");
     EXPECT_FALSE(data.Exists("TMPFLE"));
     EXPECT_EQ(data.Read(c.replaced), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), fs::directory_iterator()), 1);
     data.Remove(c.replaced);
   }
-  EXPECT_EQ(ErrorNumberOf([&] { ReplaceFile(drives, "B:TMPFLE", "B:SMITH.KEY"); }), dos_error::kFileNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { ReplaceFile(files, "B:TMPFLE", "B:SMITH.KEY"); }), dos_error::kFileNotFound);
 }
 
 TEST_F(FileSystemTest, FileExistsIgnoresCaseAndFolders) {

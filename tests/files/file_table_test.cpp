@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/dos_error.h"
 #include "support/error_number.h"
+#include "support/faulty_disk.h"
 #include "support/harness.h"
 
 namespace custaddr {
@@ -188,6 +191,64 @@ TEST_F(FileTableTest, CloseFreesAHandleAndCloseAllFreesEveryOne) {
   files.CloseAll();
   for (const int handle : {1, 2, 8}) EXPECT_FALSE(files.IsOpen(handle)) << handle;
   EXPECT_EQ(ErrorNumberOf([&] { files.ReadRecord(8, 1); }), dos_error::kBadFileNumber);
+}
+
+// A temporary file starts empty and regular in the drive's folder: a
+// leftover of the name in any case goes, and a link goes itself.
+TEST_F(FileTableTest, ANewRecordFileReplacesLeftoversAndLinksOfItsName) {
+  test::TempFolder outside;
+  outside.Write("PRECIOUS", "NOT TO BE WRITTEN");
+  data.Write("tmpfle", "AN OLD ATTEMPT");
+  std::filesystem::create_symlink(outside.path() / "PRECIOUS", data.path() / "TMPFLE");
+
+  files.OpenNewRecordFile(3, "B:TMPFLE", 4);
+  files.SetBuffer(3, "NEW!");
+  files.WriteRecord(3, 1);
+  files.Close(3);
+
+  EXPECT_FALSE(std::filesystem::is_symlink(data.path() / "TMPFLE"));
+  EXPECT_EQ(data.Read("TMPFLE"), "NEW!");
+  EXPECT_FALSE(data.Exists("tmpfle"));
+  EXPECT_EQ(outside.Read("PRECIOUS"), "NOT TO BE WRITTEN");
+}
+
+TEST_F(FileTableTest, ARecordFileIsNotOpenedThroughALinkLeadingOutsideTheDrive) {
+  test::TempFolder outside;
+  outside.Write("PRECIOUS", "NOT TO BE WRITTEN");
+  std::filesystem::create_symlink(outside.path() / "PRECIOUS", data.path() / "ACME.KEY");
+  EXPECT_EQ(ErrorNumberOf([&] { files.OpenRecordFile(2, "B:ACME.KEY", 57); }), dos_error::kPathAccessError);
+  EXPECT_FALSE(files.IsOpen(2));
+  EXPECT_EQ(outside.Read("PRECIOUS"), "NOT TO BE WRITTEN");
+}
+
+// The disk's errors reach the dialogues as the DOS numbers the operator sees.
+TEST_F(FileTableTest, DiskErrorsBecomeDosErrors) {
+  struct Case {
+    DiskCall call;
+    int errnoValue;
+    int error;
+  };
+  const Case kCases[] = {
+      {DiskCall::kWrite, ENOSPC, dos_error::kDiskFull},
+      {DiskCall::kWrite, EROFS, dos_error::kPermissionDenied},
+      {DiskCall::kWrite, EIO, dos_error::kDiskNotReady},
+      {DiskCall::kRead, EIO, dos_error::kDiskNotReady},
+      {DiskCall::kFlush, EIO, dos_error::kDiskNotReady},
+      {DiskCall::kOpen, EACCES, dos_error::kPermissionDenied},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(DiskCallName(c.call));
+    test::FaultyDisk disk;
+    FileTable table(drives, disk);
+    disk.FailAt(c.call, 1, c.errnoValue);
+    const int error = ErrorNumberOf([&] {
+      table.OpenRecordFile(1, "B:F.DAT", 4);
+      table.ReadRecord(1, 1);
+      table.WriteRecord(1, 1);
+      table.Sync(1);
+    });
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace

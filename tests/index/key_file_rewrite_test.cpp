@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "console/dos_error.h"
 #include "index/sort_name_index.h"
 #include "index_fixture.h"
+#include "support/faulty_disk.h"
 
 namespace custaddr::test {
 namespace {
@@ -113,7 +115,7 @@ TEST(KeyFileRewriteTest, ASortedKeyFileIsLeftAlone) {
 }
 
 // The exit sorts first; a backup name and a longer TMPFLE left by a rewrite
-// that once stopped half-way change nothing but the dead tail behind topRecord.
+// that once stopped half-way leave no trace in the new key file.
 TEST(KeyFileRewriteTest, ExitSortRewritesDespiteLeftoversOfAnEarlierFailure) {
   Harness harness;
   const std::string oldFile = OldKeyFile({"SMITH", kRemoved, "ADAMS"});
@@ -131,9 +133,8 @@ TEST(KeyFileRewriteTest, ExitSortRewritesDespiteLeftoversOfAnEarlierFailure) {
   SortNameIndex(harness.module);
   RewriteKeyFile(harness.module);
 
-  EXPECT_EQ(harness.folder.Read("ACME.KEY"), KeyHeaderBytes(" 3", 3, "S ") + RecordOf(oldFile, kLength, 4) +
-                                                 RecordOf(oldFile, kLength, 2) + staleRecord + staleRecord +
-                                                 staleRecord);
+  EXPECT_EQ(harness.folder.Read("ACME.KEY"),
+            KeyHeaderBytes(" 3", 3, "S ") + RecordOf(oldFile, kLength, 4) + RecordOf(oldFile, kLength, 2));
   EXPECT_EQ(harness.folder.Read("ABABAB"), "AN OLD KEY FILE");
   EXPECT_FALSE(harness.folder.Exists("TMPFLE"));
   EXPECT_EQ(harness.Line(2), kZone + " --- NEW FILE WRITTEN ---");
@@ -162,6 +163,70 @@ TEST(KeyFileRewriteTest, AFailureWhileWritingLeavesTheKeyFileAsItWas) {
   EXPECT_EQ(harness.Line(3), kZone + "--- THIS MAY TAKE A WHILE, PLEASE WAIT ---");
   EXPECT_EQ(harness.FindShownRow("PLEASE WAIT"), 3) << "the notice is drawn before the copy begins";
   EXPECT_TRUE(harness.module.rewriteOnExit);
+}
+
+// The rewrite of ACME's unsorted key file JONES, removed, ADAMS.
+const Entries kRewriteIndex = {{"ADAMS", 4}, {"JONES", 2}, {kRemoved, 0}};
+
+void StartRewrite(Harness& harness, const std::string& oldFile) {
+  harness.folder.Write("ACME.KEY", oldFile);
+  OpenAcmeKeyFile(harness);
+  SetIndex(harness.module.nameIndex, kRewriteIndex);
+  harness.module.rewriteOnExit = true;
+}
+
+// A disk error or a kill at any call: the key file's name holds the whole old
+// file or the whole new one, and the next exit's rewrite ends as one that
+// was never disturbed.
+TEST(KeyFileRewriteTest, ADiskErrorOrAKillAnywhereLeavesTheOldFileOrTheNewOne) {
+  const std::string oldFile = OldKeyFile({"JONES", kRemoved, "ADAMS"});
+  Harness clean;
+  StartRewrite(clean, oldFile);
+  const FaultyDisk::Counts before = clean.disk.AllCounts();
+  RewriteKeyFile(clean.module);
+  const std::string newFile = clean.folder.Read("ACME.KEY");
+  const std::vector<DiskFault> faults = FaultsAtEveryCall(before, clean.disk.AllCounts());
+  ASSERT_GE(faults.size(), 16U);
+
+  for (const DiskFault& fault : faults) {
+    SCOPED_TRACE(fault.Describe());
+    Harness harness;
+    StartRewrite(harness, oldFile);
+    fault.ArmOn(harness.disk);
+    try {
+      RewriteKeyFile(harness.module);
+    } catch (const DosError&) {
+      EXPECT_FALSE(fault.stop);
+    } catch (const RunStopped&) {
+      EXPECT_TRUE(fault.stop);
+    }
+    const std::string left = harness.folder.Read("ACME.KEY");
+    EXPECT_TRUE(left == oldFile || left == newFile);
+
+    harness.disk.ClearFaults();
+    harness.files.CloseAll();
+    OpenAcmeKeyFile(harness);
+    SetIndex(harness.module.nameIndex, left == oldFile ? kRewriteIndex : Entries{{"ADAMS", 2}, {"JONES", 3}});
+    RewriteKeyFile(harness.module);
+    EXPECT_EQ(harness.folder.Read("ACME.KEY"), newFile);
+  }
+}
+
+TEST(KeyFileRewriteTest, ATmpfleLeftAsALinkLeadsNoWriteOutsideTheDrive) {
+  Harness harness;
+  TempFolder outside;
+  outside.Write("PRECIOUS", "NOT TO BE WRITTEN");
+  std::filesystem::create_symlink(outside.path() / "PRECIOUS", harness.folder.path() / "TMPFLE");
+  const std::string oldFile = OldKeyFile({"JONES", kRemoved, "ADAMS"});
+  StartRewrite(harness, oldFile);
+
+  RewriteKeyFile(harness.module);
+
+  EXPECT_EQ(outside.Read("PRECIOUS"), "NOT TO BE WRITTEN");
+  EXPECT_FALSE(std::filesystem::is_symlink(harness.folder.path() / "ACME.KEY"));
+  EXPECT_EQ(harness.folder.Read("ACME.KEY"),
+            KeyHeaderBytes(" 3", 3, "S ") + RecordOf(oldFile, kLength, 4) + RecordOf(oldFile, kLength, 2));
+  EXPECT_FALSE(harness.folder.Exists("TMPFLE"));
 }
 
 }  // namespace

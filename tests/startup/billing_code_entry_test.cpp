@@ -36,15 +36,9 @@ TEST_F(BillingCodeEntryTest, FirstFailingCheckIsShownAndThePromptAsksAgain) {
     const char* message;
   };
   const Case kCases[] = {
-      {"ABCDEFGH", "*** TOO LONG ***"},
-      {"AB CD", "*** NO SPACES ***"},
-      {"AB\\CD", "*** NO BACKSLASHES ***"},
-      {"AB.CD", "*** NO PERIODS ***"},
-      {"AB,CD", "*** NO COMMAS ***"},
-      {"AB/CD", "*** NO SLASHES ***"},
-      {"AB:CD", "*** NO COLONS ***"},
-      {"A /B", "*** NO SPACES ***"},
-      {"ABCDEF/.", "*** TOO LONG ***"},
+      {"ABCDEFGH", "*** TOO LONG ***"}, {"AB CD", "*** NO SPACES ***"}, {"AB\\CD", "*** NO BACKSLASHES ***"},
+      {"AB.CD", "*** NO PERIODS ***"},  {"AB,CD", "*** NO COMMAS ***"}, {"AB/CD", "*** NO SLASHES ***"},
+      {"AB:CD", "*** NO COLONS ***"},   {"A /B", "*** NO SPACES ***"},  {"ABCDEF/.", "*** TOO LONG ***"},
   };
   for (const auto& c : kCases) {
     Harness run;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "run/module.h"
 #include "startup/period_date_label.h"
 #include "support/client_fixture.h"
@@ -34,9 +36,13 @@ TEST(ClientFilesOpeningTest, HandOverOnTheCommandLineSkipsTheChecksAndTests) {
   struct Case {
     const char* tail;
     const char* answer;
+    int row;
+    const char* shown;  // from column 1
   };
-  // Neither ACME.TOT nor ACME0.CDE is asked for: the hand-over goes straight to the files.
-  const Case kCases[] = {{"ACME", "L"}, {"ACME SMITH", ""}};
+  // Neither ACME.TOT nor ACME0.CDE is asked for: the hand-over goes straight to
+  // the files, then to the look-up prompt or to the look-up of the name.
+  const Case kCases[] = {{"ACME", "L", 7, "                   /    To Start At First Name In List"},
+                         {"ACME smi th", "SMITH", 1, "  Name:         1) SMITH LTD"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.tail);
     Harness harness;
@@ -47,7 +53,7 @@ TEST(ClientFilesOpeningTest, HandOverOnTheCommandLineSkipsTheChecksAndTests) {
     harness.Run();
     EXPECT_EQ(harness.module.startChoice, 0);
     EXPECT_EQ(harness.module.answer, c.answer);
-    EXPECT_EQ(harness.Line(2), kZone + "A  ADD New Names & Addresses") << harness.Dump();
+    EXPECT_EQ(harness.Line(c.row), c.shown) << harness.Dump();
   }
 }
 
@@ -145,14 +151,64 @@ TEST(ClientFilesOpeningTest, KeyFileWithoutRecordsIsHandledAsMissing) {
   EXPECT_EQ(harness.Line(1), "     *** YOUR FILE B:ACME.KEY NOT FOUND ***") << harness.Dump();
 }
 
-TEST(ClientFilesOpeningTest, KeyFileBeyondTheIndexReachesTheErrorTrap) {
+// Checked before anything is written on the strength of it: with an empty
+// ageing file the rebuild would otherwise write a record for every claimed name.
+TEST(ClientFilesOpeningTest, KeyFileBeyondTheIndexReachesTheErrorTrapBeforeAnyWrite) {
+  for (const int topRecord : {1002, 32767}) {
+    SCOPED_TRACE(topRecord);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"SMITH"});
+    const std::string key = KeyHeaderBytes(" 3", topRecord, "S ") + KeyRecordBytes("SMITH", 2, 3);
+    harness.folder.Write("ACME.KEY", key);
+    harness.folder.Write("ACME.AGE", "");
+    const std::string address = harness.folder.Read("ACME.ADD");
+    harness.module.commandTail = "ACME";
+    harness.Run();
+    EXPECT_EQ(harness.Line(1).substr(0, 14 + 19), kZone + "*** ERROR NO.  9  A") << harness.Dump();
+    EXPECT_EQ(harness.Line(3), kZone + "   M  MAIN Menu");
+    EXPECT_EQ(harness.folder.Read("ACME.KEY"), key);
+    EXPECT_EQ(harness.folder.Read("ACME.AGE"), "");
+    EXPECT_EQ(harness.folder.Read("ACME.ADD"), address);
+  }
+}
+
+// The existence test fails with an input/output error on a file that is
+// there: the dialogue follows, but "O" writes no header over the clients.
+TEST(ClientFilesOpeningTest, OpenOverAFileThatIsThereChangesNothingAndReachesTheErrorTrap) {
+  struct Case {
+    const char* file;
+    int failedOpen;  // DISKDRVE is open 1, the address file's existence test open 2
+    const char* location;
+  };
+  const Case kCases[] = {{"ACME.ADD", 2, "160"}, {"ACME.KEY", 4, "180"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"SMITH", "JONES"});
+    const std::string before[] = {harness.folder.Read("ACME.ADD"), harness.folder.Read("ACME.KEY"),
+                                  harness.folder.Read("ACME.AGE"), harness.folder.Read("ACME.SUM")};
+    harness.module.commandTail = "ACME";
+    harness.disk.FailAt(DiskCall::kOpen, c.failedOpen, EIO);
+    harness.Keys("O");
+    harness.Run();
+    EXPECT_EQ(harness.Line(1), kZone + "*** ERROR NO.  71  AT LINE NO.  " + c.location + "  ***")
+        << harness.Dump();
+    EXPECT_EQ(harness.folder.Read("ACME.ADD"), before[0]);
+    EXPECT_EQ(harness.folder.Read("ACME.KEY"), before[1]);
+    EXPECT_EQ(harness.folder.Read("ACME.AGE"), before[2]);
+    EXPECT_EQ(harness.folder.Read("ACME.SUM"), before[3]);
+  }
+}
+
+TEST(ClientFilesOpeningTest, OpenReplacesTheHeaderOfAKeyFileWithoutRecords) {
   Harness harness;
   WriteBillingCode(harness, "ACME", {"SMITH"});
-  harness.folder.Write("ACME.KEY", KeyHeaderBytes(" 1002", 1002, "S "));
+  harness.folder.Write("ACME.KEY", KeyHeaderBytes(" 0", 0, "S "));
   harness.module.commandTail = "ACME";
+  harness.Keys("O");
   harness.Run();
-  EXPECT_EQ(harness.Line(1).substr(0, 14 + 19), kZone + "*** ERROR NO.  9  A") << harness.Dump();
-  EXPECT_EQ(harness.Line(3), kZone + "   M  MAIN Menu");
+  EXPECT_EQ(harness.Line(2), kZone + "A  ADD New Names & Addresses") << harness.Dump();
+  EXPECT_EQ(harness.folder.Read("ACME.KEY").substr(0, 16), Padded("1", 12) + Int16(1) + "S ");
 }
 
 TEST(PeriodDateLabelTest, DatesAreBuiltFromThreeFieldsOfTheirPeriod) {

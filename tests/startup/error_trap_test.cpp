@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "run/locations.h"
-#include "startup/input_helpers.h"
 #include "support/harness.h"
 
 namespace custaddr::test {
@@ -32,32 +31,6 @@ TEST(ErrorTrapTest, ReturnAfterTheErrorLineAsksForTheBillingCodeName) {
   harness.Keys("\r");
   harness.Run();
   EXPECT_NE(harness.FindRow("Billing Code File Name: "), 0) << harness.Dump();
-}
-
-TEST(NormaliseInputTest, UpperCasesAndDropsBlanksAndControlCharacters) {
-  struct Case {
-    std::string answer;
-    std::string cleaned;
-  };
-  const Case kCases[] = {
-      {"l", "L"},
-      {" a b", "AB"},
-      {"\r", ""},
-      {"", ""},
-      {"x\x01y\x7F", "XY\x7F"},
-      {"\x82\xE1~|", "\x82\xE1~|"},  // codes 127 and above are kept as they are
-  };
-  for (const auto& c : kCases) EXPECT_EQ(NormaliseInput(c.answer), c.cleaned) << c.answer;
-}
-
-TEST(NoticesTest, TooLongAndFileEmptyAreFramedByBlankLines) {
-  Harness harness;
-  ShowTooLong(harness.module);
-  ShowFileEmpty(harness.module);
-  EXPECT_EQ(harness.Line(2), std::string(14, ' ') + "*** TOO LONG ***");
-  EXPECT_EQ(harness.Line(5), std::string(14, ' ') + "*** FILE NOW EMPTY ***");
-  EXPECT_EQ(harness.Row(1).substr(0, 1), " ");
-  EXPECT_EQ(harness.screen().CursorRow(), 7);
 }
 
 }  // namespace

@@ -35,11 +35,8 @@ TEST_F(OpeningScreenTest, KeysLeaveOrComeBack) {
     Outcome::Kind outcome;
   };
   const Case kCases[] = {
-      {"X", Outcome::Kind::kExit},
-      {"x", Outcome::Kind::kExit},
-      {"M", Outcome::Kind::kChain},
-      {"m", Outcome::Kind::kChain},
-      {"q", Outcome::Kind::kScriptEnded},
+      {"X", Outcome::Kind::kExit},  {"x", Outcome::Kind::kExit},        {"M", Outcome::Kind::kChain},
+      {"m", Outcome::Kind::kChain}, {"q", Outcome::Kind::kScriptEnded},
   };
   for (const auto& c : kCases) {
     Harness run;

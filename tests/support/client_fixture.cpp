@@ -25,7 +25,8 @@ std::string KeyRecordBytes(std::string_view billingName, int addressRecordNo, in
 }
 
 std::string AddressHeaderBytes(std::string_view topRecord, std::string_view addressCount) {
-  return Padded(topRecord, 28) + Padded(addressCount, 25) + Padded(" 0", 25) + Padded(" 0", 25) + Padded(" 0", 25);
+  return Padded(topRecord, 28) + Padded(addressCount, 25) + Padded(" 0", 25) + Padded(" 0", 25) +
+         Padded(" 0", 25);
 }
 
 std::string AddressRecordBytes(std::string_view name) {
@@ -51,8 +52,8 @@ void WriteBillingCode(Harness& harness, std::string_view code, std::initializer_
 
   std::string key = KeyHeaderBytes(top, count + 1, sortFlag);
   std::string address = AddressHeaderBytes(top, " " + std::to_string(count));
-  std::string ageing = AgeingHeaderBytes(" " + std::to_string(count + 2), " " + std::to_string(count), " 1") +
-                       ZeroRecord(96);
+  std::string ageing =
+      AgeingHeaderBytes(" " + std::to_string(count + 2), " " + std::to_string(count), " 1") + ZeroRecord(96);
   int record = 2;
   for (const std::string_view name : names) {
     key += KeyRecordBytes(name, record, record + 1);

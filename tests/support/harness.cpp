@@ -48,7 +48,7 @@ DriveMap MapAllTo(const fs::path& folder) {
 
 Harness::Harness()
     : drives(MapAllTo(folder.path())),
-      files(drives),
+      files(drives, disk),
       printer(printerPort),
       console_(display_, keys_),
       module(console_, printer, files, ProgramFolders{folder.path() / "programs", folder.path() / "bin"}) {

@@ -11,6 +11,7 @@
 #include "files/file_table.h"
 #include "run/module.h"
 #include "startup/run_module.h"
+#include "support/faulty_disk.h"
 
 namespace custaddr::test {
 
@@ -73,6 +74,8 @@ class Harness {
 
   TempFolder folder;
   DriveMap drives;
+  // The disk every file call of the module goes through; a test arms its faults.
+  FaultyDisk disk;
   FileTable files;
   CapturePrinterPort printerPort;
   Printer printer;

@@ -1,4 +1,6 @@
-#include "startup/input_helpers.h"
+#include "console/input_helpers.h"
+
+#include "console/text.h"
 
 namespace custaddr {
 
@@ -7,9 +9,9 @@ std::string NormaliseInput(std::string_view answer) {
   for (const char c : answer) {
     const auto code = static_cast<unsigned char>(c);
     if (code < 33) continue;
-    cleaned += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    cleaned += c;
   }
-  return cleaned;
+  return UpperCase(cleaned);
 }
 
 namespace {
@@ -20,8 +22,8 @@ void ShowNotice(Screen& screen, std::string_view notice) {
 }
 }  // namespace
 
-void ShowFileEmpty(Module& module) { ShowNotice(module.screen(), "*** FILE NOW EMPTY ***"); }
+void ShowFileEmpty(Screen& screen) { ShowNotice(screen, "*** FILE NOW EMPTY ***"); }
 
-void ShowTooLong(Module& module) { ShowNotice(module.screen(), "*** TOO LONG ***"); }
+void ShowTooLong(Screen& screen) { ShowNotice(screen, "*** TOO LONG ***"); }
 
 }  // namespace custaddr

@@ -5,7 +5,6 @@
 
 #include "console/screen.h"
 #include "console/screen_lines.h"
-#include "run/module.h"
 
 namespace custaddr {
 
@@ -15,7 +14,8 @@ inline constexpr std::string_view kReturnKey = "\r";
 // control characters, Enter included); everything else is kept.
 std::string NormaliseInput(std::string_view answer);
 
-void ShowFileEmpty(Module& module);
-void ShowTooLong(Module& module);
+// The notices every dialogue shares; neither clears the screen nor waits.
+void ShowFileEmpty(Screen& screen);
+void ShowTooLong(Screen& screen);
 
 }  // namespace custaddr

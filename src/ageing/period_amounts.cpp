@@ -1,0 +1,77 @@
+#include "ageing/period_amounts.h"
+
+#include "ageing/ageing_file.h"
+#include "files/encoding.h"
+#include "records/key_file.h"
+
+namespace custaddr {
+
+namespace {
+
+int CurrentPeriod(Module& module) {
+  int& period = module.ageing.currentPeriod;
+  if (period < 1 || period > 4) period = 1;
+  return period;
+}
+
+bool HasAgeingRecord(const Module& module) {
+  return module.browse.currentAgeingRecord >= kFirstClientAgeingRecord;
+}
+
+// Gives the client the next ageing record, with zero amounts in the current
+// period. When the header hands out none, nothing is written.
+void GiveAgeingRecord(Module& module) {
+  FileTable& files = module.files;
+  BrowseState& browse = module.browse;
+  const int recordNo = AllocateAgeingRecord(module);
+  if (recordNo < kFirstClientAgeingRecord) return;
+
+  files.ReadRecord(handle::kKey, browse.currentKeyRecord);
+  files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(recordNo));
+  files.WriteRecord(handle::kKey, browse.currentKeyRecord);
+  browse.currentAgeingRecord = recordNo;
+
+  const int period = CurrentPeriod(module);
+  files.ReadRecord(handle::kAgeing, recordNo);
+  for (const int fieldNo : {StartBalanceField(period), ChargesField(period), CreditsField(period)})
+    files.SetField(handle::kAgeing, fieldNo, EncodeDouble(0.0));
+  files.WriteRecord(handle::kAgeing, recordNo);
+}
+
+}  // namespace
+
+void LoadPeriodAmounts(Module& module) {
+  PeriodAmounts& amounts = module.periodAmounts;
+  if (!HasAgeingRecord(module)) {
+    GiveAgeingRecord(module);
+    amounts = {};
+    return;
+  }
+  const int period = CurrentPeriod(module);
+  FileTable& files = module.files;
+  files.ReadRecord(handle::kAgeing, module.browse.currentAgeingRecord);
+  amounts.startBalance = DecodeDouble(files.Field(handle::kAgeing, StartBalanceField(period)));
+  amounts.charges = DecodeDouble(files.Field(handle::kAgeing, ChargesField(period)));
+  amounts.credits = DecodeDouble(files.Field(handle::kAgeing, CreditsField(period)));
+  amounts.ComputeTotalDue();
+}
+
+void StorePeriodAmounts(Module& module) {
+  if (!HasAgeingRecord(module)) GiveAgeingRecord(module);
+  PeriodAmounts& amounts = module.periodAmounts;
+  // Records 1 and 2 hold the header and the dates: a client that still has
+  // no record of its own keeps its amounts on the screen only.
+  if (HasAgeingRecord(module)) {
+    const int period = CurrentPeriod(module);
+    const int recordNo = module.browse.currentAgeingRecord;
+    FileTable& files = module.files;
+    files.ReadRecord(handle::kAgeing, recordNo);
+    files.SetField(handle::kAgeing, StartBalanceField(period), EncodeDouble(amounts.startBalance));
+    files.SetField(handle::kAgeing, ChargesField(period), EncodeDouble(amounts.charges));
+    files.SetField(handle::kAgeing, CreditsField(period), EncodeDouble(amounts.credits));
+    files.WriteRecord(handle::kAgeing, recordNo);
+  }
+  amounts.ComputeTotalDue();
+}
+
+}  // namespace custaddr

@@ -1,0 +1,84 @@
+#include "files/disk.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "console/dos_error.h"
+
+namespace custaddr {
+
+namespace fs = std::filesystem;
+
+const char* DiskCallName(DiskCall call) {
+  switch (call) {
+    case DiskCall::kOpen:
+      return "open";
+    case DiskCall::kRead:
+      return "read";
+    case DiskCall::kWrite:
+      return "write";
+    case DiskCall::kFlush:
+      return "flush";
+    case DiskCall::kRename:
+      return "rename";
+    case DiskCall::kDelete:
+      return "delete";
+    case DiskCall::kClose:
+      return "close";
+  }
+  return "?";
+}
+
+int SystemDisk::Open(const fs::path& path, int flags) {
+  return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+}
+
+ssize_t SystemDisk::Read(int fd, char* bytes, std::size_t count, off_t offset) {
+  return ::pread(fd, bytes, count, offset);
+}
+
+ssize_t SystemDisk::Write(int fd, const char* bytes, std::size_t count, off_t offset) {
+  return ::pwrite(fd, bytes, count, offset);
+}
+
+int SystemDisk::Flush(int fd) { return ::fsync(fd); }
+
+int SystemDisk::FlushFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int result = ::fsync(fd);
+  const int syncError = errno;
+  ::close(fd);
+  errno = syncError;
+  return result;
+}
+
+int SystemDisk::Rename(const fs::path& from, const fs::path& to) {
+  return std::rename(from.c_str(), to.c_str());
+}
+
+int SystemDisk::Delete(const fs::path& path) { return ::unlink(path.c_str()); }
+
+int SystemDisk::Close(int fd) { return ::close(fd); }
+
+Disk& TheSystemDisk() {
+  static SystemDisk disk;
+  return disk;
+}
+
+DiskFile::~DiskFile() {
+  if (fd_ >= 0) disk_.Close(fd_);
+}
+
+int DiskFile::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  return disk_.Close(fd) == 0 ? 0 : errno;
+}
+
+void ThrowErrno(const std::string& detail) { throw DosError(DosErrorFromErrno(errno), detail); }
+
+}  // namespace custaddr

@@ -1,0 +1,202 @@
+#include "lookup/entry_screen.h"
+
+#include <string>
+#include <string_view>
+
+#include "ageing/period_amounts.h"
+#include "console/input_helpers.h"
+#include "console/text.h"
+#include "console/whole_key.h"
+#include "files/encoding.h"
+#include "index/relocation.h"
+#include "lookup/removal.h"
+#include "records/address_file.h"
+#include "records/key_file.h"
+#include "run/locations.h"
+
+namespace custaddr {
+
+namespace {
+
+constexpr std::string_view kAddressLabels[] = {
+    "  Address       2) ",
+    "  Address       3) ",
+    "  Address       4) ",
+    "  Address       5) ",
+};
+constexpr std::string_view kBalanceLine = "  Present Bal   8) $$####,.##";
+
+constexpr std::string_view kKeyMenu[] = {
+    "   NUMBER   Of Line To Change, or",
+    " ",
+    "   SPACE   NEXT Address In Order",
+    "     P     PREVIOUS Address",
+    "     L     LOOK At Another Billing Name",
+    "     D     DELETE Only This One Billing Name (But Not The Address) or",
+    "     E     ERASE This Billing Name & Address AND",
+    "           ERASE All Other Billing Names Using This Address, or",
+    "   RETURN  RETURNS To The Previous Menu",
+};
+
+bool IsLive(const NameIndexEntry& entry) {
+  return entry.indexRecordNo >= 2 && entry.indexName != kRemovalMarker;
+}
+
+// A position beyond the index counts as an entry without a key record.
+bool HasLiveEntryAt(const NameIndex& index, int position) {
+  return position >= 1 && position <= index.indexSize && IsLive(index[position]);
+}
+
+bool IsDamagedAddress(int addressRecordNo) {
+  return addressRecordNo < kFirstAddressRecord || addressRecordNo > kLastAddressRecord;
+}
+
+int KeyNumber(const Module& module, int fieldNo) {
+  return DecodeInt16(module.files.Field(handle::kKey, fieldNo));
+}
+
+void CopyAddressRecord(Module& module) {
+  BrowseState& browse = module.browse;
+  browse.shownNameLine = module.files.Field(handle::kAddress, address_field::kName);
+  for (int line = 0; line < 4; ++line) {
+    browse.shownAddressLines[static_cast<std::size_t>(line)] =
+        module.files.Field(handle::kAddress, address_field::kAddress1 + line);
+  }
+}
+
+void WriteAddressLines(Module& module) {
+  Screen& screen = module.screen();
+  const BrowseState& browse = module.browse;
+  PrintLine(screen, "  Name:         1) " + browse.shownNameLine);
+  for (std::size_t line = 0; line < 4; ++line)
+    PrintLine(screen, std::string(kAddressLabels[line]) + browse.shownAddressLines[line]);
+}
+
+void WriteRestOfEntry(Module& module) {
+  Screen& screen = module.screen();
+  PrintLine(screen, "  Billing Name  6) " + module.files.Field(handle::kKey, key_field::kBillingName));
+  PrintLine(screen, "  'RE' Line     7) " + module.browse.shownReLine);
+  LoadPeriodAmounts(module);
+  PrintLine(screen, FormatUsing(kBalanceLine, module.periodAmounts.totalDue));
+  PrintLine(screen, "  Rate Version  9) " + module.browse.shownRateVersion);
+  PrintBlankLine(screen);
+  for (const std::string_view line : kKeyMenu) PrintLine(screen, line);
+  PrintBlankLine(screen);
+}
+
+// SPACE: the next entry in name order.
+Next NextEntry(Module& module) {
+  BrowseState& browse = module.browse;
+  if (module.nameIndex.Unsorted()) ResortAndRelocate(module);
+  ++browse.currentPosition;
+  if (browse.currentPosition > module.nameIndex.indexSize) return {Step::kCompleteBrowse};
+  module.screen().ClearScreen();
+  return {Step::kShowEntry};
+}
+
+// P: the entry before, or from the first one the last entry of the last
+// completed pass (the index's end before any pass has completed).
+Next PreviousEntry(Module& module) {
+  BrowseState& browse = module.browse;
+  module.screen().ClearScreen();
+  if (module.nameIndex.Unsorted()) ResortAndRelocate(module);
+  --browse.currentPosition;
+  if (browse.currentPosition < 1) {
+    if (browse.lastShownPosition < 1) browse.lastShownPosition = module.nameIndex.indexSize;
+    browse.currentPosition = browse.lastShownPosition;
+  }
+  return {Step::kShowEntry};
+}
+
+Next EntryKeys(Module& module) {
+  Screen& screen = module.screen();
+  module.location = location::kEntryKeys;
+  for (;;) {
+    screen.PrintText("  ");
+    const std::string key = ReadWholeKey(module.console);
+    // An arrow or a function key is skipped as a whole: its scan code is no letter.
+    if (IsKeyWithoutCharacter(key)) continue;
+    if (key == " ") return NextEntry(module);
+    if (key == kReturnKey) {
+      screen.ClearScreen();
+      return {Step::kModuleMenu};
+    }
+    const double line = TextToNumber(key);
+    if (line >= 1 && line <= 9) return {Step::kChangeEntry, RoundToInt(line)};
+
+    const std::string choice = NormaliseInput(key);
+    if (choice == "L") {
+      screen.ClearScreen();
+      return {Step::kLookUpPrompt};
+    }
+    if (choice == "P") return PreviousEntry(module);
+    if (choice == "D") return {Step::kDeleteBillingName};
+    if (choice == "E") return {Step::kEraseAddress};
+  }
+}
+
+}  // namespace
+
+Next ShowEntry(Module& module) {
+  module.location = location::kShowEntry;
+  const NameIndex& index = module.nameIndex;
+  BrowseState& browse = module.browse;
+  if (browse.currentPosition == 1 && !HasLiveEntryAt(index, 1)) {
+    ShowFileEmpty(module.screen());
+    return {Step::kModuleMenu};
+  }
+  if (!HasLiveEntryAt(index, browse.currentPosition)) return {Step::kCompleteBrowse};
+  browse.currentKeyRecord = index[browse.currentPosition].indexRecordNo;
+  return ReloadEntry(module);
+}
+
+Next ReloadEntry(Module& module) {
+  module.location = location::kShowEntry;
+  FileTable& files = module.files;
+  BrowseState& browse = module.browse;
+  files.ReadRecord(handle::kKey, browse.currentKeyRecord);
+  browse.shownReLine = files.Field(handle::kKey, key_field::kReLine);
+  browse.shownRateVersion = files.Field(handle::kKey, key_field::kRateVersion);
+  browse.currentAgeingRecord = KeyNumber(module, key_field::kAgeingRecordNo);
+  LoadPeriodAmounts(module);
+
+  browse.currentAddressRecord = KeyNumber(module, key_field::kAddressRecordNo);
+  if (IsDamagedAddress(browse.currentAddressRecord)) {
+    RemoveDamagedEntry(module);
+    ++browse.currentPosition;
+    if (browse.currentPosition > module.nameIndex.indexSize) return {Step::kCompleteBrowse};
+    return {Step::kShowEntry};
+  }
+
+  files.ReadRecord(handle::kAddress, browse.currentAddressRecord);
+  // The address printout starts with this client, read into both buffers; nothing is shown.
+  if (module.printMode) return {Step::kPrintAddresses};
+  CopyAddressRecord(module);
+  return RepaintEntry(module);
+}
+
+Next RepaintEntry(Module& module) {
+  module.location = location::kShowEntry;
+  WriteAddressLines(module);
+  if (module.addressCopyFlag) {
+    // The adding dialogue asks below these lines whether to share the address.
+    module.addressCopyFlag = false;
+    return {Step::kOfferAddressCopy};
+  }
+  WriteRestOfEntry(module);
+  return EntryKeys(module);
+}
+
+Next CompleteBrowse(Module& module) {
+  Screen& screen = module.screen();
+  BrowseState& browse = module.browse;
+  module.location = location::kCompleteBrowse;
+  browse.lastShownPosition = browse.currentPosition - 1;
+  screen.ClearScreen();
+  PrintZoneLine(screen, "*** FILE DISPLAY COMPLETED ***");
+  PrintBlankLine(screen);
+  browse.currentPosition = 1;
+  return {Step::kShowEntry};
+}
+
+}  // namespace custaddr

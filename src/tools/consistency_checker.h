@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/drive_map.h"
+#include "tools/client_file_bytes.h"
+
+namespace custaddr {
+
+// One inconsistency: the file (its DOS name), the record number (0 for the
+// file as a whole, 1 for its header) and what is wrong, in words.
+struct Finding {
+  std::string file;
+  long recordNo = 0;
+  std::string problem;
+  bool operator==(const Finding&) const = default;
+};
+
+struct CheckReport {
+  std::vector<Finding> findings;
+  // Why the files could not be checked at all (a missing key file, a folder
+  // that cannot be read); the findings then hold only what could be seen.
+  std::optional<std::string> unreadable;
+  // Sizes seen, for the summary line.
+  int billingNames = 0;
+  int addresses = 0;
+  int ageingRecords = 0;
+
+  bool Clean() const { return !unreadable && findings.empty(); }
+};
+
+// "B:ACME.KEY record 5: address record number 0 is outside 2..10000".
+std::string FormatFinding(const Finding& finding);
+
+// Checks what the record layers rely on across the four files. Never throws
+// for what the bytes hold.
+CheckReport CheckClientFiles(const ClientFileBytes& files);
+
+// Leftovers on the data drive of a key-file rewrite or an ageing compaction
+// that did not finish.
+std::vector<Finding> FindUnfinishedWork(const DriveMap& drives, std::string_view dataDrive);
+
+// Reads the billing code's four files read-only and checks them; a file that
+// cannot be read is reported in `unreadable`, never thrown.
+CheckReport CheckBillingCode(const DriveMap& drives, std::string_view dataDrive,
+                             std::string_view billingCodeName);
+
+}  // namespace custaddr

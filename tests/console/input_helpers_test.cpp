@@ -1,0 +1,37 @@
+#include "console/input_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace custaddr {
+namespace {
+
+TEST(NormaliseInputTest, UpperCasesAndDropsBlanksAndControlCharacters) {
+  struct Case {
+    std::string answer;
+    std::string cleaned;
+  };
+  const Case kCases[] = {
+      {"l", "L"},
+      {" a b", "AB"},
+      {"\r", ""},
+      {"", ""},
+      {"x\x01y\x7F", "XY\x7F"},
+      {"\x82\xE1~|", "\x82\xE1~|"},  // codes 127 and above are kept as they are
+  };
+  for (const auto& c : kCases) EXPECT_EQ(NormaliseInput(c.answer), c.cleaned) << c.answer;
+}
+
+TEST(NoticesTest, TooLongAndFileEmptyAreFramedByBlankLines) {
+  Screen screen;
+  ShowTooLong(screen);
+  ShowFileEmpty(screen);
+  EXPECT_EQ(screen.Row(2), std::string(14, ' ') + "*** TOO LONG ***" + std::string(50, ' '));
+  EXPECT_EQ(screen.TextAt(5, 1, 36), std::string(14, ' ') + "*** FILE NOW EMPTY ***");
+  EXPECT_EQ(screen.Row(1), std::string(80, ' '));
+  EXPECT_EQ(screen.CursorRow(), 7);
+}
+
+}  // namespace
+}  // namespace custaddr

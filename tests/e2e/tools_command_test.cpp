@@ -1,0 +1,124 @@
+// The machine-side commands of the built and the installed program, run
+// outside a terminal as a script would run them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/client_fixture.h"
+#include "support/harness.h"
+
+namespace custaddr::e2e {
+namespace {
+
+struct Finished {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// Runs a shell command in `folder` with standard input from /dev/null and
+// standard output into a pipe.
+Finished RunIn(const std::filesystem::path& folder, const std::string& command) {
+  Finished finished;
+  const std::filesystem::path errFile = folder / "stderr.txt";
+  const std::string line =
+      "cd " + Quote(folder.string()) + " && " + command + " </dev/null 2>" + Quote(errFile.string());
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return finished;
+  std::array<char, 4096> chunk{};
+  std::size_t count = 0;
+  while ((count = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+    finished.out.append(chunk.data(), count);
+  const int status = pclose(pipe);
+  finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  std::ostringstream text;
+  text << err.rdbuf();
+  finished.err = text.str();
+  std::filesystem::remove(errFile);
+  return finished;
+}
+
+// A folder holding DISKDRVE and billing code ACME.
+class BillingCodeFolder {
+ public:
+  BillingCodeFolder() { test::WriteBillingCode(harness, "ACME", {"SMITH", "JONES"}, "U "); }
+  const std::filesystem::path& path() const { return harness.folder.path(); }
+  test::Harness harness;
+};
+
+TEST(ToolsCommandTest, WithoutATerminalTheModuleRefusesToStart) {
+  const BillingCodeFolder folder;
+  for (const char* arguments : {"", " ACME", " ACME SMITH"}) {
+    const Finished run = RunIn(folder.path(), Quote(CUSTADDR_BINARY) + arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(run.out, "") << "nothing may be drawn into the pipe";
+    EXPECT_NE(run.err.find("needs a terminal"), std::string::npos) << run.err;
+  }
+}
+
+TEST(ToolsCommandTest, AnUnknownOptionIsRefusedWithTheUsage) {
+  const BillingCodeFolder folder;
+  const Finished run = RunIn(folder.path(), Quote(CUSTADDR_BINARY) + " --frobnicate");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with("custaddr: unknown option --frobnicate\n\nUsage: custaddr")) << run.err;
+}
+
+TEST(ToolsCommandTest, CheckAndExportThroughAPipe) {
+  const BillingCodeFolder folder;
+  const Finished check = RunIn(folder.path(), Quote(CUSTADDR_BINARY) + " --check ACME");
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out, "ACME: consistent (2 billing names, 2 addresses, 2 ageing records)\n");
+
+  const Finished csv = RunIn(folder.path(), Quote(CUSTADDR_BINARY) + " --export=csv ACME");
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find("\r\nJONES,JONES LTD,"), std::string::npos) << csv.out;
+  EXPECT_LT(csv.out.find("\r\nJONES,"), csv.out.find("\r\nSMITH,")) << "name order";
+
+  const Finished missing = RunIn(folder.path(), Quote(CUSTADDR_BINARY) + " --export=vcard NOSUCH");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("B:NOSUCH.ADD"), std::string::npos) << missing.err;
+}
+
+// cmake --install into a temporary prefix gives the program in bin/ and its
+// manual page in share/man/man1/; both work from there.
+TEST(ToolsCommandTest, InstallPutsTheProgramAndTheManualPageInThePrefix) {
+  const test::TempFolder prefix;
+  const Finished install =
+      RunIn(prefix.path(), Quote(CUSTADDR_CMAKE) + " --install " + Quote(CUSTADDR_BUILD_DIR) + " --prefix " +
+                               Quote(prefix.path().string()));
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  const std::filesystem::path program = prefix.path() / "bin" / "custaddr";
+  const std::filesystem::path page = prefix.path() / "share" / "man" / "man1" / "custaddr.1";
+  ASSERT_TRUE(std::filesystem::exists(program));
+  ASSERT_TRUE(std::filesystem::exists(page));
+
+  const BillingCodeFolder folder;
+  const Finished help = RunIn(folder.path(), Quote(program.string()) + " --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--export=vcard"), std::string::npos) << help.out;
+  const Finished check = RunIn(folder.path(), Quote(program.string()) + " --check ACME");
+  EXPECT_EQ(check.status, 0) << check.err;
+
+  const Finished manual = RunIn(
+      prefix.path(), "MANWIDTH=80 MANPAGER=cat MANPATH=" + Quote((prefix.path() / "share" / "man").string()) +
+                         " man custaddr");
+  ASSERT_EQ(manual.status, 0) << manual.err;
+  for (const char* section : {"SYNOPSIS", "OPTIONS", "SETTINGS", "FILES", "EXIT STATUS", "SIGNALS", "--check",
+                              "--export=csv", "CUSTADDR_DRIVE_A", "SIGTERM"}) {
+    EXPECT_NE(manual.out.find(section), std::string::npos) << section;
+  }
+}
+
+}  // namespace
+}  // namespace custaddr::e2e

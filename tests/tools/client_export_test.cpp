@@ -1,0 +1,152 @@
+#include "tools/client_export.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "files/encoding.h"
+#include "support/client_fixture.h"
+
+namespace custaddr::test {
+namespace {
+
+std::string KeyRecord(std::string_view name, int addressRecordNo, int ageingRecordNo, std::string_view reLine,
+                      std::string_view rateVersion) {
+  return Padded(name, 12) + Int16(addressRecordNo) + Int16(0) + Int16(0) + Int16(0) + Int16(0) +
+         Padded(reLine, 32) + Int16(ageingRecordNo) + std::string(rateVersion);
+}
+
+std::string Address(std::string_view name, std::string_view line1, std::string_view line2 = "",
+                    std::string_view line3 = "", std::string_view line4 = "") {
+  return Padded(name, 28) + Padded(line1, 25) + Padded(line2, 25) + Padded(line3, 25) + Padded(line4, 25);
+}
+
+// An ageing client record with the figures of period 2 only.
+std::string Period2(double startBalance, double charges, double credits) {
+  std::string record = ZeroRecord(96);
+  record.replace(8, 8, EncodeDouble(startBalance));
+  record.replace(40, 8, EncodeDouble(charges));
+  record.replace(72, 8, EncodeDouble(credits));
+  return record;
+}
+
+// ADAMS has CP437 letters, a note line and a negative total due; BROWN.2
+// shares BROWN's address and has no ageing record; one name is removed and
+// one damaged. The current period is 2.
+ClientFileBytes SmallBillingCode() {
+  ClientFileBytes files;
+  files.dataDrive = "B";
+  files.billingCodeName = "ACME";
+  files.key = KeyHeaderBytes(" 5", 6, "U ") + KeyRecord("BROWN", 2, 3, "", "1") +
+              KeyRecord("ADAMS", 3, 4, "Re: \"Smith, J\"", "3") + KeyRecord("BROWN.2", 2, 0, "", "0") +
+              KeyRecord("||||||||.|||", 4, 0, "", "0") + KeyRecord("DAMAGED", 0, 0, "", "0");
+  files.address = AddressHeaderBytes(" 4", " 3") + Address("Brown & Co", "1 Main St", "Springfield") +
+                  Address("J\x94rg M\x81ller",
+                          "12 Hauptstra\xE1"
+                          "e",
+                          "@0123 456", "Berlin") +
+                  Address("||||||||.|||", "GONE");
+  files.ageing = AgeingHeaderBytes(" 5", " 3", " 2") + ZeroRecord(96) + Period2(0, 12.3, 0) +
+                 Period2(100.5, 20, -150.25) + ZeroRecord(96);
+  files.summary = ZeroRecord(114);
+  return files;
+}
+
+TEST(ClientExportTest, CsvOfASmallBillingCodeByteForByte) {
+  const ClientList list = CollectClients(SmallBillingCode());
+  EXPECT_EQ(list.removed, 1);
+  EXPECT_EQ(list.damaged, 1);
+  EXPECT_EQ(ExportCsv(list),
+            "Billing Name,Name,Address 1,Address 2,Address 3,Address 4,RE Line,Rate Version,"
+            "Start Balance,Charges,Credits,Total Due,Shares Address Of\r\n"
+            "ADAMS,J\u00f6rg M\u00fcller,12 Hauptstra\u00dfe,@0123 456,Berlin,,\"Re: \"\"Smith, J\"\"\",3,"
+            "100.50,20.00,-150.25,-29.75,\r\n"
+            "BROWN,Brown & Co,1 Main St,Springfield,,,,1,0.00,12.30,0.00,12.30,\r\n"
+            "BROWN.2,Brown & Co,1 Main St,Springfield,,,,0,0.00,0.00,0.00,0.00,BROWN\r\n");
+}
+
+TEST(ClientExportTest, VcardsOfASmallBillingCodeByteForByte) {
+  EXPECT_EQ(ExportVcards(CollectClients(SmallBillingCode()), "ACME"),
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:J\u00f6rg M\u00fcller\r\n"
+            "ADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\nNOTE:@0123 456\r\n"
+            "END:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN\r\nFN:Brown & Co\r\n"
+            "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN.2\r\nFN:Brown & Co\r\n"
+            "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN.2\r\nEND:VCARD\r\n");
+}
+
+TEST(ClientExportTest, CsvFieldsAreQuotedAsRfc4180Says) {
+  const struct {
+    const char* field;
+    const char* csv;
+  } kCases[] = {
+      {"plain text", "plain text"},
+      {"", ""},
+      {"Smith, J", "\"Smith, J\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\r\nlines", "\"two\r\nlines\""},
+      {"line\nfeed", "\"line\nfeed\""},
+      {"a, \"b\"\r\nc", "\"a, \"\"b\"\"\r\nc\""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(CsvField(c.field), c.csv) << c.field;
+}
+
+TEST(ClientExportTest, AmountsArePlainDecimals) {
+  const struct {
+    double amount;
+    const char* text;
+  } kCases[] = {
+      {0, "0.00"}, {12.3, "12.30"}, {-29.75, "-29.75"}, {-0.001, "0.00"}, {1234567.891, "1234567.89"}};
+  for (const auto& c : kCases) EXPECT_EQ(PlainDecimal(c.amount), c.text) << c.amount;
+  EXPECT_EQ(PlainDecimal(std::numeric_limits<double>::quiet_NaN()), "");
+}
+
+TEST(ClientExportTest, VcardTextEscapesItsSeparators) {
+  EXPECT_EQ(VcardText("a\\b,c;d\ne"), "a\\\\b\\,c\\;d\\ne");
+}
+
+// Four full address lines of two-byte characters make a line of more than
+// 75 octets; it folds between characters and unfolds to the same text.
+TEST(ClientExportTest, LongVcardLinesFoldBetweenCharacters) {
+  ClientFileBytes files = SmallBillingCode();
+  const std::string wide(25, '\x8E');  // each an A with diaeresis, two bytes in UTF-8
+  files.address = AddressHeaderBytes(" 2", " 1") + Address("WIDE", wide, wide, wide, wide);
+  files.key = KeyHeaderBytes(" 2", 2, "S ") + KeyRecord("WIDE", 2, 0, "", "0");
+  const std::string cards = ExportVcards(CollectClients(files), "ACME");
+
+  std::string unfolded;
+  std::size_t start = 0;
+  while (start < cards.size()) {
+    const std::size_t end = cards.find("\r\n", start);
+    const std::string line = cards.substr(start, end - start);
+    EXPECT_LE(line.size(), 75U) << line;
+    EXPECT_NE(static_cast<unsigned char>(line.back()) & 0xE0U, 0xC0U) << "cut after a lead byte: " << line;
+    unfolded += line.starts_with(' ') ? line.substr(1) : "\n" + line;
+    start = end + 2;
+  }
+  std::string street;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) street += "\\n";
+    for (int j = 0; j < 25; ++j) street += "\u00c4";
+  }
+  EXPECT_NE(unfolded.find("\nADR:;;" + street + ";;;;\n"), std::string::npos) << unfolded;
+}
+
+TEST(ClientExportTest, NoAgeingFigures) {
+  // A missing ageing file, or one whose next opening rebuilds it, gives no figures.
+  for (const bool missing : {true, false}) {
+    ClientFileBytes files = SmallBillingCode();
+    if (missing) {
+      files.ageing.reset();
+    } else {
+      files.ageing->replace(0, 8, Padded(" 0", 8));
+    }
+    for (const ExportedClient& client : CollectClients(files).clients) {
+      EXPECT_EQ(client.amounts.totalDue, 0) << client.key.billingName;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace custaddr::test

@@ -1,0 +1,332 @@
+#include "tools/consistency_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "ageing/ageing_file.h"
+#include "files/encoding.h"
+#include "index/key_file_rewrite.h"
+#include "index/sort_name_index.h"
+#include "records/address_file.h"
+#include "records/key_file.h"
+#include "records/summary_file.h"
+#include "support/client_fixture.h"
+#include "support/harness.h"
+
+namespace custaddr::test {
+namespace {
+
+std::string Dump(const CheckReport& report) {
+  std::string text = report.unreadable ? "unreadable: " + *report.unreadable + "\n" : "";
+  for (const Finding& finding : report.findings) text += FormatFinding(finding) + "\n";
+  return text;
+}
+
+CheckReport CheckAcme(const Harness& harness) { return CheckBillingCode(harness.drives, "B", "ACME"); }
+
+// Overwrites bytes of a file in the folder, from `offset` on.
+void Patch(Harness& harness, std::string_view name, std::size_t offset, std::string_view bytes) {
+  std::string file = harness.folder.Read(name);
+  file.replace(offset, bytes.size(), bytes);
+  harness.folder.Write(name, file);
+}
+
+std::size_t KeyOffset(int recordNo, std::size_t fieldOffset = 0) {
+  return 57U * (recordNo - 1) + fieldOffset;
+}
+std::size_t AgeingOffset(int recordNo, std::size_t fieldOffset = 0) {
+  return 96U * (recordNo - 1) + fieldOffset;
+}
+constexpr std::size_t kAddressNoOffset = 12;
+constexpr std::size_t kSummaryNo1Offset = 14;
+constexpr std::size_t kAgeingNoOffset = 54;
+
+TEST(ConsistencyCheckerTest, TheFixtureBillingCodeIsConsistent) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO", "CHARLIE"});
+  const CheckReport report = CheckAcme(harness);
+  EXPECT_TRUE(report.Clean()) << Dump(report);
+  EXPECT_EQ(report.billingNames, 3);
+  EXPECT_EQ(report.addresses, 3);
+  EXPECT_EQ(report.ageingRecords, 3);
+}
+
+// Each case damages one thing in the clean files of ALPHA, BRAVO and CHARLIE
+// (key records 2..4, address records 2..4, ageing records 3..5, ageing header
+// 5, 3, 1) and expects exactly one finding.
+TEST(ConsistencyCheckerTest, FindsEachFaultOnceWithItsFileAndRecord) {
+  struct Case {
+    const char* what;
+    std::function<void(Harness&)> damage;
+    const char* file;
+    long recordNo;
+    const char* problem;
+    std::initializer_list<std::string_view> names = {"ALPHA", "BRAVO", "CHARLIE"};
+    const char* sortFlag = "S ";
+  };
+  const Case kCases[] = {
+      {"address number outside the valid range",
+       [](Harness& h) { Patch(h, "ACME.KEY", KeyOffset(3, kAddressNoOffset), Int16(0)); }, "B:ACME.KEY", 3,
+       "address record 0 is outside 2..10000"},
+      {"address number not handed out",
+       [](Harness& h) { Patch(h, "ACME.KEY", KeyOffset(3, kAddressNoOffset), Int16(9)); }, "B:ACME.KEY", 3,
+       "address record 9 has not been handed out"},
+      {"address number beyond the end of the address file",
+       [](Harness& h) {
+         Patch(h, "ACME.ADD", 0, Padded(" 9", 28) + Padded(" 8", 25));
+         Patch(h, "ACME.KEY", KeyOffset(3, kAddressNoOffset), Int16(7));
+       },
+       "B:ACME.KEY", 3, "address record 7 lies beyond the end of the address file"},
+      {"address of a live name marked removed",
+       [](Harness& h) { Patch(h, "ACME.ADD", 128U * 2, "||||||||.|||"); }, "B:ACME.KEY", 3,
+       "address record 3 is marked removed"},
+      {"address count above the records handed out",
+       [](Harness& h) { Patch(h, "ACME.ADD", 28, Padded(" 7", 25)); }, "B:ACME.ADD", 1,
+       "header addressCount 7 exceeds the 3 records handed out"},
+      {"address count below the addresses in use",
+       [](Harness& h) { Patch(h, "ACME.ADD", 28, Padded(" 1", 25)); }, "B:ACME.ADD", 1,
+       "header addressCount 1 is below the 3 address records in use"},
+      {"address topRecord beyond the last valid record",
+       [](Harness& h) { Patch(h, "ACME.ADD", 0, Padded(" 10001", 28) + Padded(" 10000", 25)); }, "B:ACME.ADD",
+       1, "header topRecord 10001 is above 10000"},
+      {"key recordsInUse disagreeing with the names",
+       [](Harness& h) { Patch(h, "ACME.KEY", 0, Padded(" 9", 12)); }, "B:ACME.KEY", 1,
+       "header recordsInUse 9, but 3 billing names are in use (4 expected)"},
+      {"key topRecord beyond the end of the file", [](Harness& h) { Patch(h, "ACME.KEY", 12, Int16(7)); },
+       "B:ACME.KEY", 1, "header topRecord 7, but the file holds records only up to 4"},
+      {"key topRecord below 1", [](Harness& h) { Patch(h, "ACME.KEY", 12, Int16(0)); }, "B:ACME.KEY", 1,
+       "header topRecord 0 is below 1"},
+      {"names out of order under the sorted mark",
+       [](Harness&) {},
+       "B:ACME.KEY",
+       3,
+       "billing name \"ALPHA\" is out of name order under the header's sorted mark (it follows \"BRAVO\")",
+       {"BRAVO", "ALPHA", "CHARLIE"}},
+      {"a removed name under the sorted mark",
+       [](Harness& h) {
+         Patch(h, "ACME.KEY", KeyOffset(3), "||||||||.|||");
+         Patch(h, "ACME.KEY", 0, Padded(" 3", 12));
+       },
+       "B:ACME.KEY", 3, "a removed billing name under the header's sorted mark"},
+      {"a sort flag that is neither S nor U",
+       [](Harness&) {},
+       "B:ACME.KEY",
+       1,
+       "header sortFlag \"X\" is neither S nor U",
+       {"ALPHA", "BRAVO", "CHARLIE"},
+       "X "},
+      {"a billing name twice",
+       [](Harness&) {},
+       "B:ACME.KEY",
+       4,
+       "billing name \"ALPHA\" is also in record 2",
+       {"ALPHA", "BRAVO", "ALPHA"},
+       "U "},
+      {"a billing name not in its stored form",
+       [](Harness&) {},
+       "B:ACME.KEY",
+       3,
+       "billing name \"BR AVO\" is not a stored billing name",
+       {"ALPHA", "BR AVO", "CHARLIE"},
+       "U "},
+      {"an ageing record held by two clients",
+       [](Harness& h) { Patch(h, "ACME.KEY", KeyOffset(4, kAgeingNoOffset), Int16(4)); }, "B:ACME.KEY", 4,
+       "ageing record 4 is also held by billing name \"BRAVO\""},
+      {"an ageing record not handed out yet",
+       [](Harness& h) { Patch(h, "ACME.KEY", KeyOffset(4, kAgeingNoOffset), Int16(9)); }, "B:ACME.KEY", 4,
+       "ageing record 9 has not been handed out (lastUsedRecord 5)"},
+      {"an ageing record beyond the end of the ageing file",
+       [](Harness& h) { h.folder.Write("ACME.AGE", h.folder.Read("ACME.AGE").substr(0, 96U * 4)); },
+       "B:ACME.KEY", 4, "ageing record 5 lies beyond the end of the ageing file"},
+      {"an ageing amount that is no number",
+       [](Harness& h) { Patch(h, "ACME.AGE", AgeingOffset(4, 8), std::string(8, '\xFF')); }, "B:ACME.AGE", 4,
+       "field 2 holds no finite amount"},
+      {"inUseCount above lastUsedRecord - 2", [](Harness& h) { Patch(h, "ACME.AGE", 8, Padded(" 4", 8)); },
+       "B:ACME.AGE", 1, "header inUseCount 4 exceeds lastUsedRecord - 2 (3)"},
+      {"inUseCount below the clients holding records",
+       [](Harness& h) { Patch(h, "ACME.AGE", 8, Padded(" 2", 8)); }, "B:ACME.AGE", 1,
+       "header inUseCount 2 is below the 3 billing names holding an ageing record"},
+      {"an ageing header that calls for a rebuild",
+       [](Harness& h) { Patch(h, "ACME.AGE", 0, Padded(" 0", 8)); }, "B:ACME.AGE", 1,
+       "header lastUsedRecord 0 is below 3: the next opening rebuilds the file"},
+      {"a period outside 1..4", [](Harness& h) { Patch(h, "ACME.AGE", 16, Padded(" 7", 8)); }, "B:ACME.AGE",
+       1, "header currentPeriod 7 is outside 1..4"},
+      {"figures in the record the next client gets",
+       [](Harness& h) {
+         h.folder.Write("ACME.AGE", h.folder.Read("ACME.AGE") + EncodeDouble(12.5) + ZeroRecord(88));
+       },
+       "B:ACME.AGE", 6, "the record the next client will be given is not empty"},
+      {"a key file ending inside a record",
+       [](Harness& h) { h.folder.Write("ACME.KEY", h.folder.Read("ACME.KEY") + "TORN WRITE"); }, "B:ACME.KEY",
+       5, "the file ends inside this record (10 of its 57 bytes)"},
+      {"a summary record number beyond the summary file",
+       [](Harness& h) { Patch(h, "ACME.KEY", KeyOffset(2, kSummaryNo1Offset), Int16(5)); }, "B:ACME.KEY", 2,
+       "summary record 5 of period 1 lies beyond the end of the summary file"},
+      {"a missing summary file", [](Harness& h) { h.folder.Remove("ACME.SUM"); }, "B:ACME.SUM", 0,
+       "the file is missing"},
+      {"a missing ageing file", [](Harness& h) { h.folder.Remove("ACME.AGE"); }, "B:ACME.AGE", 0,
+       "the file is missing"},
+      {"a key-file rewrite left unfinished", [](Harness& h) { h.folder.Write("TMPFLE", ""); }, "B:TMPFLE", 0,
+       "the key-file rewrite was left unfinished"},
+      {"the rewrite's backup left behind", [](Harness& h) { h.folder.Write("ABABAB", ""); }, "B:ABABAB", 0,
+       "the key-file rewrite was left unfinished"},
+      {"a compaction left unfinished", [](Harness& h) { h.folder.Write("NEWAGEXX.AGE", ""); },
+       "B:NEWAGEXX.AGE", 0, "the ageing file compaction was left unfinished"},
+      {"the compaction's backup left behind", [](Harness& h) { h.folder.Write("ABBCCDD", ""); }, "B:ABBCCDD",
+       0, "the ageing file compaction was left unfinished"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", c.names, c.sortFlag);
+    c.damage(harness);
+    const CheckReport report = CheckAcme(harness);
+    ASSERT_FALSE(report.unreadable) << *report.unreadable;
+    ASSERT_EQ(report.findings.size(), 1U) << Dump(report);
+    EXPECT_EQ(report.findings[0].file, c.file);
+    EXPECT_EQ(report.findings[0].recordNo, c.recordNo);
+    EXPECT_NE(report.findings[0].problem.find(c.problem), std::string::npos) << report.findings[0].problem;
+  }
+}
+
+TEST(ConsistencyCheckerTest, FilesThatCannotBeReadAreReportedNotThrown) {
+  struct Case {
+    const char* what;
+    std::function<void(Harness&)> damage;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"no such billing code", [](Harness& h) { h.folder.Remove("ACME.ADD"); }, "DOS error 53"},
+      {"no key file", [](Harness& h) { h.folder.Remove("ACME.KEY"); }, "DOS error 53"},
+      {"a folder in place of the key file",
+       [](Harness& h) {
+         h.folder.Remove("ACME.KEY");
+         std::filesystem::create_directory(h.folder.path() / "ACME.KEY");
+       },
+       "DOS error 53"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ALPHA"});
+    c.damage(harness);
+    const CheckReport report = CheckAcme(harness);
+    ASSERT_TRUE(report.unreadable);
+    EXPECT_NE(report.unreadable->find(c.reason), std::string::npos) << *report.unreadable;
+  }
+  Harness harness;
+  DriveMap missingDrive;
+  missingDrive.SetFolder('B', harness.folder.path() / "no such folder");
+  const CheckReport report = CheckBillingCode(missingDrive, "B", "ACME");
+  ASSERT_TRUE(report.unreadable);
+  EXPECT_NE(report.unreadable->find("DOS error 71"), std::string::npos) << *report.unreadable;
+}
+
+// Whatever the four files hold, the checker answers without failing.
+TEST(ConsistencyCheckerTest, AnyBytesGiveAReport) {
+  std::mt19937 random(11);
+  for (int run = 0; run < 300; ++run) {
+    ClientFileBytes files;
+    files.dataDrive = "B";
+    files.billingCodeName = "ACME";
+    auto bytes = [&random](std::size_t length) {
+      std::string text(random() % length, '\0');
+      for (char& c : text) c = static_cast<char>(random() % 4 == 0 ? '|' : random());
+      return text;
+    };
+    files.address = bytes(2000);
+    files.key = bytes(600);
+    if (random() % 2 == 0) files.summary = bytes(400);
+    if (random() % 2 == 0) files.ageing = bytes(1000);
+    const CheckReport report = CheckClientFiles(files);
+    EXPECT_FALSE(report.unreadable);
+  }
+}
+
+TEST(ConsistencyCheckerTest, ANewBillingCodeOpenedByTheDialoguesIsConsistent) {
+  Harness harness;
+  harness.WriteDiskDrive();
+  harness.module.commandTail = "ACME";
+  harness.Keys("oOx");  // a new address file and key file, then leave
+  harness.Run();
+  const CheckReport report = CheckAcme(harness);
+  EXPECT_TRUE(report.Clean()) << Dump(report);
+}
+
+// Adds a client with an address of its own as the adding dialogue does:
+// address, ageing record, then the key record.
+void AddClient(Module& module, std::string_view billingName) {
+  FileTable& files = module.files;
+  const int addressRecordNo = AllocateAddressRecord(module, module.key.topRecord);
+  files.SetField(handle::kAddress, address_field::kName, std::string(billingName) + " LTD");
+  for (int f = address_field::kAddress1; f <= address_field::kAddress4; ++f)
+    files.SetField(handle::kAddress, f, "");
+  files.WriteRecord(handle::kAddress, addressRecordNo);
+  files.SetField(handle::kKey, key_field::kBillingName, billingName);
+  files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(addressRecordNo));
+  for (int period = 1; period <= 4; ++period)
+    files.SetField(handle::kKey, SummaryRecordNoField(period), EncodeInt16(0));
+  files.SetField(handle::kKey, key_field::kReLine, "");
+  files.SetField(handle::kKey, key_field::kRateVersion, "0");
+  AllocateAgeingRecord(module);
+  AppendKeyRecord(module);
+}
+
+// Erases the client at an index position with its address, as the look-up's E does.
+void EraseClient(Module& module, int position) {
+  FileTable& files = module.files;
+  const int recordNo = module.nameIndex[position].indexRecordNo;
+  files.ReadRecord(handle::kKey, recordNo);
+  const int addressRecordNo = DecodeInt16(files.Field(handle::kKey, key_field::kAddressRecordNo));
+  files.SetField(handle::kKey, key_field::kBillingName, kRemovalMarker);
+  files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(0));
+  files.WriteRecord(handle::kKey, recordNo);
+  ReleaseAgeingRecord(module);
+  module.nameIndex[position] = {std::string(kRemovalMarker), 0};
+  UpdateKeyHeader(module, module.key.recordsInUse - 1, module.key.topRecord);
+  ReleaseAddressRecord(module, addressRecordNo);
+}
+
+void OpenAcme(Module& module) {
+  module.dataDrive = "B";
+  module.billingCodeName = "ACME";
+  OpenAddressFile(module);
+  OpenKeyFile(module);
+  ReadKeyHeader(module);
+  AlignAddressHeader(module, module.key.topRecord);
+  OpenAgeingFile(module);
+  LoadNameIndex(module);
+  OpenSummaryFile(module);
+}
+
+TEST(ConsistencyCheckerTest, FilesKeptByTheRecordLayersStayConsistent) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO", "CHARLIE"});
+  // An ageing file due for compaction: 120 - 3 is above 100.
+  Patch(harness, "ACME.AGE", 0, Padded(" 120", 8));
+  harness.folder.Write("ACME.AGE", harness.folder.Read("ACME.AGE") + std::string(96U * 115, '\0'));
+  Module& module = harness.module;
+  OpenAcme(module);
+  EXPECT_LT(harness.folder.Read("ACME.AGE").size(), 96U * 10) << "not compacted";
+  EXPECT_TRUE(CheckAcme(harness).Clean()) << "after the compaction\n" << Dump(CheckAcme(harness));
+
+  AddClient(module, "ZULU");
+  AddClient(module, "DELTA");
+  EXPECT_TRUE(CheckAcme(harness).Clean()) << "after adding\n" << Dump(CheckAcme(harness));
+
+  EraseClient(module, 2);
+  EXPECT_TRUE(CheckAcme(harness).Clean()) << "after erasing\n" << Dump(CheckAcme(harness));
+  AddClient(module, "ECHO");  // reuses the erased address record
+  EXPECT_TRUE(CheckAcme(harness).Clean()) << "after reusing an address\n" << Dump(CheckAcme(harness));
+
+  SortNameIndex(module);
+  RewriteKeyFile(module);
+  const CheckReport report = CheckAcme(harness);
+  EXPECT_TRUE(report.Clean()) << "after the rewrite\n" << Dump(report);
+  EXPECT_EQ(report.billingNames, 5);
+}
+
+}  // namespace
+}  // namespace custaddr::test
