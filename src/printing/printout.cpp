@@ -22,10 +22,13 @@ void ShowPrinterSetUp(Module& module, int& pageCounter) {
 }
 
 void ShowAbortHint(Module& module) {
-  if (module.print.pausePerPage) return;
-  Screen& screen = module.screen();
-  screen.ClearScreen();
-  PrintZoneLine(screen, "Press  A  To Abort Print");
+  if (!module.print.pausePerPage) {
+    Screen& screen = module.screen();
+    screen.ClearScreen();
+    PrintZoneLine(screen, "Press  A  To Abort Print");
+  }
+  // Drawn before the printer starts, so a slow printer shows what is in force
+  // (the cleared screen of a pausing printout, not the set-up prompt).
   module.console.ShowNow();
 }
 

@@ -37,8 +37,8 @@ class PrintJob {
 // The printer set-up prompt: counts the printout's pages from 0, with
 // `pageCounter` (namesOnPage or clientsOnPage), and waits for RETURN.
 void ShowPrinterSetUp(Module& module, int& pageCounter);
-// "Press  A  To Abort Print" on a cleared screen, drawn at once; nothing when
-// the printout pauses per page.
+// "Press  A  To Abort Print" on a cleared screen; nothing when the printout
+// pauses per page. The screen is drawn at once either way.
 void ShowAbortHint(Module& module);
 // The next page number in column 33, then the form feed; the finished page
 // goes to the printer in one write.

@@ -153,13 +153,17 @@ TEST(BillingNamePrintoutTest, PausingPrintoutShowsNoAbortHintAndKeepsThePauseOnS
   StartPrintout(harness, NumberedClients(60), "P");
   harness.KeysAtNextWait("\r");
   std::vector<std::string> shownAtWrites;
-  harness.printerPort.onWrite = [&](std::string_view) { shownAtWrites.push_back(harness.Shown().Row(2)); };
+  harness.printerPort.onWrite = [&](std::string_view) {
+    shownAtWrites.push_back(harness.Shown().Row(1) + harness.Shown().Row(2));
+  };
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
 
-  // The first page prints below the set-up prompt; the second below the pause.
+  // The first page prints on the screen the set-up prompt left cleared; the
+  // second below the pause.
   ASSERT_EQ(shownAtWrites.size(), 2u);
-  EXPECT_EQ(shownAtWrites[0], Padded("  *** SET PAPER, TURN ON PRINTER.  PRESS RETURN WHEN READY ***", 80));
-  EXPECT_EQ(shownAtWrites[1], Padded(kZone + "***  CHANGE PAPER THEN PRESS RETURN TO CONTINUE ***", 80));
+  EXPECT_EQ(shownAtWrites[0], std::string(160, ' '));
+  EXPECT_EQ(shownAtWrites[1],
+            std::string(80, ' ') + Padded(kZone + "***  CHANGE PAPER THEN PRESS RETURN TO CONTINUE ***", 80));
 }
 
 TEST(BillingNamePrintoutTest, EndsAtTheFirstRemovedName) {
