@@ -70,7 +70,11 @@ bool ChangePaperPause(Module& module) {
 }
 
 Next FinishPrintout(Module& module, PrintJob& job) {
+  // The last lines print under the hint or the pause; the form feed follows
+  // on a cleared screen, drawn at once since a slow printer may take a while yet.
+  module.printer.Flush();
   module.screen().ClearScreen();
+  module.console.ShowNow();
   PrintFormFeed(module.printer);
   job.End();
   return {Step::kPrintMenu};

@@ -82,8 +82,11 @@ TEST(BillingNamePrintoutTest, TheAbortHintIsOnTheScreenWhileThePrinterWorks) {
   harness.printerPort.onWrite = [&](std::string_view) { shownAtWrites.push_back(harness.Shown().Row(1)); };
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
 
-  ASSERT_EQ(shownAtWrites.size(), 3u) << "one write per page";
-  for (const std::string& row : shownAtWrites) EXPECT_EQ(row, Padded(kZone + "Press  A  To Abort Print", 80));
+  ASSERT_EQ(shownAtWrites.size(), 4u) << "one write per page, then the final form feed";
+  for (int page = 0; page < 3; ++page) {
+    EXPECT_EQ(shownAtWrites[page], Padded(kZone + "Press  A  To Abort Print", 80)) << page;
+  }
+  EXPECT_EQ(shownAtWrites[3], std::string(80, ' ')) << "the form feed goes out once the screen is cleared";
 }
 
 TEST(BillingNamePrintoutTest, AKeyTypedWhilePrintingAbandonsWithoutAFormFeed) {
@@ -159,11 +162,12 @@ TEST(BillingNamePrintoutTest, PausingPrintoutShowsNoAbortHintAndKeepsThePauseOnS
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
 
   // The first page prints on the screen the set-up prompt left cleared; the
-  // second below the pause.
-  ASSERT_EQ(shownAtWrites.size(), 2u);
+  // second below the pause, and the final form feed on a cleared screen.
+  ASSERT_EQ(shownAtWrites.size(), 3u);
   EXPECT_EQ(shownAtWrites[0], std::string(160, ' '));
   EXPECT_EQ(shownAtWrites[1],
             std::string(80, ' ') + Padded(kZone + "***  CHANGE PAPER THEN PRESS RETURN TO CONTINUE ***", 80));
+  EXPECT_EQ(shownAtWrites[2], std::string(160, ' '));
 }
 
 TEST(BillingNamePrintoutTest, EndsAtTheFirstRemovedName) {
