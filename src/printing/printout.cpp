@@ -80,4 +80,13 @@ Next FinishPrintout(Module& module, PrintJob& job) {
   return {Step::kPrintMenu};
 }
 
+Next AbortPrintout(Module& module, PrintJob& job) {
+  // The print menu clears the screen after an abort anyway; cleared and drawn
+  // now, the key shows at once while a slow printer takes the last lines.
+  module.screen().ClearScreen();
+  module.console.ShowNow();
+  job.End();
+  return {Step::kPrintMenu};
+}
+
 }  // namespace custaddr

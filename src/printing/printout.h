@@ -51,6 +51,8 @@ void PrintBlankPrinterLine(Printer& printer);
 bool ChangePaperPause(Module& module);
 // The natural end: a cleared screen, the form feed, the job closed.
 Next FinishPrintout(Module& module, PrintJob& job);
+// The abort key: no form feed; the job closed on a cleared screen.
+Next AbortPrintout(Module& module, PrintJob& job);
 
 inline bool IsAbortKey(const std::string& key) { return key == "A" || key == "a"; }
 

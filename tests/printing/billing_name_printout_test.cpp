@@ -96,8 +96,11 @@ TEST(BillingNamePrintoutTest, AKeyTypedWhilePrintingAbandonsWithoutAFormFeed) {
     StartPrintout(harness, NumberedClients(10), "B");
     harness.IdlePolls(2);
     harness.Keys(key);
+    std::string shownAtWrite;
+    harness.printerPort.onWrite = [&](std::string_view) { shownAtWrite = harness.Shown().Row(1); };
     EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
     EXPECT_EQ(harness.printerPort.Bytes(), NameLines(1, 3)) << "the third poll sees the key";
+    EXPECT_EQ(shownAtWrite, std::string(80, ' ')) << "the lines printed go out once the hint is gone";
     EXPECT_EQ(harness.printerPort.Printouts(), 1);
     EXPECT_EQ(harness.module.print.lastAbortKey, "A");
     // The print menu follows on a cleared screen.
