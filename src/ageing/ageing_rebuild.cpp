@@ -53,6 +53,7 @@ void WriteRebuiltHeader(Module& module) {
 void RebuildAgeingFile(Module& module) {
   Screen& screen = module.screen();
   PrintZoneLine(screen, "Please Wait -- Housekeeping");
+  module.console.ShowNow();
 
   ZeroAgeingRecords(module, module.key.topRecord + 1);
   RenumberKeyRecords(module);

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
 
+#include "console/cp437.h"
 #include "console/dos_error.h"
-#include "console/text.h"
+#include "console/print_line.h"
 
 extern char** environ;
 
@@ -19,11 +21,15 @@ namespace custaddr {
 
 namespace {
 
-constexpr int kZoneWidth = 14;
 // The shell's exit codes for a command it could not find or run.
 constexpr int kShellCannotExecute = 126;
 constexpr int kShellNotFound = 127;
 constexpr int kCommandBufferBytes = 4096;
+
+// Printable ASCII and the printer's own control codes are the same bytes in UTF-8.
+bool PassesUnchanged(unsigned char byte) {
+  return (byte >= ' ' && byte < 127) || byte == '\r' || byte == '\n' || byte == '\f';
+}
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -200,42 +206,47 @@ std::unique_ptr<PrinterPort> MakePipePrinterPort(std::string command) {
   return std::make_unique<PipePrinterPort>(std::move(command));
 }
 
-void Printer::PrinterText(std::string_view text) {
-  const auto length = static_cast<int>(text.size());
-  const bool wouldRunPast = column_ != 1 && column_ + length - 1 > kWidth;
-  if (length <= kWidth && wouldRunPast) PrinterNewLine();
-  // The line end goes out before the 81st character rather than after the
-  // 80th, so a full line followed by PrinterNewLine leaves no empty line.
-  while (!text.empty()) {
-    if (column_ > kWidth) PrinterNewLine();
-    const auto room = static_cast<std::size_t>(kWidth - column_ + 1);
-    const std::string_view piece = text.substr(0, room);
-    Put(piece);
-    column_ += static_cast<int>(piece.size());
-    text.remove_prefix(piece.size());
+static_assert(Printer::kWidth == kLineWidth);
+
+// The printer as the line rules see it: a full line stays at column 81 until
+// the next character or line end, so a line of 80 characters and its line end
+// leave no empty line.
+class Printer::Line {
+ public:
+  explicit Line(Printer& printer) : printer_(printer) {}
+  int LineColumn() const { return printer_.column_; }
+  void EndLine() { printer_.PrinterNewLine(); }
+  void WriteOnLine(std::string_view text) {
+    printer_.Send(text);
+    printer_.column_ += static_cast<int>(text.size());
   }
+
+ private:
+  Printer& printer_;
+};
+
+void Printer::PrinterText(std::string_view text) {
+  Line line(*this);
+  PrintTextOn(line, text);
 }
 
 void Printer::PrinterNewLine() {
-  Put("\r\n");
+  Send("\r\n");
   column_ = 1;
 }
 
 void Printer::PrinterZoneSeparator() {
-  const int c = column_ - 1;
-  const int s = kZoneWidth - c % kZoneWidth;
-  if (c + s + kZoneWidth >= kWidth) {
-    PrinterNewLine();
-    return;
-  }
-  Put(Blanks(s));
-  column_ += s;
+  Line line(*this);
+  PrintZoneSeparatorOn(line);
 }
 
-void Printer::PrinterNumber(double number) { PrinterText(NumberToText(number) + " "); }
+void Printer::PrinterNumber(double number) {
+  Line line(*this);
+  PrintNumberOn(line, number);
+}
 
 void Printer::PrinterFormFeed() {
-  Put("\f");
+  Send("\f");
   column_ = 1;
 }
 
@@ -244,6 +255,21 @@ void Printer::Flush() {
   // Taken out first: after a failure the next printout does not repeat these bytes.
   const std::string bytes = std::exchange(pending_, {});
   port_.Write(bytes);
+}
+
+void Printer::Send(std::string_view bytes) {
+  const auto unchanged = [](char byte) { return PassesUnchanged(static_cast<unsigned char>(byte)); };
+  if (encoding_ == PrinterEncoding::kCp437) {
+    pending_.append(bytes);
+    return;
+  }
+  for (const char byte : bytes) {
+    if (unchanged(byte)) {
+      pending_.push_back(byte);
+      continue;
+    }
+    AppendUtf8(pending_, Cp437ToUnicode(static_cast<unsigned char>(byte)));
+  }
 }
 
 void Printer::EndPrintout() {

@@ -53,13 +53,21 @@ class CapturePrinterPort : public PrinterPort {
   bool open_ = false;
 };
 
-// The printer services: the screen's printing rules on the printer's own column.
-// The bytes are held until Flush, so a printed page reaches the port in one write.
+// How printout text reaches the port. UTF-8 suits today's printers, `lp` and
+// files; code page 437 sends the bytes as they are, for a PC printer.
+enum class PrinterEncoding { kUtf8, kCp437 };
+
+// The printer services: the line rules the screen follows (print_line.h) on
+// the printer's own column. In UTF-8 each CP437 character goes out as the
+// character the screen shows for it; carriage return, line feed and form feed
+// stay as they are. The bytes are held until Flush, so a printed page reaches
+// the port in one write.
 class Printer {
  public:
   static constexpr int kWidth = 80;
 
-  explicit Printer(PrinterPort& port) : port_(port) {}
+  explicit Printer(PrinterPort& port, PrinterEncoding encoding = PrinterEncoding::kUtf8)
+      : port_(port), encoding_(encoding) {}
 
   void PrinterText(std::string_view text);
   // Carriage return and line feed; the column goes back to 1.
@@ -78,9 +86,13 @@ class Printer {
   int Column() const { return column_; }
 
  private:
-  void Put(std::string_view bytes) { pending_.append(bytes); }
+  class Line;
+
+  // Holds the bytes, in the port's encoding, until the next Flush.
+  void Send(std::string_view bytes);
 
   PrinterPort& port_;
+  PrinterEncoding encoding_;
   std::string pending_;
   int column_ = 1;
 };

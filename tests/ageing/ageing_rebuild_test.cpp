@@ -60,6 +60,7 @@ TEST(AgeingRebuildTest, AMissingHeaderGivesEveryKeyRecordAFreshRecord) {
       EXPECT_EQ(RecordOf(key, 57, recordNo), expected) << "key record " << recordNo;
     }
     EXPECT_EQ(harness.Line(1), kZone + "Please Wait -- Housekeeping");
+    EXPECT_EQ(harness.FindShownRow("Please Wait -- Housekeeping"), 1) << "drawn while the rebuild runs";
     EXPECT_EQ(harness.Line(2), c.marks);
     EXPECT_EQ(harness.screen().CursorRow(), 3);
   }

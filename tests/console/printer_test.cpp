@@ -99,6 +99,50 @@ TEST(PrinterTest, KeepsItsOwnColumn) {
   }
 }
 
+TEST(PrinterTest, WritesUtf8ByDefaultAndCodePage437WhenAsked) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string utf8;
+  };
+  const Case kCases[] = {
+      {"ASCII is the same in both", "SMITH & CO. 12", "SMITH & CO. 12"},
+      {"accented letters", "Caf\x82 M\x81ller \xA5", "Café Müller Ñ"},
+      {"box drawing and shading", "\xC4\xCD\xB0\xDB", "─═░█"},
+      {"zero bytes of a record past its file's end show as blanks", std::string("AB\0\0", 4), "AB  "},
+      {"other control codes show as the screen shows them", "\x01\x7F", "☺⌂"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    CapturePrinterPort utf8Port;
+    Printer utf8(utf8Port);
+    CapturePrinterPort cp437Port;
+    Printer cp437(cp437Port, PrinterEncoding::kCp437);
+    for (Printer* printer : {&utf8, &cp437}) {
+      printer->PrinterZoneSeparator();
+      printer->PrinterText(c.text);
+      printer->PrinterNewLine();
+      printer->PrinterFormFeed();
+      printer->Flush();
+    }
+    EXPECT_EQ(utf8Port.Bytes(), std::string(14, ' ') + c.utf8 + "\r\n\f");
+    EXPECT_EQ(cp437Port.Bytes(), std::string(14, ' ') + c.text + "\r\n\f");
+  }
+}
+
+TEST(PrinterTest, ColumnsCountCharactersNotUtf8Bytes) {
+  CapturePrinterPort port;
+  Printer printer(port);
+  printer.PrinterText(std::string(70, '\x82'));
+  printer.PrinterText("0123456789");
+  EXPECT_EQ(printer.Column(), 81);
+  printer.PrinterText("X");
+  printer.Flush();
+  std::string expected;
+  for (int i = 0; i < 70; ++i) expected += "é";
+  EXPECT_EQ(port.Bytes(), expected + "0123456789\r\nX");
+}
+
 void PrintLine(Printer& printer, std::string_view text) {
   printer.PrinterText(text);
   printer.PrinterNewLine();

@@ -27,7 +27,7 @@ class TempFolder {
   const std::filesystem::path& path() const { return path_; }
   // Writes a file of exactly these bytes.
   void Write(std::string_view name, std::string_view bytes) const;
-  // The bytes of a file; fails the test when it is missing.
+  // The bytes of a file; std::runtime_error (failing the test) when it is missing.
   std::string Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
   void Remove(std::string_view name) const;
@@ -36,6 +36,7 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// Draws nothing; keeps the screen it was shown last.
 class NullDisplay : public Display {
  public:
   void Show(const Screen& screen) override {
@@ -81,6 +82,9 @@ class Harness {
   Screen& screen() { return console_.screen(); }
   // The screen as last drawn for the operator.
   const Screen& Shown() const { return display_.lastShown; }
+  const NullDisplay& display() const { return display_; }
+  // The row of the screen last drawn holding this text first, or 0.
+  int FindShownRow(std::string_view text) const;
   std::string Row(int row) { return screen().Row(row); }
   // The row with its trailing blanks removed.
   std::string Line(int row);
