@@ -134,6 +134,7 @@ void FinishCompaction(Module& module) {
 
 void CompactAgeingFile(Module& module) {
   ShowCompactionNotice(module.screen());
+  module.console.ShowNow();
   const std::string newFile = NewFileName(module);
   OpenNewFile(module, newFile);
   const int period = CopyHeaderRecords(module);

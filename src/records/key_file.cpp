@@ -113,6 +113,8 @@ void AppendKeyRecord(Module& module) {
   ThrowIfIndexFull(position);
   const int recordNo = module.key.topRecord + 1;
   module.files.WriteRecord(handle::kKey, recordNo);
+  // The record lasts before the header's topRecord takes it in.
+  module.files.Sync(handle::kKey);
   index[position] = {module.files.Field(handle::kKey, key_field::kBillingName), recordNo};
   index.indexSize = position;
   UpdateKeyHeader(module, module.key.recordsInUse + 1, recordNo);

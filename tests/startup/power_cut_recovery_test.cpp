@@ -24,7 +24,8 @@ const ClientOperation& Operation(std::string_view what) {
 TEST(PowerCutRecoveryTest, EveryStateOpensWithEveryClientAndItsOwnFigures) {
   int statesTried = 0;
   for (const std::string_view what :
-       {"the key-file rewrite on leaving", "the compaction as the billing code opens"}) {
+       {"the key-file rewrite on leaving", "the compaction as the billing code opens",
+        "the commit of a new client"}) {
     const ClientOperation& operation = Operation(what);
     SCOPED_TRACE(operation.what);
     OperationRun clean;
