@@ -50,6 +50,7 @@ BENCHMARK(BM_BillingNamePromptAt998Names)->Unit(benchmark::kMicrosecond);
 // The five writes of the client; the key file is put back to 998 names each time.
 void BM_CommitNewClientAt998Names(benchmark::State& state) {
   Harness harness;
+  harness.disk.SetRealFlushes(true);  // its flushes cost what they cost on the disk
   OpenFullAcme(harness);
   Module& module = harness.module;
   module.addState.newBillingName = Padded("LAST", 12);

@@ -43,6 +43,7 @@ std::string AgeingFile() {
 
 void BM_CompactAgeingFile999Clients(benchmark::State& state) {
   Harness harness;
+  harness.disk.SetRealFlushes(true);  // its flushes cost what they cost on the disk
   Module& module = harness.module;
   module.dataDrive = "B";
   module.billingCodeName = "ACME";

@@ -93,6 +93,7 @@ BENCHMARK(BM_LookUpSortingUnsortedIndex)->Unit(benchmark::kMicrosecond);
 // written, their summary and ageing releases, the header and the sort.
 void BM_EraseAddressSharedByAll(benchmark::State& state) {
   Harness harness;
+  harness.disk.SetRealFlushes(true);  // its flushes cost what they cost on the disk
   WriteFullAcme(harness, [](int) { return 2; });
   const std::string keyFile = harness.folder.Read("ACME.KEY");
   const std::string addressFile = harness.folder.Read("ACME.ADD");

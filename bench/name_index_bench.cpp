@@ -84,6 +84,7 @@ std::string UnsortedKeyFile() {
 // flush and the replacement of the key file.
 void BM_RewriteKeyFileOfFullIndex(benchmark::State& state) {
   Harness harness;
+  harness.disk.SetRealFlushes(true);  // its flushes cost what they cost on the disk
   harness.module.dataDrive = "B";
   harness.module.billingCodeName = "ACME";
   const std::string keyFile = UnsortedKeyFile();
