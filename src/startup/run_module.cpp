@@ -90,16 +90,16 @@ Next RunStep(Module& module, Next next) {
 Outcome RunModule(Module& module) {
   Next next{Step::kStartUp};
   for (;;) {
-    if (next.step == Step::kExit) {
-      module.files.CloseAll();
-      return {Outcome::Kind::kExit, {}};
-    }
-    if (next.step == Step::kChained) return {Outcome::Kind::kChain, module.chainProgram};
     try {
       // What the last step wrote is on the disk before this one shows
       // anything, so the screen never shows as done what a power cut could
-      // still take back.
+      // still take back; a flush that fails reaches the trap, at the end too.
       module.files.SyncChanged();
+      if (next.step == Step::kExit) {
+        module.files.CloseAll();
+        return {Outcome::Kind::kExit, {}};
+      }
+      if (next.step == Step::kChained) return {Outcome::Kind::kChain, module.chainProgram};
       next = RunStep(module, next);
     } catch (const DosError& error) {
       // Handling an error clears it: nothing is retried, the trap says where to go on.

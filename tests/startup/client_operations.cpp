@@ -42,27 +42,30 @@ void SetFigure(Harness& harness, int ageingRecordNo, double figure) {
         EncodeDouble(figure));
 }
 
-// ADAMS, JONES and SMITH (key records 2, 3, 4 in that order unless `names`
+// Eleven clients, ADAMS to SMITH (key records 2, 3, ... in that order unless `names`
 // says otherwise), each with its own address and its own figure.
-void WriteAcme(Harness& harness, std::initializer_list<std::string_view> names = {"ADAMS", "JONES", "SMITH"},
+void WriteAcme(Harness& harness,
+               std::initializer_list<std::string_view> names = {"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS",
+                                                                "FOX", "GRANT", "HILL", "JONES", "KING",
+                                                                "SMITH"},
                std::string_view sortFlag = "S ") {
   WriteBillingCode(harness, "ACME", names, sortFlag);
   for (int recordNo = 3; recordNo < 3 + static_cast<int>(names.size()); ++recordNo)
     SetFigure(harness, recordNo, 111.25 * recordNo);
 }
 
-// An ageing file due for compaction (110 - 3 is above 100): the clients'
-// records lie at 40, 70 and 105 and move to 3, 4 and 5.
+// An ageing file due for compaction (120 - 11 is above 100): the clients'
+// records lie at 30, 37, ... 100 and move to 3, 4, ... 13.
 void WriteAcmeDueForCompaction(Harness& harness) {
-  WriteBillingCode(harness, "ACME", {"ADAMS", "JONES", "SMITH"});
-  std::string ageing = AgeingHeaderBytes(" 110", " 3", " 1") + ZeroRecord(kAgeingLength);
-  for (int recordNo = 3; recordNo <= 111; ++recordNo) ageing += ZeroRecord(kAgeingLength);
+  WriteAcme(harness);
+  std::string ageing = AgeingHeaderBytes(" 120", " 11", " 1") + ZeroRecord(kAgeingLength);
+  for (int recordNo = 3; recordNo <= 121; ++recordNo) ageing += ZeroRecord(kAgeingLength);
   harness.folder.Write("ACME.AGE", ageing);
-  const int oldRecords[] = {40, 70, 105};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 11; ++i) {
+    const int oldRecordNo = 30 + 7 * i;
     Patch(harness, "ACME.KEY", kKeyLength * static_cast<std::size_t>(i + 1) + kAgeingNoOffset,
-          Int16(oldRecords[i]));
-    SetFigure(harness, oldRecords[i], 50.5 * (i + 1));
+          Int16(oldRecordNo));
+    SetFigure(harness, oldRecordNo, 50.5 * (i + 1));
   }
 }
 
@@ -104,7 +107,10 @@ const std::vector<ClientOperation>& ClientOperations() {
   static const std::vector<ClientOperation> kOperations = {
       {"the key-file rewrite on leaving",
        [](Harness& h) {
-         WriteAcme(h, {"SMITH", "ADAMS", "JONES"}, "U ");
+         WriteAcme(
+             h,
+             {"SMITH", "KING", "ADAMS", "HILL", "BAKER", "JONES", "CLARK", "GRANT", "DAVIS", "FOX", "EVANS"},
+             "U ");
        },
        "ACME",
        "\rACME\r",
@@ -122,7 +128,7 @@ const std::vector<ClientOperation>& ClientOperations() {
        kAcmeReopen},
       {"the rebuild as the billing code opens",
        [](Harness& h) {
-         WriteBillingCode(h, "ACME", {"ADAMS", "JONES", "SMITH"});
+         WriteBillingCode(h, "ACME", {"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS", "JONES", "SMITH"});
          Patch(h, "ACME.AGE", 0, AgeingHeaderBytes(" 0", " 0", " 1"));
        },
        "ACME",

@@ -46,8 +46,8 @@ std::vector<int> WritePoints(const OperationRun& run, DiskCall call) {
 }
 
 TEST(DiskFaultTest, AFailedCallAnywhereIsReportedAndLosesNothingStored) {
-  int faultsTried = 0;
   for (const ClientOperation& operation : ClientOperations()) {
+    int faultsTried = 0;
     SCOPED_TRACE(operation.what);
     OperationRun clean;
     RunOperation(operation, clean);
@@ -87,8 +87,8 @@ TEST(DiskFaultTest, AFailedCallAnywhereIsReportedAndLosesNothingStored) {
         ExpectClientsKept(before, done.clients, left.clients, operation.changed);
       }
     }
+    std::cout << "[          ] " << faultsTried << " fault points of " << operation.what << "\n";
   }
-  std::cout << "[          ] fault points tried: " << faultsTried << "\n";
 }
 
 // At every key wait, from the start-up on, whatever the run wrote has been

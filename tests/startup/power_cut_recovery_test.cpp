@@ -22,19 +22,19 @@ const ClientOperation& Operation(std::string_view what) {
 }
 
 TEST(PowerCutRecoveryTest, EveryStateOpensWithEveryClientAndItsOwnFigures) {
-  int statesTried = 0;
   for (const std::string_view what :
        {"the key-file rewrite on leaving", "the compaction as the billing code opens",
         "the commit of a new client"}) {
     const ClientOperation& operation = Operation(what);
     SCOPED_TRACE(operation.what);
+    int statesTried = 0;
     OperationRun clean;
     RunOperation(operation, clean);
     const FolderFiles finished = ReadFolder(clean.harness.folder.path());
     const std::span journal = std::span(clean.harness.disk.Journal()).subspan(clean.journalBefore);
     const Clients before = StoredClients(clean.filesBefore.files, operation.code);
     const Clients done = Reopen(operation, finished).clients;
-    ASSERT_EQ(before.size(), 3U);
+    ASSERT_EQ(before.size(), 11U);
 
     // Once the screen shows it done, or the run has ended, it is done on the disk.
     for (const PowerCutState& state : PowerCutStatesAtTheEnd(clean.filesBefore, journal)) {
@@ -51,8 +51,9 @@ TEST(PowerCutRecoveryTest, EveryStateOpensWithEveryClientAndItsOwnFigures) {
         return;
       }
     }
+    std::cout << "[          ] " << statesTried << " power-cut states of " << operation.what << " ("
+              << journal.size() << " journal entries)\n";
   }
-  std::cout << "[          ] power-cut states tried: " << statesTried << "\n";
 }
 
 // The flush of the folder after the compaction's swap fails: the swap may be
@@ -88,7 +89,9 @@ TEST(PowerCutRecoveryTest, ASwapWhoseFlushFailedLastsBeforeTheKeyRecordsAreRenum
   harness.Run();
   ASSERT_NE(harness.KeyWaits().back().Text().find(operation.done), std::string::npos);
 
-  for (const PowerCutState& state : PowerCutStates(before, harness.disk.Journal())) {
+  const std::vector<PowerCutState> states = PowerCutStates(before, harness.disk.Journal());
+  std::cout << "[          ] " << states.size() << " power-cut states\n";
+  for (const PowerCutState& state : states) {
     SCOPED_TRACE(state.what);
     const Reopened left = Reopen(operation, state.files);
     ExpectClean(left.report);
