@@ -273,6 +273,36 @@ void FileTable::Sync(int handle) {
   if (disk_.Flush(file.file.get()) != 0) ThrowErrno(file.path.string());
 }
 
+namespace {
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+struct stat StatusOf(int fd, const std::filesystem::path& path) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) ThrowErrno(path.string());
+  return info;
+}
+}  // namespace
+
+void FileTable::Lock(int handle) {
+  const OpenFile& file = Get(handle);
+  const struct stat wanted = StatusOf(file.file.get(), file.path);
+  if (lock_ && SameFile(StatusOf(lock_->get(), file.path), wanted)) return;
+  auto lock = std::make_unique<DiskFile>(disk_, OpenDescriptor(disk_, file.path, O_RDWR));
+  // The name may have been given to another file since the handle was opened.
+  if (!SameFile(StatusOf(lock->get(), file.path), wanted)) {
+    throw DosError(dos_error::kPermissionDenied, file.path.string() + " was replaced while it was opened");
+  }
+  if (disk_.Lock(lock->get()) != 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      throw DosError(dos_error::kPermissionDenied, file.path.string() + " is in use by another run");
+    }
+    ThrowErrno(file.path.string());
+  }
+  lock_ = std::move(lock);
+}
+
 // Closing a handle that is not open is allowed, as in DOS: the dialogues close
 // a handle before every open without knowing whether it is in use.
 void FileTable::Close(int handle) {
@@ -296,6 +326,7 @@ void FileTable::CloseAll() {
       failedPath = file->path.string();
     }
   }
+  lock_.reset();
   if (firstError != 0) throw DosError(DosErrorFromErrno(firstError), failedPath);
 }
 

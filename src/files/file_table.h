@@ -60,8 +60,17 @@ class FileTable {
   // Forces the file's data to the disk (before it replaces another file).
   void Sync(int handle);
 
+  // Takes this run's advisory lock on the file open on the handle, so that a
+  // second run on the same files (another terminal, a shared folder) cannot
+  // open them too: 70 when another run holds it. The lock outlives the
+  // handle (the key-file rewrite closes it before the new file takes its
+  // name) and is given up by CloseAll, or when the lock of another file is
+  // taken. Taking it again on the same file changes nothing.
+  void Lock(int handle);
+
   bool IsOpen(int handle) const;
   void Close(int handle);
+  // Closes every file and gives up the lock.
   void CloseAll();
 
  private:
@@ -73,6 +82,8 @@ class FileTable {
   const DriveMap& drives_;
   Disk& disk_;
   std::map<int, std::unique_ptr<OpenFile>> open_;
+  // The descriptor that holds the lock, opened for it alone.
+  std::unique_ptr<DiskFile> lock_;
 };
 
 }  // namespace custaddr

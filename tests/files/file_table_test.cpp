@@ -143,6 +143,49 @@ TEST_F(FileTableTest, EachHandleKeepsItsOwnBuffer) {
 
 // DISKDRVE and the like come from DOS editors (CR LF, a closing Ctrl-Z) or
 // from this system's own tools (LF only).
+// Two tables stand for two runs: the lock of one keeps the other out until it
+// is given up, and a run's own existence tests and reopenings leave it held.
+TEST_F(FileTableTest, ALockKeepsASecondRunOutUntilCloseAll) {
+  FileTable second{drives};
+  data.Write("K.KEY", "KKK");
+  files.OpenRecordFile(2, "B:K.KEY", 3);
+  files.Lock(2);
+  files.OpenInput(1, "B:K.KEY");
+  files.Close(1);
+  files.Close(2);
+  files.OpenRecordFile(2, "B:K.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Lock(2); }), 0);
+
+  second.OpenRecordFile(2, "B:K.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { second.Lock(2); }), dos_error::kPermissionDenied);
+  data.Write("OTHER.KEY", "");
+  second.OpenRecordFile(3, "B:OTHER.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { second.Lock(3); }), 0);
+
+  files.CloseAll();
+  EXPECT_EQ(ErrorNumberOf([&] { second.Lock(2); }), 0);
+  // Taking the lock of K.KEY gave up the one of OTHER.KEY.
+  files.OpenRecordFile(3, "B:OTHER.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Lock(3); }), 0);
+  EXPECT_EQ(data.Read("K.KEY"), "KKK");
+}
+
+// A file renamed over the locked one is a new file: its lock is free, and the
+// run takes it anew when it opens the new file.
+TEST_F(FileTableTest, TheLockIsOnTheFileNotOnItsName) {
+  FileTable second{drives};
+  data.Write("K.KEY", "old");
+  data.Write("TMPFLE", "new");
+  files.OpenRecordFile(2, "B:K.KEY", 3);
+  files.Lock(2);
+  std::filesystem::rename(data.path() / "TMPFLE", data.path() / "K.KEY");
+  second.OpenRecordFile(2, "B:K.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { second.Lock(2); }), 0);
+  files.Close(2);
+  files.OpenRecordFile(2, "B:K.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Lock(2); }), dos_error::kPermissionDenied);
+}
+
 TEST_F(FileTableTest, TextLinesLoseTheirLineEndsAndStopAtCtrlZ) {
   struct Case {
     std::string_view name;
