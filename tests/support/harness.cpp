@@ -46,8 +46,9 @@ DriveMap MapAllTo(const fs::path& folder) {
 }
 }  // namespace
 
-Harness::Harness()
+Harness::Harness(Disk& realDisk)
     : drives(MapAllTo(folder.path())),
+      disk(realDisk),
       files(drives, disk),
       printer(printerPort),
       console_(display_, keys_),
