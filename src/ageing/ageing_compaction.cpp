@@ -183,6 +183,7 @@ void FinishCompaction(Module& module) {
 
 void CompactAgeingFile(Module& module) {
   ShowCompactionNotice(module.screen());
+  module.console.ShowNow();
   const std::string newFile = NewFileName(module);
   OpenNewFile(module, newFile);
   WriteCopy(module);

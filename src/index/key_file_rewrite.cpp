@@ -87,6 +87,7 @@ void RewriteKeyFile(Module& module) {
   PrintBlankLine(screen);
   PrintZoneLine(screen, " --- NOW WRITING SORTED FILE TO DISK ---");
   PrintZoneLine(screen, "--- THIS MAY TAKE A WHILE, PLEASE WAIT ---");
+  module.console.ShowNow();
 
   WriteTemporaryKeyFile(module);
   PutTemporaryFileInPlace(module);

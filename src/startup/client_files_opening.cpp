@@ -167,8 +167,9 @@ Next MissingKeyFile(Module& module, int existenceError) {
   OpenSummaryFile(module);
   InitialiseNewHeaders(module);
   screen.ClearScreen();
-  // The adding dialogue that follows here is not reachable yet.
-  return {Step::kModuleMenu};
+  // The new files have no period date yet, whatever billing code name was open before.
+  module.periodDateLabel.clear();
+  return {Step::kAddBillingNames};
 }
 
 }  // namespace custaddr

@@ -120,6 +120,7 @@ TEST(AgeingCompactionTest, AFailureBeforeTheSwapLeavesBothFilesAsTheyWere) {
   EXPECT_EQ(harness.Line(1), "");
   EXPECT_EQ(harness.Line(2), "    --- YOUR AGEING FILE NEEDS TO BE COMPACTED ---");
   EXPECT_EQ(harness.Line(3), kZone + "PLEASE WAIT");
+  EXPECT_EQ(harness.FindShownRow("NEEDS TO BE COMPACTED"), 2) << "the notice is drawn before the work begins";
 }
 
 TEST(AgeingCompactionTest, AKeyFileWithoutNamesEndsInARebuild) {

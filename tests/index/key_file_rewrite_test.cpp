@@ -164,6 +164,7 @@ TEST(KeyFileRewriteTest, AFailureWhileWritingLeavesTheKeyFileAsItWas) {
   EXPECT_EQ(harness.Line(1), "");
   EXPECT_EQ(harness.Line(2), kZone + " --- NOW WRITING SORTED FILE TO DISK ---");
   EXPECT_EQ(harness.Line(3), kZone + "--- THIS MAY TAKE A WHILE, PLEASE WAIT ---");
+  EXPECT_EQ(harness.FindShownRow("PLEASE WAIT"), 3) << "the notice is drawn before the copy begins";
   EXPECT_TRUE(harness.module.rewriteOnExit);
 }
 

@@ -110,13 +110,13 @@ TEST(ClientFilesOpeningTest, QuestionEchoesOtherKeysAndReturnGoesBackToThePrompt
   EXPECT_FALSE(again.folder.Exists("NEW.ADD"));
 }
 
-TEST(ClientFilesOpeningTest, OpeningNewFilesCreatesThemAndReachesTheModuleMenu) {
+TEST(ClientFilesOpeningTest, OpeningNewFilesCreatesThemAndGoesOnToAdding) {
   Harness harness;
   harness.WriteDiskDrive();
   harness.module.commandTail = "NEW";
   harness.Keys("oO");  // the address file, then the key file
   harness.Run();
-  EXPECT_EQ(harness.Line(2), kZone + "A  ADD New Names & Addresses") << harness.Dump();
+  EXPECT_EQ(harness.Line(2), kZone + "Billing Name You Wish To Add?") << harness.Dump();
   EXPECT_EQ(harness.folder.Read("NEW.ADD").size(), 128u);
   EXPECT_EQ(harness.folder.Read("NEW.KEY").size(), 57u);
   EXPECT_TRUE(harness.folder.Exists("NEW.AGE"));
@@ -207,7 +207,7 @@ TEST(ClientFilesOpeningTest, OpenReplacesTheHeaderOfAKeyFileWithoutRecords) {
   harness.module.commandTail = "ACME";
   harness.Keys("O");
   harness.Run();
-  EXPECT_EQ(harness.Line(2), kZone + "A  ADD New Names & Addresses") << harness.Dump();
+  EXPECT_EQ(harness.Line(2), kZone + "Billing Name You Wish To Add?") << harness.Dump();
   EXPECT_EQ(harness.folder.Read("ACME.KEY").substr(0, 16), Padded("1", 12) + Int16(1) + "S ");
 }
 
