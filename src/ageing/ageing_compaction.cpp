@@ -147,12 +147,12 @@ bool CompactionUnfinished(const Module& module) {
   return module.files.Buffer(handle::kAgeing)[kMarkOffset] == kUnfinishedMark;
 }
 
-void FinishCompaction(Module& module) {
+void FinishCompaction(Module& module, AgeingSwap swap) {
   FileTable& files = module.files;
   // The swap that put the copy in place must last before any key record
-  // points into the copy: a flush of the folder that failed may have left it
-  // undone on the disk.
-  FlushFolderOf(files, module.ClientFile(".AGE"));
+  // points into the copy: a flush of the folder that failed, or a crash
+  // before it, may have left it undone on the disk.
+  if (swap != AgeingSwap::kLasting) FlushFolderOf(files, module.ClientFile(".AGE"));
   std::string keyRecords = ReadKeyRecords(module);
   int firstChanged = 0;
   int lastChanged = 0;
@@ -196,7 +196,7 @@ void CompactAgeingFile(Module& module) {
   ReplaceFile(module.files, newFile, module.ClientFile(".AGE"));
 
   ShowNewFileWritten(module.screen());
-  OpenAgeingFile(module);
+  OpenAgeingFile(module, AgeingSwap::kLasting);
 }
 
 }  // namespace custaddr

@@ -314,10 +314,9 @@ void FileTable::SetFieldIn(int handle, int fieldNo, std::string& records, long r
   const OpenFile& file = Get(handle);
   RequireKind(file, OpenFile::Kind::kRecord);
   const auto& field = FieldOf(file, fieldNo);
-  const std::size_t start = RecordStart(file, records, recordIndex) + field.offset;
+  char* const start = records.data() + RecordStart(file, records, recordIndex) + field.offset;
   const std::string_view kept = text.substr(0, field.width);
-  records.replace(start, kept.size(), kept);
-  records.replace(start + kept.size(), field.width - kept.size(), field.width - kept.size(), ' ');
+  std::fill(std::copy(kept.begin(), kept.end(), start), start + field.width, ' ');
 }
 
 long FileTable::RecordCount(int handle) const {

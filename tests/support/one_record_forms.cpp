@@ -48,9 +48,9 @@ void WriteCopyOneByOne(Module& module) {
   files.WriteRecord(handle::kTemporaryAgeing, 1);
 }
 
+// Just after the swap, whose folder flush has made it last.
 void FinishCompactionOneByOne(Module& module) {
   FileTable& files = module.files;
-  FlushFolderOf(files, module.ClientFile(".AGE"));
   for (int recordNo = 2; recordNo <= module.key.topRecord; ++recordNo) {
     files.ReadRecord(handle::kKey, recordNo);
     const int ageingRecordNo = AgeingRecordNoInBuffer(module);
