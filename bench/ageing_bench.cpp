@@ -45,26 +45,47 @@ std::string AgeingFile() {
   return bytes;
 }
 
+// The module on a temporary folder as every drive, with its files on the
+// system's disk itself: the harness's disk keeps a journal of every write,
+// which would weigh on the one-record form most.
+struct ModuleOnSystemDisk {
+  ModuleOnSystemDisk() {
+    drives.SetFolder(0, folder.path());
+    module.dataDrive = "B";
+    module.billingCodeName = "ACME";
+  }
+
+  TempFolder folder;
+  DriveMap drives;
+  FileTable files{drives};
+  NullDisplay display;
+  ScriptedKeys keys;
+  Console console{display, keys};
+  CapturePrinterPort printerPort;
+  Printer printer{printerPort};
+  Module module{console, printer, files, ProgramFolders{folder.path(), folder.path()}};
+};
+
 // The files as the start-up leaves them just before the compaction: the key
 // header read, the ageing file open with its header in the buffer.
-void PrepareDueFiles(Harness& harness, const std::string& key, const std::string& ageing) {
-  Module& module = harness.module;
-  harness.files.CloseAll();
-  harness.folder.Write("ACME.KEY", key);
-  harness.folder.Write("ACME.AGE", ageing);
+void PrepareDueFiles(ModuleOnSystemDisk& run, const std::string& key, const std::string& ageing) {
+  Module& module = run.module;
+  run.files.CloseAll();
+  run.folder.Write("ACME.KEY", key);
+  run.folder.Write("ACME.AGE", ageing);
   OpenKeyFile(module);
   ReadKeyHeader(module);
-  harness.files.OpenRecordFile(handle::kAgeing, module.ClientFile(".AGE"), kAgeingRecordLength);
+  run.files.OpenRecordFile(handle::kAgeing, module.ClientFile(".AGE"), kAgeingRecordLength);
   DefineAgeingFields(module, handle::kAgeing);
-  harness.files.ReadRecord(handle::kAgeing, 1);
+  run.files.ReadRecord(handle::kAgeing, 1);
 }
 
 template <typename Compaction>
-Clock::duration TimeOf(Harness& harness, const std::string& key, const std::string& ageing,
+Clock::duration TimeOf(ModuleOnSystemDisk& run, const std::string& key, const std::string& ageing,
                        Compaction compaction) {
-  PrepareDueFiles(harness, key, ageing);
+  PrepareDueFiles(run, key, ageing);
   const auto start = Clock::now();
-  compaction(harness.module);
+  compaction(run.module);
   return Clock::now() - start;
 }
 
@@ -73,12 +94,8 @@ Clock::duration TimeOf(Harness& harness, const std::string& key, const std::stri
 // swap included. "one_record_form_per_block_form" is how many times longer
 // the same work takes with one disk call per record, timed in the same run.
 void BM_CompactAgeingFile999Clients(benchmark::State& state) {
-  Harness blocks;
-  Harness oneByOne;
-  for (Harness* harness : {&blocks, &oneByOne}) {
-    harness->module.dataDrive = "B";
-    harness->module.billingCodeName = "ACME";
-  }
+  ModuleOnSystemDisk blocks;
+  ModuleOnSystemDisk oneByOne;
   const std::string key = KeyFile();
   const std::string ageing = AgeingFile();
   Clock::duration blockTime{};
