@@ -68,8 +68,9 @@ Next AskAddressCopy(Module& module) {
     const std::string key = ReadWholeKey(module.console);
     screen.ClearScreen();
     if (key == kReturnKey) return {Step::kAddBillingNames};
-    if (IsKeyWithoutCharacter(key)) continue;
-    const std::string choice = NormaliseInput(key);
+    // A key without a character answers as its code-0 character alone: its
+    // scan code is no answer of its own (F9's would be "C").
+    const std::string choice = NormaliseInput(std::string_view(key).substr(0, 1));
     PrintZoneLine(screen, choice);
     if (choice == "C") {
       ShareBaseAddress(module);

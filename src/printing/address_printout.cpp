@@ -157,8 +157,7 @@ Next PrintAddresses(Module& module) {
     if (!PrintClientBlock(module)) break;
     if (AdvanceToNextClient(module) == Advance::kEnd) return FinishPrintout(module, job);
   }
-  job.End();
-  return {Step::kPrintMenu};
+  return AbortPrintout(module, job);
 }
 
 }  // namespace custaddr

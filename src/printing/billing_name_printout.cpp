@@ -34,17 +34,11 @@ Next PrintBillingNames(Module& module) {
       PrintBlankPrinterLine(printer);
       PrintPageFooter(module);
       print.namesOnPage = 0;
-      if (print.pausePerPage && !ChangePaperPause(module)) {
-        job.End();
-        return {Step::kPrintMenu};
-      }
+      if (print.pausePerPage && !ChangePaperPause(module)) return AbortPrintout(module, job);
       ShowAbortHint(module);
     }
     print.lastAbortKey = UpperCase(module.console.PollKey());
-    if (print.lastAbortKey == "A") {
-      job.End();
-      return {Step::kPrintMenu};
-    }
+    if (print.lastAbortKey == "A") return AbortPrintout(module, job);
   }
   return FinishPrintout(module, job);
 }

@@ -22,10 +22,13 @@ void ShowPrinterSetUp(Module& module, int& pageCounter) {
 }
 
 void ShowAbortHint(Module& module) {
-  if (module.print.pausePerPage) return;
-  Screen& screen = module.screen();
-  screen.ClearScreen();
-  PrintZoneLine(screen, "Press  A  To Abort Print");
+  if (!module.print.pausePerPage) {
+    Screen& screen = module.screen();
+    screen.ClearScreen();
+    PrintZoneLine(screen, "Press  A  To Abort Print");
+  }
+  // Drawn before the printer starts, so a slow printer shows what is in force
+  // (the cleared screen of a pausing printout, not the set-up prompt).
   module.console.ShowNow();
 }
 
@@ -67,8 +70,21 @@ bool ChangePaperPause(Module& module) {
 }
 
 Next FinishPrintout(Module& module, PrintJob& job) {
+  // The last lines print under the hint or the pause; the form feed follows
+  // on a cleared screen, drawn at once since a slow printer may take a while yet.
+  module.printer.Flush();
   module.screen().ClearScreen();
+  module.console.ShowNow();
   PrintFormFeed(module.printer);
+  job.End();
+  return {Step::kPrintMenu};
+}
+
+Next AbortPrintout(Module& module, PrintJob& job) {
+  // The print menu clears the screen after an abort anyway; cleared and drawn
+  // now, the key shows at once while a slow printer takes the last lines.
+  module.screen().ClearScreen();
+  module.console.ShowNow();
   job.End();
   return {Step::kPrintMenu};
 }

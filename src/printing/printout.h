@@ -37,8 +37,8 @@ class PrintJob {
 // The printer set-up prompt: counts the printout's pages from 0, with
 // `pageCounter` (namesOnPage or clientsOnPage), and waits for RETURN.
 void ShowPrinterSetUp(Module& module, int& pageCounter);
-// "Press  A  To Abort Print" on a cleared screen, drawn at once; nothing when
-// the printout pauses per page.
+// "Press  A  To Abort Print" on a cleared screen; nothing when the printout
+// pauses per page. The screen is drawn at once either way.
 void ShowAbortHint(Module& module);
 // The next page number in column 33, then the form feed; the finished page
 // goes to the printer in one write.
@@ -51,6 +51,8 @@ void PrintBlankPrinterLine(Printer& printer);
 bool ChangePaperPause(Module& module);
 // The natural end: a cleared screen, the form feed, the job closed.
 Next FinishPrintout(Module& module, PrintJob& job);
+// The abort key: no form feed; the job closed on a cleared screen.
+Next AbortPrintout(Module& module, PrintJob& job);
 
 inline bool IsAbortKey(const std::string& key) { return key == "A" || key == "a"; }
 

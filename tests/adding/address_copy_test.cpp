@@ -98,6 +98,15 @@ TEST(AddressCopyTest, OtherKeyAsksAgainBelowItsEcho) {
   AddTo(echoed, "smith.2\rx");
   EXPECT_EQ(echoed.Line(1), kZone + "X") << echoed.Dump();
   EXPECT_EQ(echoed.Row(3).substr(0, kQuestion.size()), kQuestion);
+
+  // F9 is its code-0 character, echoed as nothing; its scan code is that of C
+  // and copies nothing.
+  Harness functionKey;
+  AddTo(functionKey, std::string("smith.2\r\0C", 10));
+  EXPECT_EQ(functionKey.Line(1), "") << functionKey.Dump();
+  EXPECT_EQ(functionKey.Row(3).substr(0, kQuestion.size()), kQuestion);
+  EXPECT_EQ(functionKey.Line(4), kChoices);
+  EXPECT_EQ(functionKey.FindRow("For Billing Name:"), 0);
 }
 
 // The base name is what comes before the first "."; without a client of

@@ -29,7 +29,8 @@ void OpenDemo(PtySession& session) {
 
 // New files from "O", one client written, the terminal closed on the entry
 // screen of the next: the next run finds the first client as typed, accented
-// letters in their CP437 form, and nothing of the second.
+// letters in their CP437 form, a character CP437 lacks as its stand-in, and
+// nothing of the second.
 TEST(AddingTest, ClientWrittenBeforeTheTerminalClosedIsThereNextTime) {
   ModuleFolder folder;
   const test::TempFolder& files = folder.temp;
@@ -44,8 +45,8 @@ TEST(AddingTest, ClientWrittenBeforeTheTerminalClosedIsThereNextTime) {
     ASSERT_TRUE(session->WaitForText("Billing Name You Wish To Add?")) << session->Dump();
     session->Send("smith\r");
     ASSERT_TRUE(session->WaitForText("What's The Entry For No. 1")) << session->Dump();
-    session->Send("Café Müller\r");
-    ASSERT_TRUE(session->WaitForText("1) Café Müller")) << session->Dump();
+    session->Send("Café Müller€\r");  // the euro sign has no CP437 form
+    ASSERT_TRUE(session->WaitForText("1) Café Müller?")) << session->Dump();
     session->Send("\r");
     ASSERT_TRUE(session->WaitForText("What's The Entry For No. 2")) << session->Dump();
     session->Send("Hauptstraße 5\rq");
@@ -69,9 +70,10 @@ TEST(AddingTest, ClientWrittenBeforeTheTerminalClosedIsThereNextTime) {
   EXPECT_EQ(key.substr(kKeyRecordLength, 14), Padded("SMITH", 12) + test::Int16(2));
   const std::string address = files.Read("DEMO.ADD");
   ASSERT_GE(address.size(), 2 * kAddressRecordLength);
-  EXPECT_EQ(address.substr(kAddressRecordLength, 53), Padded("Caf\x82 M\x81ller", 28) + Padded("Hauptstra\xE1"
-                                                                                               "e 5",
-                                                                                               25));
+  EXPECT_EQ(address.substr(kAddressRecordLength, 53),
+            Padded("Caf\x82 M\x81ller?", 28) + Padded("Hauptstra\xE1"
+                                                      "e 5",
+                                                      25));
 }
 
 // Two clients from the module menu, the second sharing the first's address;

@@ -142,31 +142,6 @@ TEST(PrintingTest, EachPrintoutIsOneJobOfThePrinterCommand) {
   EXPECT_FALSE(std::filesystem::exists(jobs / "job-3"));
 }
 
-TEST(PrintingTest, TheAbortHintIsOnTheScreenWhileASlowCommandPrints) {
-  ModuleFolder folder;
-  WriteDemo(folder.temp);
-  const std::filesystem::path out = folder.temp.path() / "slow.out";
-  const std::filesystem::path go = folder.temp.path() / "go";
-  // The command takes its input only once the test lets it go on.
-  folder.printer = "|while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done; cat > '" + out.string() + "'";
-  const auto session = folder.Start();
-  OpenPrintMenu(*session);
-  session->Send("B");
-  ASSERT_TRUE(session->WaitForText("PRESS RETURN WHEN READY")) << session->Dump();
-  session->Send("\r");
-  EXPECT_TRUE(session->WaitFor([&] {
-    return session->Row(1).starts_with(kZone + "Press  A  To Abort Print");
-  })) << session->Dump();
-  std::this_thread::sleep_for(200ms);
-  EXPECT_TRUE(session->Row(1).starts_with(kZone + "Press  A  To Abort Print")) << "still printing";
-  std::ofstream(go) << "";
-  ASSERT_TRUE(session->WaitFor([&] {
-    return session->Row(2).starts_with("  C  Print Addresses CONTINUOUSLY");
-  })) << session->Dump();
-  EXPECT_EQ(ReadFile(out), kNameList);
-  LeaveModule(*session);
-}
-
 // DEMO with 999 clients, CLIENT0001 to CLIENT0999.
 void WriteLargeDemo(const test::TempFolder& files) {
   constexpr int kClients = 999;
@@ -187,6 +162,43 @@ void WriteLargeDemo(const test::TempFolder& files) {
   files.Write("DEMO.ADD", address);
   files.Write("DEMO.AGE", ageing);
   files.Write("DEMO.SUM", ZeroRecord(114));
+}
+
+// The billing-name list of the 999 clients, page by page.
+std::string LargeNameList() {
+  std::string whole;
+  for (int i = 1; i <= 999; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(0, 4 - name.size(), '0');
+    whole += kZone + "CLIENT" + name + "  \r\n";
+    if (i % 54 == 0) whole += " \r\n" + std::string(31, ' ') + " " + std::to_string(i / 54) + " \r\n\f\r\n";
+  }
+  return whole;
+}
+
+TEST(PrintingTest, TheAbortHintIsOnTheScreenWhileASlowCommandPrints) {
+  ModuleFolder folder;
+  WriteLargeDemo(folder.temp);
+  const std::filesystem::path out = folder.temp.path() / "slow.out";
+  const std::filesystem::path go = folder.temp.path() / "go";
+  // The command takes its input only once the test lets it go on.
+  folder.printer = "|while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done; cat > '" + out.string() + "'";
+  const auto session = folder.Start();
+  OpenPrintMenu(*session);
+  session->Send("B");
+  ASSERT_TRUE(session->WaitForText("PRESS RETURN WHEN READY")) << session->Dump();
+  session->Send("\r");
+  EXPECT_TRUE(session->WaitFor([&] {
+    return session->Row(1).starts_with(kZone + "Press  A  To Abort Print");
+  })) << session->Dump();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(session->Row(1).starts_with(kZone + "Press  A  To Abort Print")) << "still printing";
+  std::ofstream(go) << "";
+  ASSERT_TRUE(session->WaitFor([&] {
+    return session->Row(2).starts_with("  C  Print Addresses CONTINUOUSLY");
+  })) << session->Dump();
+  EXPECT_EQ(ReadFile(out), LargeNameList() + "\f\r\n");
+  LeaveModule(*session);
 }
 
 TEST(PrintingTest, AKeyTypedWhileASlowCommandPrintsAbandonsThePrintout) {
@@ -211,13 +223,7 @@ TEST(PrintingTest, AKeyTypedWhileASlowCommandPrintsAbandonsThePrintout) {
   LeaveModule(*session);
 
   // What was printed is the start of the whole list, cut after the page the key stopped.
-  std::string whole;
-  for (int i = 1; i <= 999; ++i) {
-    std::string name = std::to_string(i);
-    name.insert(0, 4 - name.size(), '0');
-    whole += kZone + "CLIENT" + name + "  \r\n";
-    if (i % 54 == 0) whole += " \r\n" + std::string(31, ' ') + " " + std::to_string(i / 54) + " \r\n\f\r\n";
-  }
+  const std::string whole = LargeNameList();
   const std::string printed = ReadFile(out);
   EXPECT_TRUE(whole.starts_with(printed));
   EXPECT_GT(printed.size(), 54 * 28u) << "the command took a page or more before the key";

@@ -257,6 +257,30 @@ TEST(AddressPrintoutTest, OnePageAtATimePausesAfterEachPage) {
   }
 }
 
+TEST(AddressPrintoutTest, WhileAPageIsPrintedTheScreenShowsWhatIsInForce) {
+  struct Case {
+    const char* choice;
+    std::string row1;
+  };
+  const Case kCases[] = {
+      {"C", Padded(kZone + "Press  A  To Abort Print", 80)},
+      {"O", std::string(80, ' ')},  // the set-up prompt is gone, and no hint
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.choice);
+    Harness harness;
+    StartAddressPrintout(harness, NumberedClients(7), c.choice, "/", "E");
+    std::vector<std::string> shownAtWrites;
+    harness.printerPort.onWrite = [&](std::string_view) {
+      shownAtWrites.push_back(harness.Shown().Row(1) + harness.Shown().Row(2));
+    };
+    harness.KeysAtNextWait("\r");
+    EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
+    ASSERT_FALSE(shownAtWrites.empty());
+    EXPECT_EQ(shownAtWrites[0], c.row1 + std::string(80, ' '));
+  }
+}
+
 TEST(AddressPrintoutTest, PrinterErrorReachesTheErrorTrap) {
   Harness harness;
   StartAddressPrintout(harness, NumberedClients(8), "C", "/", "E");

@@ -82,8 +82,11 @@ TEST(BillingNamePrintoutTest, TheAbortHintIsOnTheScreenWhileThePrinterWorks) {
   harness.printerPort.onWrite = [&](std::string_view) { shownAtWrites.push_back(harness.Shown().Row(1)); };
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
 
-  ASSERT_EQ(shownAtWrites.size(), 3u) << "one write per page";
-  for (const std::string& row : shownAtWrites) EXPECT_EQ(row, Padded(kZone + "Press  A  To Abort Print", 80));
+  ASSERT_EQ(shownAtWrites.size(), 4u) << "one write per page, then the final form feed";
+  for (int page = 0; page < 3; ++page) {
+    EXPECT_EQ(shownAtWrites[page], Padded(kZone + "Press  A  To Abort Print", 80)) << page;
+  }
+  EXPECT_EQ(shownAtWrites[3], std::string(80, ' ')) << "the form feed goes out once the screen is cleared";
 }
 
 TEST(BillingNamePrintoutTest, AKeyTypedWhilePrintingAbandonsWithoutAFormFeed) {
@@ -93,8 +96,11 @@ TEST(BillingNamePrintoutTest, AKeyTypedWhilePrintingAbandonsWithoutAFormFeed) {
     StartPrintout(harness, NumberedClients(10), "B");
     harness.IdlePolls(2);
     harness.Keys(key);
+    std::string shownAtWrite;
+    harness.printerPort.onWrite = [&](std::string_view) { shownAtWrite = harness.Shown().Row(1); };
     EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
     EXPECT_EQ(harness.printerPort.Bytes(), NameLines(1, 3)) << "the third poll sees the key";
+    EXPECT_EQ(shownAtWrite, std::string(80, ' ')) << "the lines printed go out once the hint is gone";
     EXPECT_EQ(harness.printerPort.Printouts(), 1);
     EXPECT_EQ(harness.module.print.lastAbortKey, "A");
     // The print menu follows on a cleared screen.
@@ -153,13 +159,18 @@ TEST(BillingNamePrintoutTest, PausingPrintoutShowsNoAbortHintAndKeepsThePauseOnS
   StartPrintout(harness, NumberedClients(60), "P");
   harness.KeysAtNextWait("\r");
   std::vector<std::string> shownAtWrites;
-  harness.printerPort.onWrite = [&](std::string_view) { shownAtWrites.push_back(harness.Shown().Row(2)); };
+  harness.printerPort.onWrite = [&](std::string_view) {
+    shownAtWrites.push_back(harness.Shown().Row(1) + harness.Shown().Row(2));
+  };
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
 
-  // The first page prints below the set-up prompt; the second below the pause.
-  ASSERT_EQ(shownAtWrites.size(), 2u);
-  EXPECT_EQ(shownAtWrites[0], Padded("  *** SET PAPER, TURN ON PRINTER.  PRESS RETURN WHEN READY ***", 80));
-  EXPECT_EQ(shownAtWrites[1], Padded(kZone + "***  CHANGE PAPER THEN PRESS RETURN TO CONTINUE ***", 80));
+  // The first page prints on the screen the set-up prompt left cleared; the
+  // second below the pause, and the final form feed on a cleared screen.
+  ASSERT_EQ(shownAtWrites.size(), 3u);
+  EXPECT_EQ(shownAtWrites[0], std::string(160, ' '));
+  EXPECT_EQ(shownAtWrites[1],
+            std::string(80, ' ') + Padded(kZone + "***  CHANGE PAPER THEN PRESS RETURN TO CONTINUE ***", 80));
+  EXPECT_EQ(shownAtWrites[2], std::string(160, ' '));
 }
 
 TEST(BillingNamePrintoutTest, EndsAtTheFirstRemovedName) {

@@ -57,6 +57,28 @@ TEST(ClientFilesOpeningTest, HandOverOnTheCommandLineSkipsTheChecksAndTests) {
   }
 }
 
+TEST(ClientFilesOpeningTest, HandOverKeepsTheHousekeepingNoticeAboveThePromptOrEntry) {
+  struct Case {
+    const char* tail;
+    int row;
+    const char* shown;
+  };
+  // An empty ageing file is rebuilt on opening: its notice and marks stay on the screen.
+  const Case kCases[] = {{"ACME", 7, "                   /    To Start At First Name In List"},
+                         {"ACME smith", 3, "  Name:         1) SMITH LTD"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.tail);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"SMITH"});
+    harness.folder.Write("ACME.AGE", "");
+    harness.module.commandTail = c.tail;
+    harness.Run();
+    EXPECT_EQ(harness.Line(1), kZone + "Please Wait -- Housekeeping") << harness.Dump();
+    EXPECT_EQ(harness.Line(2), " -  -  -  -");
+    EXPECT_EQ(harness.Line(c.row), c.shown);
+  }
+}
+
 TEST(ClientFilesOpeningTest, MissingAddressFileListsTheAddressFilesOfTheDrive) {
   Harness harness;
   WriteBillingCode(harness, "ACME", {"SMITH"});
