@@ -92,7 +92,7 @@ void LoadNameIndex(Module& module) {
   for (int position = 1; position <= names; ++position) {
     const std::string_view name =
         module.files.FieldIn(handle::kKey, key_field::kBillingName, records, position - 1);
-    index[position] = {std::string(name), position + 1};
+    index[position] = {IndexName(name), position + 1};
   }
   index.indexSize = names;
 }
