@@ -2,6 +2,7 @@
 // name order, and the rewrite of a full key file.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "index/sort_name_index.h"
 #include "records/key_file.h"
 #include "support/client_fixture.h"
+#include "support/exchange_sort.h"
 #include "support/harness.h"
 
 namespace custaddr::test {
@@ -43,6 +45,32 @@ void BM_SortNameIndexReverseOrder(benchmark::State& state) {
   if (harness.module.nameIndex[1].indexName != ClientName(1)) state.SkipWithError("index not sorted");
 }
 BENCHMARK(BM_SortNameIndexReverseOrder)->Unit(benchmark::kMicrosecond);
+
+// The sort against the exchange sort it must agree with, both timed in the
+// same run; "exchange_per_sort" is how many times longer the exchange takes.
+void BM_SortNameIndexAgainstExchangeSort(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Harness harness;
+  NameIndex reference;
+  Clock::duration sortTime{};
+  Clock::duration exchangeTime{};
+  for (auto _ : state) {
+    LoadReverseIndex(harness.module.nameIndex);
+    LoadReverseIndex(reference);
+    const auto start = Clock::now();
+    SortNameIndex(harness.module);
+    const auto sorted = Clock::now();
+    ExchangeSort(reference);
+    const auto exchanged = Clock::now();
+    sortTime += sorted - start;
+    exchangeTime += exchanged - sorted;
+    state.SetIterationTime(std::chrono::duration<double>(sorted - start).count());
+  }
+  if (harness.module.nameIndex.entries != reference.entries) state.SkipWithError("the sorts disagree");
+  state.counters["exchange_per_sort"] =
+      std::chrono::duration<double>(exchangeTime) / std::chrono::duration<double>(sortTime);
+}
+BENCHMARK(BM_SortNameIndexAgainstExchangeSort)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 std::string UnsortedKeyFile() {
   std::string bytes = KeyHeaderBytes(" 1000", kNames + 1, "U ");

@@ -53,6 +53,7 @@ void WriteRebuiltHeader(Module& module) {
 void RebuildAgeingFile(Module& module) {
   Screen& screen = module.screen();
   PrintZoneLine(screen, "Please Wait -- Housekeeping");
+  module.console.ShowNow();
 
   ZeroAgeingRecords(module, module.key.topRecord + 1);
   RenumberKeyRecords(module);
@@ -72,6 +73,12 @@ void ResetAgeingHeader(Module& module) {
   SetAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord, kFirstClientAgeingRecord);
   SetAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount, 1);
   module.files.WriteRecord(handle::kAgeing, 1);
+  // An ageing file kept from an earlier set-up was opened without a rebuild:
+  // the counts in memory are still its own, and the first hand-out would
+  // count its clients on.
+  module.ageing.lastUsedRecord = kFirstClientAgeingRecord;
+  module.ageing.inUseCount = 1;
+  ClearNextClientRecord(module, handle::kAgeing);
 }
 
 void InitialiseNewHeaders(Module& module) {

@@ -21,7 +21,6 @@ std::string Console::ReadKey() {
 }
 
 std::string Console::PollKey() {
-  display_.Show(screen_);
   const auto key = keys_.PollKey();
   if (!key) return {};
   return std::string(1, static_cast<char>(*key));

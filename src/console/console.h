@@ -8,8 +8,9 @@
 
 namespace custaddr {
 
-// The screen with its keyboard. The display is drawn only when the program
-// waits for a key, so a dialogue that prints many lines costs one redraw.
+// The screen with its keyboard. The display is drawn when the program waits
+// for a key, so a dialogue that prints many lines costs one update, and when a
+// long operation has written its notice (ShowNow).
 class Console {
  public:
   Console(Display& display, KeySource& keys) : display_(display), keys_(keys) {}
@@ -22,8 +23,12 @@ class Console {
   std::string ReadKey();
   // One edited line with echo; the text without the line end.
   std::string ReadLine();
-  // The next waiting key, or the empty text at once.
+  // The next waiting key, or the empty text at once. Draws nothing, so a
+  // printout may poll between every item it prints.
   std::string PollKey();
+  // Draws the screen at once: a long operation calls it once its notice is
+  // written, so the operator reads the notice while the work goes on.
+  void ShowNow() { display_.Show(screen_); }
 
  private:
   Screen screen_;

@@ -83,6 +83,14 @@ std::optional<unsigned char> UnicodeToCp437(char32_t character) {
   return std::nullopt;
 }
 
+std::optional<unsigned char> TypedKey(char32_t character) {
+  if (character < 128) return static_cast<unsigned char>(character);
+  if (character < 0xA0) return std::nullopt;
+  const auto byte = UnicodeToCp437(character);
+  const bool printable = byte && *byte >= 32 && *byte != 127;
+  return printable ? *byte : kStandInKey;
+}
+
 void AppendUtf8(std::string& out, char32_t character) {
   const auto byte = [&out](char32_t value) { out.push_back(static_cast<char>(value)); };
   if (character < 0x80) return byte(character);

@@ -15,6 +15,18 @@ char32_t Cp437ToUnicode(unsigned char byte);
 // Control codes stand for themselves, so a key such as Ctrl-C keeps its code.
 std::optional<unsigned char> UnicodeToCp437(char32_t character);
 
+// The stand-in for a typed character that the PC keyboard could not give.
+inline constexpr unsigned char kStandInKey = '?';
+
+// The key byte of a character typed on the terminal. Control codes are keys
+// of their own (Ctrl-C, Esc, Tab) and keep their code; the C1 controls
+// (U+0080..U+009F) are no keys at all: nullopt. A character without a
+// printable CP437 form (the euro sign, a CJK character, or the glyph of a
+// control code such as the smiley) gives the stand-in "?", so what the
+// operator typed is seen as missing and never reaches a record as another
+// character or a control code.
+std::optional<unsigned char> TypedKey(char32_t character);
+
 // Appends the UTF-8 bytes of a character, as the terminal is written.
 void AppendUtf8(std::string& out, char32_t character);
 

@@ -3,14 +3,19 @@
 namespace custaddr {
 
 unsigned char ScriptedKeys::WaitKey() {
-  if (keys_.empty()) throw ScriptEnded();
-  const auto key = static_cast<unsigned char>(keys_.front());
-  keys_.pop_front();
+  while (!script_.empty() && script_.front().kind != Kind::kKey) script_.pop_front();
+  if (script_.empty()) throw ScriptEnded();
+  const unsigned char key = script_.front().key;
+  script_.pop_front();
   return key;
 }
 
 std::optional<unsigned char> ScriptedKeys::PollKey() {
-  if (keys_.empty()) return std::nullopt;
+  if (script_.empty() || script_.front().kind == Kind::kHold) return std::nullopt;
+  if (script_.front().kind == Kind::kIdlePoll) {
+    script_.pop_front();
+    return std::nullopt;
+  }
   return WaitKey();
 }
 

@@ -25,24 +25,40 @@ class ScriptEnded : public std::runtime_error {
   ScriptEnded() : std::runtime_error("scripted keys used up") {}
 };
 
-// Plays a fixed list of key bytes, for tests.
+// Plays a fixed list of key bytes, for tests. Keys added are typed ahead:
+// a poll takes them as a wait does, unless a hold or idle polls come first.
 class ScriptedKeys : public KeySource {
  public:
   ScriptedKeys() = default;
   explicit ScriptedKeys(std::string_view keys) { Add(keys); }
-  void Add(std::string_view keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+  void Add(std::string_view keys) {
+    for (const char key : keys) script_.push_back({Kind::kKey, static_cast<unsigned char>(key)});
+  }
   // A key without a character: code 0, then its scan code.
   void AddScan(unsigned char scanCode) {
-    keys_.push_back('\0');
-    keys_.push_back(static_cast<char>(scanCode));
+    Add(std::string_view("\0", 1));
+    script_.push_back({Kind::kKey, scanCode});
   }
-  bool Empty() const { return keys_.empty(); }
+  // The operator types what follows only once the program waits for a key:
+  // every poll until then finds none.
+  void AddHold() { script_.push_back({Kind::kHold, 0}); }
+  // The operator types nothing during this many polls; a wait skips them.
+  void AddIdlePolls(int count) {
+    for (int i = 0; i < count; ++i) script_.push_back({Kind::kIdlePoll, 0});
+  }
+  bool Empty() const { return script_.empty(); }
 
   unsigned char WaitKey() override;
   std::optional<unsigned char> PollKey() override;
 
  private:
-  std::deque<char> keys_;
+  enum class Kind { kKey, kHold, kIdlePoll };
+  struct Entry {
+    Kind kind;
+    unsigned char key;
+  };
+
+  std::deque<Entry> script_;
 };
 
 }  // namespace custaddr

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
 
+#include "console/cp437.h"
 #include "console/dos_error.h"
-#include "console/text.h"
+#include "console/print_line.h"
 
 extern char** environ;
 
@@ -19,10 +21,15 @@ namespace custaddr {
 
 namespace {
 
-constexpr int kZoneWidth = 14;
 // The shell's exit codes for a command it could not find or run.
 constexpr int kShellCannotExecute = 126;
 constexpr int kShellNotFound = 127;
+constexpr int kCommandBufferBytes = 4096;
+
+// Printable ASCII and the printer's own control codes are the same bytes in UTF-8.
+bool PassesUnchanged(unsigned char byte) {
+  return (byte >= ' ' && byte < 127) || byte == '\r' || byte == '\n' || byte == '\f';
+}
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -43,6 +50,8 @@ class FilePrinterPort : public PrinterPort {
     if (!file_) return;
     if (std::fclose(file_.release()) != 0) throw DosError(dos_error::kDeviceFault, path_);
   }
+
+  void AbandonPrintout() noexcept override { file_.reset(); }
 
  private:
   void Open() {
@@ -108,8 +117,15 @@ class PipePrinterPort : public PrinterPort {
 
   void EndPrintout() override {
     if (child_ <= 0) return;
-    const int status = Finish();
+    bool leftUnread = false;
+    const int status = Finish(&leftUnread);
     if (status != 0) throw DosError(ErrorFromStatus(status), "printer command failed: " + command_);
+    // A command that ended without reading all of its input printed only part of the printout.
+    if (leftUnread) throw DosError(dos_error::kDeviceFault, "printer command ended early: " + command_);
+  }
+
+  void AbandonPrintout() noexcept override {
+    if (child_ > 0) Finish();
   }
 
  private:
@@ -119,6 +135,9 @@ class PipePrinterPort : public PrinterPort {
       throw DosError(dos_error::kDeviceTimeout, "cannot connect to the printer command");
     }
     socket_ = FileDescriptor(ends[0]);
+    // About a page in flight, as a printer's own buffer holds: a slow command
+    // then paces the printout, and the abort key stops it within a page.
+    ::setsockopt(socket_.Get(), SOL_SOCKET, SO_SNDBUF, &kCommandBufferBytes, sizeof kCommandBufferBytes);
     const FileDescriptor childEnd(ends[1]);
     // The child keeps its own copy of its end; ours closes on return, so
     // closing the socket later is the command's end of input.
@@ -146,13 +165,23 @@ class PipePrinterPort : public PrinterPort {
   }
 
   // Ends the input and waits for the command; returns its wait status, or -1.
-  int Finish() {
-    socket_.Reset();
+  // Our end stays open until the command has gone, so that the system can
+  // report input it left unread (ECONNRESET) in `leftUnread`.
+  int Finish(bool* leftUnread = nullptr) {
+    ::shutdown(socket_.Get(), SHUT_WR);
     const pid_t child = std::exchange(child_, 0);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) {
+        status = -1;
+        break;
+      }
     }
+    int socketError = 0;
+    socklen_t length = sizeof socketError;
+    ::getsockopt(socket_.Get(), SOL_SOCKET, SO_ERROR, &socketError, &length);
+    if (leftUnread != nullptr) *leftUnread = socketError == ECONNRESET;
+    socket_.Reset();
     return status;
   }
 
@@ -177,48 +206,93 @@ std::unique_ptr<PrinterPort> MakePipePrinterPort(std::string command) {
   return std::make_unique<PipePrinterPort>(std::move(command));
 }
 
-void Printer::PrinterText(std::string_view text) {
-  const auto length = static_cast<int>(text.size());
-  const bool wouldRunPast = column_ != 1 && column_ + length - 1 > kWidth;
-  if (length <= kWidth && wouldRunPast) PrinterNewLine();
-  // The line end goes out before the 81st character rather than after the
-  // 80th, so a full line followed by PrinterNewLine leaves no empty line.
-  while (!text.empty()) {
-    if (column_ > kWidth) PrinterNewLine();
-    const auto room = static_cast<std::size_t>(kWidth - column_ + 1);
-    const std::string_view piece = text.substr(0, room);
-    port_.Write(piece);
-    column_ += static_cast<int>(piece.size());
-    text.remove_prefix(piece.size());
+static_assert(Printer::kWidth == kLineWidth);
+
+// The printer as the line rules see it: a full line stays at column 81 until
+// the next character or line end, so a line of 80 characters and its line end
+// leave no empty line.
+class Printer::Line {
+ public:
+  explicit Line(Printer& printer) : printer_(printer) {}
+  int LineColumn() const { return printer_.column_; }
+  void EndLine() { printer_.PrinterNewLine(); }
+  void WriteOnLine(std::string_view text) {
+    printer_.Send(text);
+    printer_.column_ += static_cast<int>(text.size());
   }
+
+ private:
+  Printer& printer_;
+};
+
+void Printer::PrinterText(std::string_view text) {
+  Line line(*this);
+  PrintTextOn(line, text);
 }
 
 void Printer::PrinterNewLine() {
-  port_.Write("\r\n");
+  Send("\r\n");
   column_ = 1;
 }
 
 void Printer::PrinterZoneSeparator() {
-  const int c = column_ - 1;
-  const int s = kZoneWidth - c % kZoneWidth;
-  if (c + s + kZoneWidth >= kWidth) {
-    PrinterNewLine();
-    return;
-  }
-  port_.Write(Blanks(s));
-  column_ += s;
+  Line line(*this);
+  PrintZoneSeparatorOn(line);
 }
 
-void Printer::PrinterNumber(double number) { PrinterText(NumberToText(number) + " "); }
+void Printer::PrinterNumber(double number) {
+  Line line(*this);
+  PrintNumberOn(line, number);
+}
 
 void Printer::PrinterFormFeed() {
-  port_.Write("\f");
+  Send("\f");
   column_ = 1;
+}
+
+void Printer::Flush() {
+  if (pending_.empty()) return;
+  // Taken out first: after a failure the next printout does not repeat these bytes.
+  const std::string bytes = std::exchange(pending_, {});
+  port_.Write(bytes);
+}
+
+void Printer::Send(std::string_view bytes) {
+  const auto unchanged = [](char byte) { return PassesUnchanged(static_cast<unsigned char>(byte)); };
+  if (encoding_ == PrinterEncoding::kCp437) {
+    pending_.append(bytes);
+    return;
+  }
+  for (const char byte : bytes) {
+    if (unchanged(byte)) {
+      pending_.push_back(byte);
+      continue;
+    }
+    AppendUtf8(pending_, Cp437ToUnicode(static_cast<unsigned char>(byte)));
+  }
 }
 
 void Printer::EndPrintout() {
   column_ = 1;
+  try {
+    Flush();
+  } catch (...) {
+    port_.AbandonPrintout();
+    throw;
+  }
   port_.EndPrintout();
+}
+
+void Printer::AbandonPrintout() noexcept {
+  column_ = 1;
+  // What was printed before the error stays printed. A failure here adds
+  // nothing: the error that abandoned the printout is the one reported.
+  try {
+    Flush();
+  } catch (const DosError&) {
+    pending_.clear();
+  }
+  port_.AbandonPrintout();
 }
 
 }  // namespace custaddr

@@ -1,7 +1,7 @@
 #include "console/screen.h"
 
 #include "console/dos_error.h"
-#include "console/text.h"
+#include "console/print_line.h"
 
 namespace custaddr {
 
@@ -23,6 +23,23 @@ std::uint8_t BuildAttribute(int foreground, int background) {
 }
 
 }  // namespace
+
+static_assert(Screen::kColumns == kLineWidth);
+
+// The screen as the line rules see it: its cursor column never passes 80,
+// because the character in column 80 moves the cursor to the next row.
+class Screen::Line {
+ public:
+  explicit Line(Screen& screen) : screen_(screen) {}
+  int LineColumn() const { return screen_.column_; }
+  void EndLine() { screen_.PrintNewLine(); }
+  void WriteOnLine(std::string_view text) {
+    for (const char character : text) screen_.PutCharacter(static_cast<std::uint8_t>(character));
+  }
+
+ private:
+  Screen& screen_;
+};
 
 Screen::Screen() { ClearScreen(); }
 
@@ -58,10 +75,8 @@ void Screen::SetCursorShape(int startLine, int stopLine) {
 }
 
 void Screen::PrintText(std::string_view text) {
-  const auto length = static_cast<int>(text.size());
-  const bool wouldRunPast = column_ != 1 && column_ + length - 1 > kColumns;
-  if (length <= kColumns && wouldRunPast) PrintNewLine();
-  for (const char character : text) PutCharacter(static_cast<std::uint8_t>(character));
+  Line line(*this);
+  PrintTextOn(line, text);
 }
 
 void Screen::PrintNewLine() {
@@ -74,16 +89,14 @@ void Screen::PrintNewLine() {
 }
 
 void Screen::PrintZoneSeparator() {
-  const int c = column_ - 1;
-  const int s = kZoneWidth - c % kZoneWidth;
-  if (c + s + kZoneWidth >= kColumns) {
-    PrintNewLine();
-    return;
-  }
-  for (int i = 0; i < s; ++i) PutCharacter(' ');
+  Line line(*this);
+  PrintZoneSeparatorOn(line);
 }
 
-void Screen::PrintNumber(double number) { PrintText(NumberToText(number) + " "); }
+void Screen::PrintNumber(double number) {
+  Line line(*this);
+  PrintNumberOn(line, number);
+}
 
 void Screen::EchoCharacter(std::uint8_t character) { PutCharacter(character); }
 

@@ -15,13 +15,13 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// The 80x25 text screen as plain data: every printing rule lives here, and it
-// does no I/O. Rows and columns are counted from 1.
+// The 80x25 text screen as plain data: rows, scrolling and colours, printed on
+// by the line rules it shares with the printer (print_line.h). It does no I/O.
+// Rows and columns are counted from 1.
 class Screen {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
-  static constexpr int kZoneWidth = 14;
 
   Screen();
 
@@ -53,6 +53,10 @@ class Screen {
   void EraseBack();
 
   const Cell& At(int row, int column) const;
+  // The 80 cells of a row.
+  const std::array<Cell, kColumns>& Cells(int row) const {
+    return cells_.at(static_cast<std::size_t>(row - 1));
+  }
   // The 80 characters of a row.
   std::string Row(int row) const;
   // `length` characters of a row from `column` on.
@@ -61,6 +65,8 @@ class Screen {
   bool operator==(const Screen&) const = default;
 
  private:
+  class Line;
+
   void PutCharacter(std::uint8_t character);
   void Scroll();
 

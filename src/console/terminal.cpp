@@ -169,9 +169,15 @@ void Terminal::InstallSignalHandlers() {
   for (const int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(number, &action, nullptr);
 }
 
-Terminal::Terminal() {
+Terminal::Terminal() { Start(nullptr, stdout, stdin); }
+
+Terminal::Terminal(const char* terminalType, std::FILE* output, std::FILE* input) {
+  Start(terminalType, output, input);
+}
+
+void Terminal::Start(const char* terminalType, std::FILE* output, std::FILE* input) {
   UseUtf8Characters();
-  curses_ = newterm(nullptr, stdout, stdin);
+  curses_ = newterm(terminalType, output, input);
   if (curses_ == nullptr) throw std::runtime_error("cannot start the terminal: is TERM set?");
   set_term(curses_);
   active_ = true;
@@ -216,33 +222,35 @@ void Terminal::Show(const Screen& screen) {
   Redraw();
 }
 
+void Terminal::Repaint() {
+  painter_.Forget();
+  Redraw();
+}
+
 bool Terminal::Fits() const {
   return getmaxy(stdscr) >= Screen::kRows && getmaxx(stdscr) >= Screen::kColumns;
 }
 
 void Terminal::Redraw() {
   if (!active_) return;
-  if (!Fits()) return DrawNotice();
-  werase(stdscr);
-  if (lastScreen_) {
-    DrawScreen(*lastScreen_);
-    PlaceCursor(*lastScreen_);
+  if (!Fits()) {
+    painter_.Forget();
+    return DrawNotice();
   }
-  wrefresh(stdscr);
+  if (lastScreen_) painter_.Paint(*lastScreen_, *this);
 }
 
-void Terminal::DrawScreen(const Screen& screen) {
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      const Colour colour = ColourOf(cell.attribute);
-      const std::array<wchar_t, 2> text = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
-      cchar_t drawn{};
-      setcchar(&drawn, text.data(), static_cast<attr_t>(colour.attributes), colour.pair, nullptr);
-      mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
-    }
-  }
+void Terminal::Clear() { werase(stdscr); }
+
+void Terminal::PutCell(int row, int column, Cell cell) {
+  const Colour colour = ColourOf(cell.attribute);
+  const std::array<wchar_t, 2> text = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
+  cchar_t drawn{};
+  setcchar(&drawn, text.data(), static_cast<attr_t>(colour.attributes), colour.pair, nullptr);
+  mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
 }
+
+void Terminal::Present() { wrefresh(stdscr); }
 
 void Terminal::DrawNotice() {
   const int rows = getmaxy(stdscr);
@@ -250,14 +258,21 @@ void Terminal::DrawNotice() {
   const std::string notice = "custaddr needs a terminal of at least 80 columns by 25 rows (now " +
                              std::to_string(columns) + "x" + std::to_string(rows) + ")";
   werase(stdscr);
-  curs_set(1);
+  SetCursorVisibility(1);
   mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::min(columns, static_cast<int>(notice.size())));
   wrefresh(stdscr);
 }
 
 void Terminal::PlaceCursor(const Screen& screen) {
-  curs_set(CursorVisibility(screen));
+  SetCursorVisibility(CursorVisibility(screen));
   wmove(stdscr, screen.CursorRow() - 1, screen.CursorColumn() - 1);
+}
+
+// Most draws keep the cursor as it was; only a change goes to curses.
+void Terminal::SetCursorVisibility(int visibility) {
+  if (visibility == cursorVisibility_) return;
+  curs_set(visibility);
+  cursorVisibility_ = visibility;
 }
 
 Terminal::Colour Terminal::ColourOf(unsigned char attribute) {
@@ -339,12 +354,14 @@ std::optional<unsigned char> Terminal::TranslateCharacter(wchar_t character) {
     pendingScan_ = 3;
     return 0;
   }
-  return UnicodeToCp437(static_cast<char32_t>(character));
+  return TypedKey(static_cast<char32_t>(character));
 }
 
 std::optional<unsigned char> Terminal::TranslateFunctionKey(int key) {
   if (key == KEY_RESIZE) {
-    Redraw();
+    // The terminal may have moved or dropped what it showed: clear it and send every cell.
+    clearok(curscr, TRUE);
+    Repaint();
     return std::nullopt;
   }
   if (!Fits()) return std::nullopt;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
 #include "console/display.h"
 #include "console/key_source.h"
 #include "console/screen.h"
+#include "console/screen_painter.h"
 
 struct screen;  // curses' SCREEN
 
@@ -28,11 +30,14 @@ class Terminated : public std::runtime_error {
 int PendingSignal();
 
 // The real text screen and keyboard: the 80x25 grid drawn with curses at the
-// top left of the terminal, keys translated to DOS key bytes.
-class Terminal : public Display, public KeySource {
+// top left of the terminal, keys translated to DOS key bytes. Each Show hands
+// curses only the cells that changed since the last one.
+class Terminal : public Display, public KeySource, private Canvas {
  public:
   // Starts curses on the process's terminal; std::runtime_error when it cannot.
   Terminal();
+  // Starts curses on these streams as a terminal of this type (benchmarks).
+  Terminal(const char* terminalType, std::FILE* output, std::FILE* input);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -42,6 +47,8 @@ class Terminal : public Display, public KeySource {
   static void InstallSignalHandlers();
 
   void Show(const Screen& screen) override;
+  // Hands curses every cell of the screen again, as after a resize.
+  void Repaint();
   unsigned char WaitKey() override;
   std::optional<unsigned char> PollKey() override;
 
@@ -58,11 +65,15 @@ class Terminal : public Display, public KeySource {
     unsigned attributes = 0;
   };
 
+  void Start(const char* terminalType, std::FILE* output, std::FILE* input);
   bool Fits() const;
   void Redraw();
-  void DrawScreen(const Screen& screen);
   void DrawNotice();
-  void PlaceCursor(const Screen& screen);
+  void Clear() override;
+  void PutCell(int row, int column, Cell cell) override;
+  void PlaceCursor(const Screen& screen) override;
+  void Present() override;
+  void SetCursorVisibility(int visibility);
   Colour ColourOf(unsigned char attribute);
   short PairFor(short foreground, short background);
   // One read: a key byte, or nullopt when no key came in time or the key gave none.
@@ -79,6 +90,8 @@ class Terminal : public Display, public KeySource {
   // 0: not allocated yet, -1: no pair left.
   std::array<short, 128> pairs_{};
   std::optional<Screen> lastScreen_;
+  ScreenPainter painter_;
+  int cursorVisibility_ = -1;
   std::optional<unsigned char> pendingScan_;
   int earlyEmptyReads_ = 0;
 };

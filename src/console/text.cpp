@@ -60,7 +60,7 @@ std::optional<std::string> FixedForm(const DecimalDigits& value) {
   const auto count = static_cast<int>(value.digits.size());
   const int point = value.pointPosition;
   if (point >= count) {
-    if (point > kSignificantDigits) return std::nullopt;
+    if (point > kFixedPositions) return std::nullopt;
     return value.digits + std::string(static_cast<std::size_t>(point - count), '0');
   }
   if (point > 0) {
@@ -157,7 +157,8 @@ std::string GroupThousands(std::string_view digits) {
 
 std::string FormatField(const NumberField& field, double value) {
   std::string scaled = ScaledDigits(std::fabs(value), field.decimals);
-  const bool negative = value < 0 && scaled != "0";
+  // A negative amount keeps its sign even when it rounds to zero.
+  const bool negative = value < 0;
   const auto decimals = static_cast<std::size_t>(field.decimals);
   if (scaled.size() <= decimals) scaled.insert(0, decimals + 1 - scaled.size(), '0');
   const std::string integerDigits = scaled.substr(0, scaled.size() - decimals);

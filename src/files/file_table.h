@@ -55,6 +55,19 @@ class FileTable {
   void ReadRecord(int handle, long recordNo);
   // Extends the file when n is beyond its end; 63 when n is below 1, 61 when the disk is full.
   void WriteRecord(int handle, long recordNo);
+  // Many records in one disk call each way, with the outcome of the
+  // one-record calls. ReadRecords gives records first .. first + count - 1
+  // (count times the record length; bytes beyond the end of the file read as
+  // zero bytes) and leaves the buffer holding the last of them, as reading
+  // them in turn would. WriteRecords writes whole records from first on and
+  // leaves the buffer as it is. 63 when first is below 1.
+  std::string ReadRecords(int handle, long first, long count);
+  void WriteRecords(int handle, long first, std::string_view records);
+  // A field's bytes within one record of a block that ReadRecords gave, or
+  // that WriteRecords is to write; fields counted from 1, as in the buffer.
+  std::string_view FieldIn(int handle, int fieldNo, std::string_view records, long recordIndex) const;
+  void SetFieldIn(int handle, int fieldNo, std::string& records, long recordIndex,
+                  std::string_view text) const;
   // Number of whole or partial records the file holds.
   long RecordCount(int handle) const;
   // Forces the file's data to the disk (before it replaces another file).

@@ -1,8 +1,6 @@
 #include "index/sort_name_index.h"
 
 #include <algorithm>
-#include <string_view>
-#include <utility>
 
 #include "console/screen_lines.h"
 
@@ -10,28 +8,18 @@ namespace custaddr {
 
 namespace {
 
-// Names compare by character code 0..255, so the removal marker ("|", 124)
-// sorts after digits and capitals but before "~" and the upper half.
-bool NameGreater(std::string_view left, std::string_view right) {
-  return std::lexicographical_compare(
-      right.begin(), right.end(), left.begin(), left.end(),
-      [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+bool NameBefore(const NameIndexEntry& left, const NameIndexEntry& right) {
+  return left.indexName < right.indexName;
 }
 
-// Carries the entry at i + 1 down past every greater name before it; equal
-// names are never exchanged.
-void SinkEntry(NameIndex& index, int i) {
-  while (NameGreater(index[i].indexName, index[i + 1].indexName)) {
-    std::swap(index[i], index[i + 1]);
-    if (i == 1) return;
-    --i;
-  }
-}
-
-// An insertion sort, because the index is nearly always in order: one
-// comparison per entry already in place.
-void InsertionSort(NameIndex& index) {
-  for (int i = 1; i < index.indexSize; ++i) SinkEntry(index, i);
+// A stable sort: equal names (removed entries among them) keep their order,
+// so the result is the one carrying each entry down past every greater name
+// gives. An index in order, the usual case, costs one comparison per entry.
+void SortPositions(NameIndex& index) {
+  const auto first = index.entries.begin() + 1;
+  const auto last = first + index.indexSize;
+  if (std::is_sorted(first, last, NameBefore)) return;
+  std::stable_sort(first, last, NameBefore);
 }
 
 }  // namespace
@@ -39,7 +27,8 @@ void InsertionSort(NameIndex& index) {
 void SortNameIndex(Module& module) {
   Screen& screen = module.screen();
   PrintZoneLine(screen, " --- SORTING ---");
-  InsertionSort(module.nameIndex);
+  module.console.ShowNow();
+  SortPositions(module.nameIndex);
   screen.ClearScreen();
   module.nameIndex.indexSortState = kSortedMark;
 }

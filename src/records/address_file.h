@@ -28,6 +28,8 @@ inline constexpr FieldLayout kAddressLayout[] = {
 static_assert(FieldsFillRecord(kAddressLayout, kAddressRecordLength));
 inline constexpr int kFirstAddressRecord = 2;
 inline constexpr int kLastAddressRecord = 10000;
+inline constexpr int kNameLineWidth = 28;
+inline constexpr int kAddressLineWidth = 25;
 
 namespace address_field {
 inline constexpr int kName = 1;

@@ -29,6 +29,9 @@ static_assert(FieldsFillRecord(kKeyLayout, kKeyRecordLength));
 
 // The name index holds positions 1..1000, so a key file can have at most 1001 records.
 inline constexpr int kMaxKeyTopRecord = 1001;
+// Adding stops at 999 billing-name records, so the key file holds at most 1000.
+inline constexpr int kLastAddingTopRecord = 999;
+inline constexpr int kReLineWidth = 32;
 
 namespace key_field {
 inline constexpr int kBillingName = 1;

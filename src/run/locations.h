@@ -27,6 +27,11 @@ inline constexpr int kModuleMenu = 190;
 inline constexpr int kLeavingModule = 200;  // the sort and the key-file rewrite on the way out
 inline constexpr int kChain = 210;
 inline constexpr int kErrorTrap = 220;
+inline constexpr int kAddBillingNames = 230;  // the billing-name prompt and its existence check
+inline constexpr int kNewAddress = 240;
+inline constexpr int kAddEntryScreen = 250;
+inline constexpr int kCommitNewClient = 260;
+inline constexpr int kAddressCopy = 270;
 inline constexpr int kLookUpPrompt = 400;
 inline constexpr int kLookUpName = 410;
 inline constexpr int kShowEntry = 420;
@@ -37,6 +42,9 @@ inline constexpr int kBalanceScreen = 460;
 inline constexpr int kDeleteBillingName = 470;
 inline constexpr int kEraseAddress = 480;
 inline constexpr int kRemoveDamagedEntry = 490;
+inline constexpr int kPrintMenu = 710;
+inline constexpr int kBillingNamePrintout = 720;
+inline constexpr int kAddressPrintout = 730;
 }  // namespace location
 
 }  // namespace custaddr

@@ -10,7 +10,9 @@
 #include "console/printer.h"
 #include "files/chain.h"
 #include "files/file_table.h"
+#include "run/add_state.h"
 #include "run/name_index.h"
+#include "run/print_state.h"
 
 namespace custaddr {
 
@@ -96,11 +98,15 @@ struct Module {
   NameIndex nameIndex;
   BrowseState browse;
   PeriodAmounts periodAmounts;
+  AddState addState;
 
   // Module-wide flags.
   bool printMode = false;
   bool rewriteOnExit = false;
   bool addressCopyFlag = false;
+
+  // The print menu and its printouts.
+  PrintState print;
 
   // Set by ChainTo: the sibling program started once the run has ended.
   std::filesystem::path chainProgram;

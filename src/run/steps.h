@@ -27,8 +27,15 @@ enum class Step {
   kEraseAddress,
   // The entry found in print mode, read into the key and address buffers, for the address printout.
   kPrintAddresses,
+  // Adding billing names.
+  kAddBillingNames,  // the billing-name prompt
+  kAddEntryScreen,   // the entry screen of the billing name being added
   // Lines 1 to 5 of the entry shown, back to the address copy of the adding dialogue.
   kOfferAddressCopy,
+  // The print menu and its printouts.
+  kPrintMenu,       // from its beginning
+  kPrintMenuAgain,  // the menu again after an unknown key, below the key shown
+  kPrintBillingNames,
   kErrorTrap,  // argument: the error number
   kExit,
   kChained,

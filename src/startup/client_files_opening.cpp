@@ -81,14 +81,16 @@ Answer AskOpenOrReEnter(Module& module) {
 
 // Where the module goes once the files are open: a billing name handed over
 // on the command line is looked up as if typed at the look-up prompt, a
-// billing code name alone leads to that prompt as if L had been chosen.
+// billing code name alone leads to that prompt as if L had been chosen. Only
+// the module menu starts on a cleared screen; a hand-over keeps what the
+// opening of the ageing file wrote ("--- NEW FILE WRITTEN ---" and the like).
 Next EnterModule(Module& module) {
   module.location = location::kOpenSummaryFile;
   const int startChoice = module.startChoice;
   if (startChoice == 2) module.answer = "L";
   if (startChoice == 3) module.answer = module.startBillingName;
   if (startChoice == 2 || startChoice == 3) module.startChoice = 0;
-  module.screen().ClearScreen();
+  if (startChoice != 2 && startChoice != 3) module.screen().ClearScreen();
   OpenSummaryFile(module);
   if (startChoice == 3) return {Step::kLookUpName};
   if (startChoice == 2) return {Step::kLookUpPrompt};
@@ -175,8 +177,9 @@ Next MissingKeyFile(Module& module, int existenceError) {
   OpenSummaryFile(module);
   InitialiseNewHeaders(module);
   screen.ClearScreen();
-  // The adding dialogue that follows here is not reachable yet.
-  return {Step::kModuleMenu};
+  // The new files have no period date yet, whatever billing code name was open before.
+  module.periodDateLabel.clear();
+  return {Step::kAddBillingNames};
 }
 
 }  // namespace custaddr

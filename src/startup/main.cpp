@@ -26,7 +26,7 @@ constexpr int kUsageStatus = 2;
 int Run(int argc, char** argv) {
   const custaddr::Settings settings = custaddr::Settings::FromEnvironment();
   const auto printerPort = settings.MakePrinterPort();
-  custaddr::Printer printer(*printerPort);
+  custaddr::Printer printer(*printerPort, settings.printerEncoding);
   custaddr::FileTable files(settings.drives);
   custaddr::Terminal::InstallSignalHandlers();
   custaddr::Terminal terminal;

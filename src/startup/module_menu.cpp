@@ -21,8 +21,11 @@ Next ModuleMenu(Module& module) {
   Screen& screen = module.screen();
   module.location = location::kModuleMenu;
   module.printMode = false;
-  // A rewrite left pending by a failed exit waits for the next exit: run by
-  // the sort of a dialogue, it would close the files that dialogue still needs.
+  // An address copy that ended elsewhere than at its question must not send
+  // the next look-up there.
+  module.addressCopyFlag = false;
+  // Only the exits rewrite the key file; a flag left by a failed exit is
+  // set again by the next one.
   module.rewriteOnExit = false;
 
   PrintBlankLine(screen);
@@ -50,8 +53,12 @@ Next ModuleMenu(Module& module) {
     module.location = location::kChain;
     return HandOver(module, "ZENTRA");
   }
+  if (choice == "A") return {Step::kAddBillingNames};
   if (choice == "L") return {Step::kLookUpPrompt};
-  // A and P lead to dialogues that are not reachable yet.
+  if (choice == "P") {
+    module.printMode = true;
+    return {Step::kPrintMenu};
+  }
   return {Step::kModuleMenu};
 }
 

@@ -2,11 +2,17 @@
 
 #include <stdexcept>
 
+#include "adding/add_billing_names.h"
+#include "adding/add_entry_screen.h"
+#include "adding/address_copy.h"
 #include "console/dos_error.h"
 #include "lookup/change_entry.h"
 #include "lookup/entry_screen.h"
 #include "lookup/lookup_dialogue.h"
 #include "lookup/removal.h"
+#include "printing/address_printout.h"
+#include "printing/billing_name_printout.h"
+#include "printing/print_menu.h"
 #include "startup/billing_code_entry.h"
 #include "startup/client_files_opening.h"
 #include "startup/error_trap.h"
@@ -58,11 +64,19 @@ Next RunStep(Module& module, Next next) {
     case Step::kEraseAddress:
       return EraseAddress(module);
     case Step::kPrintAddresses:
-      // Reached only with printMode on, which the print menu sets.
-      throw std::logic_error("the address printout is not built yet");
+      return PrintAddresses(module);
+    case Step::kAddBillingNames:
+      return AddBillingNames(module);
+    case Step::kAddEntryScreen:
+      return AddEntryScreen(module);
     case Step::kOfferAddressCopy:
-      // Reached only with addressCopyFlag set, which the adding dialogue sets.
-      throw std::logic_error("the address copy is not built yet");
+      return AskAddressCopy(module);
+    case Step::kPrintMenu:
+      return ShowPrintMenu(module, false);
+    case Step::kPrintMenuAgain:
+      return ShowPrintMenu(module, true);
+    case Step::kPrintBillingNames:
+      return PrintBillingNames(module);
     case Step::kErrorTrap:
       return ErrorTrap(module, next.argument, module.location);
     case Step::kExit:

@@ -1,7 +1,10 @@
 #include "startup/settings.h"
 
 #include <cstdlib>
+#include <stdexcept>
 #include <system_error>
+
+#include "console/text.h"
 
 namespace custaddr {
 
@@ -25,7 +28,17 @@ Settings Settings::FromEnvironment() {
   settings.programFolders.self = ProgramFolder();
   const char* printer = std::getenv("CUSTADDR_PRINTER");
   settings.printer = (printer != nullptr && *printer != '\0') ? printer : kDefaultPrinterFile;
+  const char* encoding = std::getenv("CUSTADDR_PRINTER_ENCODING");
+  settings.printerEncoding = ParsePrinterEncoding(encoding != nullptr ? encoding : "");
   return settings;
+}
+
+PrinterEncoding ParsePrinterEncoding(std::string_view value) {
+  const std::string name = UpperCase(value);
+  if (name.empty() || name == "UTF-8" || name == "UTF8") return PrinterEncoding::kUtf8;
+  if (name == "CP437") return PrinterEncoding::kCp437;
+  throw std::runtime_error("CUSTADDR_PRINTER_ENCODING must be utf-8 or cp437, not \"" + std::string(value) +
+                           "\"");
 }
 
 std::unique_ptr<PrinterPort> Settings::MakePrinterPort() const {

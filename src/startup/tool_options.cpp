@@ -75,6 +75,8 @@ std::string UsageText() {
          "                      (default: the folder that holds custaddr)\n"
          "  CUSTADDR_PRINTER    file the printouts are appended to, or |command to pipe\n"
          "                      each printout to, e.g. '|lp -d office' (default: PRINTER.TXT)\n"
+         "  CUSTADDR_PRINTER_ENCODING  utf-8: the printout in UTF-8 (the default);\n"
+         "                      cp437: the bytes unchanged, for a printer that expects code page 437\n"
          "\n"
          "See custaddr(1).\n";
 }

@@ -60,6 +60,7 @@ TEST(AgeingRebuildTest, AMissingHeaderGivesEveryKeyRecordAFreshRecord) {
       EXPECT_EQ(RecordOf(key, 57, recordNo), expected) << "key record " << recordNo;
     }
     EXPECT_EQ(harness.Line(1), kZone + "Please Wait -- Housekeeping");
+    EXPECT_EQ(harness.FindShownRow("Please Wait -- Housekeeping"), 1) << "drawn while the rebuild runs";
     EXPECT_EQ(harness.Line(2), c.marks);
     EXPECT_EQ(harness.screen().CursorRow(), 3);
   }
@@ -106,9 +107,9 @@ TEST(AgeingRebuildTest, ADiskErrorOrAKillAnywhereEndsInTheSameRebuildAtTheNextOp
   }
 }
 
-TEST(AgeingRebuildTest, ResetAgeingHeaderWritesThreeAndOneLeavingTheRest) {
+TEST(AgeingRebuildTest, ResetAgeingHeaderStartsTheCountsAgainOnDiskAndInMemory) {
   Harness harness;
-  const std::string clients = OldRecord(2) + OldRecord(3);
+  const std::string clients = OldRecord(2) + OldRecord(3) + OldRecord(4);
   harness.folder.Write("ACME.AGE", AgeingHeader(" 9", " 7", " 2", kSiblingFields) + clients);
   harness.module.dataDrive = "B";
   harness.module.billingCodeName = "ACME";
@@ -117,9 +118,11 @@ TEST(AgeingRebuildTest, ResetAgeingHeaderWritesThreeAndOneLeavingTheRest) {
 
   ResetAgeingHeader(harness.module);
 
-  EXPECT_EQ(harness.folder.Read("ACME.AGE"), AgeingHeader(" 3", " 1", " 2", kSiblingFields) + clients);
-  EXPECT_EQ(harness.module.ageing.lastUsedRecord, 9);
-  EXPECT_EQ(harness.module.ageing.inUseCount, 7);
+  // Record 4, which the first client is given next, no longer holds the old client's figures.
+  EXPECT_EQ(harness.folder.Read("ACME.AGE"),
+            AgeingHeader(" 3", " 1", " 2", kSiblingFields) + OldRecord(2) + OldRecord(3) + ZeroRecord(96));
+  EXPECT_EQ(harness.module.ageing.lastUsedRecord, 3);
+  EXPECT_EQ(harness.module.ageing.inUseCount, 1);
 }
 
 TEST(AgeingRebuildTest, ANewBillingCodeNameGetsItsFirstHeaders) {

@@ -73,6 +73,7 @@ constexpr LineCase kLineCases[] = {
     {"editing an empty line does nothing", "\b\0Kx\r"sv, 1, "x", "x ", 2},
     {"Esc removes everything typed", "abc\033de\r"sv, 1, "de", "de ", 2},
     {"other cursor keys are ignored", "a\0Mb\0Gc\r"sv, 1, "abc", "abc ", 2},
+    {"control characters never reach the line", "a\x01\x03\tb\x1f\nc\r"sv, 1, "abc", "abc ", 2},
     {"the echo wraps at column 80", "abcd\r"sv, 78, "abcd", "abcd ", 3},
     {"erasing runs back over the row start", "abcd\033z\r"sv, 79, "z", "z    ", 2},
 };

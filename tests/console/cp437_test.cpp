@@ -39,6 +39,32 @@ TEST(Cp437Test, CharactersWithoutAByteAreRefused) {
   }
 }
 
+TEST(Cp437Test, TypedCharactersBecomeKeysOrTheStandIn) {
+  struct Case {
+    char32_t typed;
+    std::optional<unsigned char> key;
+  };
+  constexpr Case kCases[] = {
+      {U'a', 'a'},
+      {U'\x03', 3},      // Ctrl-C is a key of its own
+      {U'\x1B', 27},     // Esc
+      {U'\u00E9', 130},  // é
+      {U'\u2591', 176},  // the shading
+      {U'\u00A0', 255},
+      {U'\u20AC', '?'},  // no CP437 form
+      {U'\u4E2D', '?'},
+      {U'\U0001F600', '?'},
+      {U'\uFFFD', '?'},
+      {U'\u263A', '?'},           // the glyph of code 1: typed, it must not become a control code
+      {U'\u25D8', '?'},           // code 8's glyph, which would erase
+      {U'\u2302', '?'},           // code 127's
+      {U'\u0085', std::nullopt},  // a C1 control is no key
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(TypedKey(c.typed), c.key) << std::hex << static_cast<unsigned>(c.typed);
+  }
+}
+
 TEST(Cp437Test, EveryByteHasADistinctCharacter) {
   for (int byte = 1; byte < 256; ++byte) {
     const char32_t character = Cp437ToUnicode(static_cast<unsigned char>(byte));

@@ -32,7 +32,8 @@ TEST(CommandLineTest, HelpNamesTheSettingsAndEndsAtOnce) {
   const Finished help = RunWithoutTerminal("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("Usage: custaddr [BILLING-CODE-NAME [BILLING-NAME]]\n", 0), 0u) << help.output;
-  for (const char* setting : {"CUSTADDR_DRIVE_A", "CUSTADDR_PROGRAMS", "CUSTADDR_PRINTER", "DISKDRVE"}) {
+  for (const char* setting : {"CUSTADDR_DRIVE_A", "CUSTADDR_PROGRAMS", "CUSTADDR_PRINTER",
+                              "CUSTADDR_PRINTER_ENCODING", "DISKDRVE"}) {
     EXPECT_NE(help.output.find(setting), std::string::npos) << setting;
   }
 }

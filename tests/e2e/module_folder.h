@@ -22,6 +22,8 @@ class ModuleFolder {
   ModuleFolder() { std::filesystem::create_directories(Programs()); }
 
   std::filesystem::path Programs() const { return temp.path() / "programs"; }
+  // Where the printouts go unless `printer` names another setting.
+  std::filesystem::path PrinterFile() const { return temp.path() / "printer.out"; }
 
   // A sibling program that notes its name and current folder, then ends.
   void AddStandIn(std::string_view name) const {
@@ -63,7 +65,7 @@ class ModuleFolder {
     options.environment = {{"TERM", "xterm-256color"},
                            {"HOME", temp.path().string()},
                            {"CUSTADDR_PROGRAMS", Programs().string()},
-                           {"CUSTADDR_PRINTER", (temp.path() / "printer.out").string()}};
+                           {"CUSTADDR_PRINTER", printer.empty() ? PrinterFile().string() : printer}};
     options.arguments = std::move(arguments);
     options.rows = rows;
     options.columns = columns;
@@ -71,6 +73,7 @@ class ModuleFolder {
   }
 
   test::TempFolder temp;
+  std::string printer;  // CUSTADDR_PRINTER, when not the printer file
 };
 
 }  // namespace custaddr::e2e

@@ -65,5 +65,39 @@ TEST_F(TerminalKeysTest, EditingKeysArriveAsDosKeys) {
   EXPECT_TRUE(FieldShows("Q", 1)) << session_->Dump();
 }
 
+TEST_F(TerminalKeysTest, CharactersWithoutACodePage437FormArriveAsTheStandIn) {
+  session_->Send("A€☺中");
+  EXPECT_TRUE(FieldShows("A???", 4)) << session_->Dump();
+}
+
+// Only changed cells are sent between key waits; a resize repaints the whole
+// screen, so the terminal shows exactly the text screen again.
+TEST_F(TerminalKeysTest, AResizeRepaintsTheScreenAsItWas) {
+  session_->Send("AB");
+  ASSERT_TRUE(FieldShows("AB", 2)) << session_->Dump();
+  const std::string prompt = session_->Row(kFieldRow);
+  const CellColour field = session_->Colour(kFieldRow, kFieldColumn + 5);
+
+  const auto showsThePrompt = [&] {
+    return session_->Row(kFieldRow).substr(0, prompt.size()) == prompt &&
+           session_->Cursor() == std::pair{kFieldRow, kFieldColumn + 2};
+  };
+  session_->Resize(30, 100);
+  ASSERT_TRUE(session_->WaitFor(showsThePrompt)) << session_->Dump();
+  session_->Resize(20, 60);
+  ASSERT_TRUE(session_->WaitForText("80 columns by 25 rows")) << session_->Dump();
+  session_->Resize(25, 80);
+  ASSERT_TRUE(session_->WaitFor(showsThePrompt)) << session_->Dump();
+  EXPECT_FALSE(session_->WaitForText("80 columns by 25 rows", milliseconds{0})) << session_->Dump();
+  const CellColour after = session_->Colour(kFieldRow, kFieldColumn + 5);
+  EXPECT_EQ(after.foreground, field.foreground);
+  EXPECT_EQ(after.background, field.background);
+
+  // Typing goes on where it was, drawn cell by cell.
+  session_->Send("C");
+  EXPECT_TRUE(FieldShows("ABC", 3)) << session_->Dump();
+  EXPECT_EQ(session_->Text(kFieldRow, kFieldColumn + 3, 4), "░░░░");
+}
+
 }  // namespace
 }  // namespace custaddr::e2e

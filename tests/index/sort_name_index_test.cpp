@@ -2,10 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "index_fixture.h"
+#include "support/exchange_sort.h"
 
 namespace custaddr::test {
 namespace {
+
+// Names drawn from few characters, so equal names are common, with removed
+// entries and names that sort above the removal marker.
+NameIndex RandomIndex(std::mt19937& random, int size) {
+  static const std::string kCharacters = std::string(" 09AZ|}~.") + "\x8E\xFF";
+  NameIndex index;
+  index.indexSize = size;
+  std::uniform_int_distribution<std::size_t> pick(0, kCharacters.size() - 1);
+  std::uniform_int_distribution<int> kind(0, 9);
+  for (int position = 1; position <= index.indexSize; ++position) {
+    if (kind(random) == 0) {
+      index[position] = {kRemovalMarker, kind(random) < 5 ? 0 : position + 1};
+      continue;
+    }
+    std::string name(static_cast<std::size_t>(kind(random) % 3 + 1), ' ');
+    for (char& character : name) character = kCharacters[pick(random)];
+    index[position] = {name, position + 1};
+  }
+  index.indexSortState = 'U';
+  return index;
+}
+
+TEST(SortNameIndexTest, GivesTheExchangeSortsOrderEntryForEntry) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> size(0, 300);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    // Every tenth index is full.
+    const NameIndex before = RandomIndex(random, round % 10 == 0 ? NameIndex::kCapacity : size(random));
+    NameIndex expected = before;
+    ExchangeSort(expected);
+    Harness harness;
+    harness.module.nameIndex = before;
+
+    SortNameIndex(harness.module);
+
+    const NameIndex& sorted = harness.module.nameIndex;
+    ASSERT_EQ(sorted.indexSize, before.indexSize);
+    for (int position = 1; position <= sorted.indexSize; ++position) {
+      ASSERT_EQ(sorted[position], expected[position]) << "position " << position;
+    }
+  }
+}
 
 TEST(SortNameIndexTest, PutsNamesInCharacterCodeOrderKeepingEqualNamesInPlace) {
   struct Case {
@@ -54,6 +101,7 @@ TEST(SortNameIndexTest, PutsNamesInCharacterCodeOrderKeepingEqualNamesInPlace) {
 
     EXPECT_EQ(GetIndex(harness.module.nameIndex), Padded12(c.after));
     EXPECT_EQ(harness.module.nameIndex.indexSortState, 'S');
+    EXPECT_EQ(harness.FindShownRow(" --- SORTING ---"), 1) << "drawn while the sort runs";
     // The callers find the screen cleared.
     EXPECT_EQ(harness.FindRow("WHATEVER"), 0);
     EXPECT_EQ(harness.screen().CursorRow(), 1);

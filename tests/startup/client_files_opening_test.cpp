@@ -62,6 +62,28 @@ TEST(ClientFilesOpeningTest, HandOverOnTheCommandLineSkipsTheChecksAndTests) {
   }
 }
 
+TEST(ClientFilesOpeningTest, HandOverKeepsTheHousekeepingNoticeAboveThePromptOrEntry) {
+  struct Case {
+    const char* tail;
+    int row;
+    const char* shown;
+  };
+  // An empty ageing file is rebuilt on opening: its notice and marks stay on the screen.
+  const Case kCases[] = {{"ACME", 7, "                   /    To Start At First Name In List"},
+                         {"ACME smith", 3, "  Name:         1) SMITH LTD"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.tail);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"SMITH"});
+    harness.folder.Write("ACME.AGE", "");
+    harness.module.commandTail = c.tail;
+    harness.Run();
+    EXPECT_EQ(harness.Line(1), kZone + "Please Wait -- Housekeeping") << harness.Dump();
+    EXPECT_EQ(harness.Line(2), " -  -  -  -");
+    EXPECT_EQ(harness.Line(c.row), c.shown);
+  }
+}
+
 TEST(ClientFilesOpeningTest, MissingAddressFileListsTheAddressFilesOfTheDrive) {
   Harness harness;
   WriteBillingCode(harness, "ACME", {"SMITH"});
@@ -115,13 +137,13 @@ TEST(ClientFilesOpeningTest, QuestionEchoesOtherKeysAndReturnGoesBackToThePrompt
   EXPECT_FALSE(again.folder.Exists("NEW.ADD"));
 }
 
-TEST(ClientFilesOpeningTest, OpeningNewFilesCreatesThemAndReachesTheModuleMenu) {
+TEST(ClientFilesOpeningTest, OpeningNewFilesCreatesThemAndGoesOnToAdding) {
   Harness harness;
   harness.WriteDiskDrive();
   harness.module.commandTail = "NEW";
   harness.Keys("oO");  // the address file, then the key file
   harness.Run();
-  EXPECT_EQ(harness.Line(2), kZone + "A  ADD New Names & Addresses") << harness.Dump();
+  EXPECT_EQ(harness.Line(2), kZone + "Billing Name You Wish To Add?") << harness.Dump();
   EXPECT_EQ(harness.folder.Read("NEW.ADD").size(), 128u);
   EXPECT_EQ(harness.folder.Read("NEW.KEY").size(), 57u);
   EXPECT_TRUE(harness.folder.Exists("NEW.AGE"));
@@ -212,7 +234,7 @@ TEST(ClientFilesOpeningTest, OpenReplacesTheHeaderOfAKeyFileWithoutRecords) {
   harness.module.commandTail = "ACME";
   harness.Keys("O");
   harness.Run();
-  EXPECT_EQ(harness.Line(2), kZone + "A  ADD New Names & Addresses") << harness.Dump();
+  EXPECT_EQ(harness.Line(2), kZone + "Billing Name You Wish To Add?") << harness.Dump();
   EXPECT_EQ(harness.folder.Read("ACME.KEY").substr(0, 16), Padded("1", 12) + Int16(1) + "S ");
 }
 
@@ -333,7 +355,7 @@ TEST(ClientFilesOpeningTest, OfTwoRunsOpeningANewKeyFileTheSecondGets70) {
   Module second(console, first.printer, files, first.module.programFolders);
   RunModule(second);
 
-  ASSERT_EQ(first.Line(2), kZone + "A  ADD New Names & Addresses") << first.Dump();
+  ASSERT_EQ(first.Line(2), kZone + "Billing Name You Wish To Add?") << first.Dump();
   EXPECT_EQ(console.screen().Row(1).substr(0, 54), kZone + "*** ERROR NO.  70  AT LINE NO.  180  ***");
   EXPECT_EQ(ClientFileBytes(first), before);
 }

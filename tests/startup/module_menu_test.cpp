@@ -17,7 +17,7 @@ void OpenAcme(Harness& harness, std::string_view sortFlag) {
 }
 
 TEST(ModuleMenuTest, ReturnAndKeysWithoutADialogueShowTheMenuAgain) {
-  for (const char* key : {"\r", "q", "a", "p", "\x1b"}) {
+  for (const char* key : {"\r", "q", "\x1b"}) {
     SCOPED_TRACE(testing::PrintToString(key));
     Harness harness;
     OpenAcme(harness, "S ");

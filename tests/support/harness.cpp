@@ -1,10 +1,10 @@
 #include "support/harness.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace custaddr::test {
 
@@ -28,7 +28,7 @@ void TempFolder::Write(std::string_view name, std::string_view bytes) const {
 
 std::string TempFolder::Read(std::string_view name) const {
   std::ifstream in(path_ / name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "missing file " << name;
+  if (!in.good()) throw std::runtime_error("missing file " + std::string(name));
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
@@ -73,6 +73,13 @@ std::string Harness::Line(int row) {
 int Harness::FindRow(std::string_view text) {
   for (int row = 1; row <= Screen::kRows; ++row) {
     if (Row(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
+
+int Harness::FindShownRow(std::string_view text) const {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    if (display_.lastShown.Row(row).find(text) != std::string::npos) return row;
   }
   return 0;
 }

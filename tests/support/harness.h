@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,7 @@ class TempFolder {
   const std::filesystem::path& path() const { return path_; }
   // Writes a file of exactly these bytes.
   void Write(std::string_view name, std::string_view bytes) const;
-  // The bytes of a file; fails the test when it is missing.
+  // The bytes of a file; std::runtime_error (failing the test) when it is missing.
   std::string Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
   void Remove(std::string_view name) const;
@@ -35,10 +36,26 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// Draws nothing; keeps the screen it was shown last.
 class NullDisplay : public Display {
  public:
-  void Show(const Screen&) override { ++shows; }
+  void Show(const Screen& screen) override {
+    ++shows;
+    lastShown = screen;
+  }
   int shows = 0;
+  Screen lastShown;  // what the operator sees
+};
+
+// The captured printer, with a hook that runs before each write reaches it:
+// a test looks at the screen then, or raises a printer error.
+class HookedPrinterPort : public CapturePrinterPort {
+ public:
+  void Write(std::string_view bytes) override {
+    if (onWrite) onWrite(bytes);
+    CapturePrinterPort::Write(bytes);
+  }
+  std::function<void(std::string_view)> onWrite;
 };
 
 // The module on a temporary folder that is both the current folder and every
@@ -55,9 +72,21 @@ class Harness {
   // Places an executable stand-in for a sibling program.
   void AddProgram(std::string_view name);
   void Keys(std::string_view keys) { keys_.Add(keys); }
+  // Keys typed only when the program next waits for a key: polls before then find none.
+  void KeysAtNextWait(std::string_view keys) {
+    keys_.AddHold();
+    keys_.Add(keys);
+  }
+  // Polls that find no key, before the keys added next.
+  void IdlePolls(int count) { keys_.AddIdlePolls(count); }
   Outcome Run() { return RunModule(module); }
 
   Screen& screen() { return console_.screen(); }
+  // The screen as last drawn for the operator.
+  const Screen& Shown() const { return display_.lastShown; }
+  const NullDisplay& display() const { return display_; }
+  // The row of the screen last drawn holding this text first, or 0.
+  int FindShownRow(std::string_view text) const;
   std::string Row(int row) { return screen().Row(row); }
   // The row with its trailing blanks removed.
   std::string Line(int row);
@@ -71,7 +100,7 @@ class Harness {
   // The disk every file call of the module goes through; a test arms its faults.
   FaultyDisk disk;
   FileTable files;
-  CapturePrinterPort printerPort;
+  HookedPrinterPort printerPort;
   Printer printer;
 
  private:

@@ -1,0 +1,86 @@
+#include "adding/add_billing_names.h"
+
+#include <string>
+
+#include "adding/address_copy.h"
+#include "adding/new_address.h"
+#include "console/input_helpers.h"
+#include "console/text.h"
+#include "index/name_search.h"
+#include "records/key_file.h"
+#include "run/locations.h"
+#include "run/name_index.h"
+
+namespace custaddr {
+
+namespace {
+
+constexpr int kFieldColumn = 15;
+constexpr char kLightShade = '\xB0';
+
+void ShowNameFileFull(Screen& screen) {
+  PrintBlankLine(screen);
+  PrintZoneLine(screen, "*** NAME FILE FULL -- DELETE SOME, EXIT, COME BACK ***");
+}
+
+void ShowBillingNamePrompt(Screen& screen) {
+  PrintBlankLine(screen);
+  PrintZoneLine(screen, "Billing Name You Wish To Add?");
+  PrintBlankLine(screen);
+  PrintZoneLine(screen, "RETURN  When Done");
+  PrintBlankLine(screen);
+  PrintZoneLine(screen, Repeat(kBillingNameWidth, kLightShade));
+  screen.MoveCursor(screen.CursorRow() - 1, kFieldColumn);
+}
+
+std::string PaddedBillingName(std::string_view typed) {
+  std::string name = NormaliseInput(typed);
+  name.resize(kBillingNameWidth, ' ');
+  return name;
+}
+
+}  // namespace
+
+Next AddBillingNames(Module& module) {
+  Screen& screen = module.screen();
+  module.location = location::kAddBillingNames;
+  // The header and 999 names: removed names free their records only when
+  // the key file is rewritten on leaving the module.
+  if (module.key.topRecord > kLastAddingTopRecord) {
+    ShowNameFileFull(screen);
+    return {Step::kModuleMenu};
+  }
+
+  ShowBillingNamePrompt(screen);
+  module.addressCopyFlag = false;
+  const std::string typed = module.console.ReadLine();
+  AddState& add = module.addState;
+  add = AddState{};
+  add.firstEntry = true;
+
+  if (typed.empty()) {
+    screen.ClearScreen();
+    return {Step::kModuleMenu};
+  }
+  // Counted as typed: blanks count here and are dropped only afterwards.
+  if (typed.size() > kBillingNameWidth) {
+    screen.ClearScreen();
+    ShowTooLong(screen);
+    return {Step::kAddBillingNames};
+  }
+  add.newBillingName = PaddedBillingName(typed);
+
+  if (module.key.topRecord >= 2) {
+    if (ScanNameIndex(module, add.newBillingName)) {
+      screen.ClearScreen();
+      PrintBlankLine(screen);
+      PrintZoneLine(screen, "*** THIS BILLING NAME ALREADY EXISTS ***");
+      return {Step::kAddBillingNames};
+    }
+    if (add.newBillingName.find('.') != std::string::npos) return OfferAddressCopy(module);
+  }
+  TakeNewAddress(module);
+  return {Step::kAddEntryScreen};
+}
+
+}  // namespace custaddr

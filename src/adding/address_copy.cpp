@@ -1,0 +1,83 @@
+#include "adding/address_copy.h"
+
+#include "adding/new_address.h"
+#include "console/input_helpers.h"
+#include "console/text.h"
+#include "console/whole_key.h"
+#include "index/name_search.h"
+#include "run/locations.h"
+#include "run/name_index.h"
+
+namespace custaddr {
+
+namespace {
+
+// The address record the base client's entry showed becomes the new name's:
+// its lines stay as stored, trailing blanks included.
+void ShareBaseAddress(Module& module) {
+  AddState& add = module.addState;
+  const BrowseState& browse = module.browse;
+  add.targetAddressRecord = browse.currentAddressRecord;
+  add.newAddress = {browse.shownNameLine, browse.shownAddressLines[0], browse.shownAddressLines[1],
+                    browse.shownAddressLines[2], browse.shownAddressLines[3]};
+  for (int lineNo = 1; lineNo <= 5; ++lineNo) add.lineTexts.at(lineNo - 1) = add.newAddress.Line(lineNo);
+}
+
+void AskCopyQuestion(Module& module) {
+  Screen& screen = module.screen();
+  const std::string& foundName = module.nameIndex[module.browse.currentPosition].indexName;
+  PrintBlankLine(screen);
+  PrintLine(screen,
+            "     Billing Name " + module.addState.newBillingName + " Not Found But " + foundName + "Found ");
+  PrintLine(screen, "     C To Copy Address, D For Different Address, RETURN To Skip?");
+}
+
+Next NewAddressEntry(Module& module) {
+  TakeNewAddress(module);
+  return {Step::kAddEntryScreen};
+}
+
+}  // namespace
+
+std::string BaseName(std::string_view dottedBillingName) {
+  std::string base(dottedBillingName.substr(0, dottedBillingName.find('.')));
+  base.resize(kBillingNameWidth, ' ');
+  return base;
+}
+
+Next OfferAddressCopy(Module& module) {
+  module.location = location::kAddressCopy;
+  module.addressCopyFlag = true;
+  if (!ScanNameIndex(module, BaseName(module.addState.newBillingName))) {
+    module.addressCopyFlag = false;
+    return NewAddressEntry(module);
+  }
+  Screen& screen = module.screen();
+  screen.ClearScreen();
+  PrintBlankLine(screen);
+  // The entry screen shows the base client's lines and, finding the flag
+  // set, comes back to the question.
+  return {Step::kShowEntry};
+}
+
+Next AskAddressCopy(Module& module) {
+  module.location = location::kAddressCopy;
+  Screen& screen = module.screen();
+  for (;;) {
+    AskCopyQuestion(module);
+    const std::string key = ReadWholeKey(module.console);
+    screen.ClearScreen();
+    if (key == kReturnKey) return {Step::kAddBillingNames};
+    // A key without a character answers as its code-0 character alone: its
+    // scan code is no answer of its own (F9's would be "C").
+    const std::string choice = NormaliseInput(std::string_view(key).substr(0, 1));
+    PrintZoneLine(screen, choice);
+    if (choice == "C") {
+      ShareBaseAddress(module);
+      return {Step::kAddEntryScreen};
+    }
+    if (choice == "D") return NewAddressEntry(module);
+  }
+}
+
+}  // namespace custaddr
