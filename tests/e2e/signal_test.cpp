@@ -35,6 +35,14 @@ std::vector<Stage> Then(std::vector<Stage> stages, std::initializer_list<Stage> 
 }
 
 const std::vector<Stage> kToOak = Then(kToMenu, {{"l", "NAME To Look For Or Print"}, {"oak\r", kOakEntry}});
+// A new client's first line is asked for at once; its entry screen follows.
+const std::vector<Stage> kToNewName =
+    Then(kToMenu, {{"a", "Billing Name You Wish To Add?"}, {"newco\r", "What's The Entry For No. 1"}});
+const std::vector<Stage> kToNewEntryScreen = Then(kToNewName, {{"Mill Farm\r", "1) Mill Farm"}});
+const std::vector<Stage> kToPrintMenu = Then(kToMenu, {{"p", "RETURN  To Return to Previous Menu"}});
+const std::vector<Stage> kToPrinterSetUp = Then(
+    kToPrintMenu,
+    {{"o", "NAME To Look For Or Print"}, {"/\r", "Only Address, O ?"}, {"e", "PRESS RETURN WHEN READY"}});
 
 const KeyWait kKeyWaits[] = {
     {"OpeningScreen", {{"", "RETURN  To Continue"}}},
@@ -69,6 +77,22 @@ const KeyWait kKeyWaits[] = {
     {"BalanceScreenAmount",
      Then(kToOak, {{"8", "RETURN Or SPACE When Done"}, {"1", "New Amount For No. 1"}})},
     {"EraseQuestion", Then(kToOak, {{"e", "ARE YOU SURE YOU WANT TO ERASE"}})},
+    {"NewBillingName", Then(kToMenu, {{"a", "Billing Name You Wish To Add?"}})},
+    {"NewBillingNameHalfTyped", Then(kToMenu, {{"a", "Billing Name You Wish To Add?"}, {"new", "new"}})},
+    {"AddressCopyQuestion",
+     Then(kToMenu, {{"a", "Billing Name You Wish To Add?"}, {"cedar.new\r", "C To Copy Address"}})},
+    {"NewClientFirstLine", kToNewName},
+    {"NewClientFirstLineHalfTyped", Then(kToNewName, {{"Mill", "Mill"}})},
+    {"NewClientEntryScreen", kToNewEntryScreen},
+    {"NewClientLine", Then(kToNewEntryScreen, {{"\r", "What's The Entry For No. 2"}})},
+    {"NewClientBalance", Then(kToNewEntryScreen, {{"7", "What's The Entry For No. 7"}})},
+    {"NewClientRateVersion", Then(kToNewEntryScreen, {{"8", "What's The Entry For No. 8"}})},
+    {"PrintMenu", kToPrintMenu},
+    {"PrintLookUpPrompt", Then(kToPrintMenu, {{"c", "NAME To Look For Or Print"}})},
+    {"PrintoutForm", Then(kToPrintMenu, {{"c", "NAME To Look For Or Print"}, {"/\r", "Only Address, O ?"}})},
+    {"PrinterSetUp", kToPrinterSetUp},
+    {"ChangePaperPause", Then(kToPrinterSetUp, {{"\r", "CHANGE PAPER THEN PRESS RETURN TO CONTINUE"}})},
+    {"BillingNamePrinterSetUp", Then(kToPrintMenu, {{"b", "PRESS RETURN WHEN READY"}})},
 };
 
 struct SignalCase {

@@ -38,28 +38,15 @@ constexpr unsigned char kScanCodes[] = {72, 80, 75, 77, 71, 79, 73, 81, 82, 83, 
 
 // Whole answers, so that the runs get past the prompts into the dialogues:
 // billing code names (set up, missing a set-up file, without client files,
-// without a key file), billing names and their first letters, amounts, a
-// text longer than any field.
+// without a key file), billing names and their first letters, new billing
+// names (dotted ones too), amounts, a text longer than any field.
 const std::vector<std::string_view> kWords = {
-    "demo\r",
-    "DEMO\r",
-    "acme\r",
-    "notot\r",
-    "nocde\r",
-    "fresh\r",
-    "half\r",
-    "/\r",
-    "oak\r",
-    "b\r",
-    "ced\r",
-    "smith\r",
-    "zz\r",
-    "12.50\r",
-    "-3\r",
-    "1E+30\r",
-    "0\r",
-    "cedar.shop\r",
-    "AN ADDRESS LINE LONGER THAN ANY FIELD OF THE FILES\r",
+    "demo\r",  "DEMO\r",       "acme\r",  "notot\r",
+    "nocde\r", "fresh\r",      "half\r",  "/\r",
+    "oak\r",   "b\r",          "ced\r",   "smith\r",
+    "zz\r",    "12.50\r",      "-3\r",    "1E+30\r",
+    "0\r",     "cedar.shop\r", "newco\r", "cedar.new\r",
+    "oak.2\r", "Mill Farm\r",  "q",       "AN ADDRESS LINE LONGER THAN ANY FIELD OF THE FILES\r",
 };
 
 class RandomKeys {
@@ -72,11 +59,13 @@ class RandomKeys {
   std::string RunKeys() {
     static const char* const kOpenings[] = {"demo\r",  "DEMO\r", "demo\r",  "acme\r", "acme\r",
                                             "fresh\r", "half\r", "notot\r", "nocde\r"};
-    static const char* const kLookUps[] = {"l/\r", "loak\r", "lced\r", "lsmith\r", "lb\r", "Lhazel\r"};
+    static const char* const kDialogues[] = {"l/\r", "loak\r",   "lced\r",   "lsmith\r",
+                                             "lb\r", "Lhazel\r", "anewco\r", "acedar.new\r",
+                                             "p",    "pc/\r",    "pb"};
     std::string keys;
     const int start = Pick(0, 9);
     if (start >= 2) keys = std::string("\r") + kOpenings[Pick(0, std::size(kOpenings) - 1)];
-    if (start >= 5) keys += kLookUps[Pick(0, std::size(kLookUps) - 1)];
+    if (start >= 5) keys += kDialogues[Pick(0, std::size(kDialogues) - 1)];
     const int count = Pick(kFewestKeys, kMostKeys);
     for (int i = 0; i < count; ++i) AddKey(keys);
     return keys;
