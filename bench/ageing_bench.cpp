@@ -2,6 +2,7 @@
 // over an ageing file of twice that length, half of it released.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,12 @@
 #include "records/key_file.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
+#include "support/one_record_forms.h"
 
 namespace custaddr::test {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kClients = 999;
 constexpr int kOldRecords = 2 * kClients + 2;
@@ -41,30 +45,75 @@ std::string AgeingFile() {
   return bytes;
 }
 
+// The module on a temporary folder as every drive, with its files on the
+// system's disk itself: the harness's disk keeps a journal of every write,
+// which would weigh on the one-record form most.
+struct ModuleOnSystemDisk {
+  ModuleOnSystemDisk() {
+    drives.SetFolder(0, folder.path());
+    module.dataDrive = "B";
+    module.billingCodeName = "ACME";
+  }
+
+  TempFolder folder;
+  DriveMap drives;
+  FileTable files{drives};
+  NullDisplay display;
+  ScriptedKeys keys;
+  Console console{display, keys};
+  CapturePrinterPort printerPort;
+  Printer printer{printerPort};
+  Module module{console, printer, files, ProgramFolders{folder.path(), folder.path()}};
+};
+
+// The files as the start-up leaves them just before the compaction: the key
+// header read, the ageing file open with its header in the buffer.
+void PrepareDueFiles(ModuleOnSystemDisk& run, const std::string& key, const std::string& ageing) {
+  Module& module = run.module;
+  run.files.CloseAll();
+  run.folder.Write("ACME.KEY", key);
+  run.folder.Write("ACME.AGE", ageing);
+  OpenKeyFile(module);
+  ReadKeyHeader(module);
+  run.files.OpenRecordFile(handle::kAgeing, module.ClientFile(".AGE"), kAgeingRecordLength);
+  DefineAgeingFields(module, handle::kAgeing);
+  run.files.ReadRecord(handle::kAgeing, 1);
+}
+
+template <typename Compaction>
+Clock::duration TimeOf(ModuleOnSystemDisk& run, const std::string& key, const std::string& ageing,
+                       Compaction compaction) {
+  PrepareDueFiles(run, key, ageing);
+  const auto start = Clock::now();
+  compaction(run.module);
+  return Clock::now() - start;
+}
+
+// The compaction with its copy read and written in whole blocks, up to and
+// with the re-opening that renumbers the key records; the flushes of the
+// swap included. "one_record_form_per_block_form" is how many times longer
+// the same work takes with one disk call per record, timed in the same run.
 void BM_CompactAgeingFile999Clients(benchmark::State& state) {
-  Harness harness;
-  harness.disk.SetRealFlushes(true);  // its flushes cost what they cost on the disk
-  Module& module = harness.module;
-  module.dataDrive = "B";
-  module.billingCodeName = "ACME";
+  ModuleOnSystemDisk blocks;
+  ModuleOnSystemDisk oneByOne;
   const std::string key = KeyFile();
   const std::string ageing = AgeingFile();
+  Clock::duration blockTime{};
+  Clock::duration oneByOneTime{};
   for (auto _ : state) {
-    state.PauseTiming();
-    harness.files.CloseAll();
-    harness.folder.Write("ACME.KEY", key);
-    harness.folder.Write("ACME.AGE", ageing);
-    OpenKeyFile(module);
-    ReadKeyHeader(module);
-    harness.files.OpenRecordFile(handle::kAgeing, module.ClientFile(".AGE"), kAgeingRecordLength);
-    DefineAgeingFields(module, handle::kAgeing);
-    state.ResumeTiming();
-
-    CompactAgeingFile(module);
+    const Clock::duration block = TimeOf(blocks, key, ageing, CompactAgeingFile);
+    blockTime += block;
+    oneByOneTime += TimeOf(oneByOne, key, ageing, CompactAgeingFileOneByOne);
+    state.SetIterationTime(std::chrono::duration<double>(block).count());
   }
-  if (module.ageing.lastUsedRecord != kClients + 2) state.SkipWithError("the compaction did not finish");
+  if (blocks.module.ageing.lastUsedRecord != kClients + 2 ||
+      blocks.folder.Read("ACME.AGE") != oneByOne.folder.Read("ACME.AGE")) {
+    state.SkipWithError("the compaction did not finish as the one-record form does");
+  }
+  state.counters["one_record_form_per_block_form"] =
+      std::chrono::duration<double>(oneByOneTime) / std::chrono::duration<double>(blockTime);
 }
-BENCHMARK(BM_CompactAgeingFile999Clients)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactAgeingFile999Clients)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace custaddr::test

@@ -1,7 +1,9 @@
 #include "ageing/ageing_compaction.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ageing/ageing_file.h"
 #include "console/screen_lines.h"
@@ -56,48 +58,81 @@ void OpenNewFile(Module& module, const std::string& name) {
   DefineAgeingFields(module, handle::kTemporaryAgeing);
 }
 
-void CopyRecord(Module& module, int oldRecordNo, int newRecordNo) {
-  module.files.ReadRecord(handle::kAgeing, oldRecordNo);
-  module.files.SetBuffer(handle::kTemporaryAgeing, module.files.Buffer(handle::kAgeing));
-  module.files.WriteRecord(handle::kTemporaryAgeing, newRecordNo);
+// Where key record k's copy goes.
+int NewRecordNo(int keyRecordNo) { return keyRecordNo + 1; }
+
+// The key records 2..topRecord in one read; the key buffer then holds the last.
+std::string ReadKeyRecords(Module& module) {
+  return module.files.ReadRecords(handle::kKey, 2, module.key.topRecord - 1);
 }
 
-// Copies the header and the bill-ending dates; returns the period of the old
-// header as read, unchecked.
-int CopyHeaderRecords(Module& module) {
-  module.files.ReadRecord(handle::kAgeing, 1);
-  const int period = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kCurrentPeriod);
-  CopyRecord(module, 1, 1);
-  CopyRecord(module, 2, 2);
-  return period;
+int AgeingRecordNoIn(const Module& module, const std::string& keyRecords, int keyRecordNo) {
+  return DecodeInt16(
+      module.files.FieldIn(handle::kKey, key_field::kAgeingRecordNo, keyRecords, keyRecordNo - 2));
 }
 
-int AgeingRecordNoOf(const Module& module) {
-  return DecodeInt16(module.files.Field(handle::kKey, key_field::kAgeingRecordNo));
-}
+// Key record k's ageing record, for each key record that has one.
+struct ClientCopy {
+  int keyRecordNo;
+  int oldRecordNo;
+};
 
-// One pass over the key file: key record k that has an ageing record gets a
-// copy of it as record k + 1 of the new file. The key records are not
-// written here: they get their new numbers once the copy is in place.
-void CopyClientRecords(Module& module) {
+// One pass over the key file, one " -" per key record as the progress mark.
+std::vector<ClientCopy> ClientCopies(Module& module) {
+  const std::string keyRecords = ReadKeyRecords(module);
+  std::vector<ClientCopy> copies;
   for (int recordNo = 2; recordNo <= module.key.topRecord; ++recordNo) {
-    module.files.ReadRecord(handle::kKey, recordNo);
-    const int ageingRecordNo = AgeingRecordNoOf(module);
+    const int ageingRecordNo = AgeingRecordNoIn(module, keyRecords, recordNo);
     module.screen().PrintText(" -");
-    if (ageingRecordNo >= kFirstClientAgeingRecord) CopyRecord(module, ageingRecordNo, recordNo + 1);
+    if (ageingRecordNo >= kFirstClientAgeingRecord) copies.push_back({recordNo, ageingRecordNo});
   }
+  return copies;
 }
 
-void WriteNewHeader(Module& module, int period) {
+// The header of the copy, built in the buffer of handle 6 from the old one:
+// the new counts, the period as read and the mark of the unfinished
+// renumbering; fields 4..12 as they were.
+std::string NewHeader(Module& module, std::string_view oldHeader) {
   AgeingState& ageing = module.ageing;
+  const int period =
+      DecodeCounter(module.files.FieldIn(handle::kAgeing, ageing_field::kCurrentPeriod, oldHeader, 0));
   ageing.lastUsedRecord = module.key.topRecord + 1;
   ageing.inUseCount = ageing.lastUsedRecord - 2;
-  module.files.ReadRecord(handle::kTemporaryAgeing, 1);
+  module.files.SetBuffer(handle::kTemporaryAgeing, oldHeader);
   SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
   SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kInUseCount, ageing.inUseCount);
   SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kCurrentPeriod, period);
   MarkCompactionUnfinished(module, handle::kTemporaryAgeing);
-  module.files.WriteRecord(handle::kTemporaryAgeing, 1);
+  return std::string(module.files.Buffer(handle::kTemporaryAgeing));
+}
+
+// The copy, built whole in memory and written in one call: the header, the
+// bill-ending dates, and key record k's ageing record as record k + 1. The
+// old records come in one read of the file up to the last one needed. The
+// copy is a new, empty file, so the records no client gives rise to read as
+// zero bytes whether they are written or not; the copy ends at its last
+// client record, as a copy written record by record would.
+void WriteCopy(Module& module) {
+  const std::vector<ClientCopy> copies = ClientCopies(module);
+  int lastOldRecord = 2;
+  int lastNewRecord = 2;
+  for (const ClientCopy& copy : copies) {
+    lastOldRecord = std::max(lastOldRecord, copy.oldRecordNo);
+    lastNewRecord = std::max(lastNewRecord, NewRecordNo(copy.keyRecordNo));
+  }
+  const std::string old = module.files.ReadRecords(handle::kAgeing, 1, lastOldRecord);
+  const auto record = [&old](int recordNo) {
+    return std::string_view(old).substr(kAgeingRecordLength * static_cast<std::size_t>(recordNo - 1),
+                                        kAgeingRecordLength);
+  };
+  std::string copy(kAgeingRecordLength * static_cast<std::size_t>(lastNewRecord), '\0');
+  const auto put = [&copy](int recordNo, std::string_view bytes) {
+    copy.replace(kAgeingRecordLength * static_cast<std::size_t>(recordNo - 1), kAgeingRecordLength, bytes);
+  };
+  put(1, NewHeader(module, record(1)));
+  put(2, record(2));
+  for (const ClientCopy& client : copies) put(NewRecordNo(client.keyRecordNo), record(client.oldRecordNo));
+  module.files.WriteRecords(handle::kTemporaryAgeing, 1, copy);
 }
 
 }  // namespace
@@ -116,18 +151,36 @@ bool CompactionUnfinished(const Module& module) {
   return HeaderMarksUnfinishedCompaction(module.files.Buffer(handle::kAgeing));
 }
 
-void FinishCompaction(Module& module) {
+void FinishCompaction(Module& module, AgeingSwap swap) {
   FileTable& files = module.files;
   // The swap that put the copy in place must last before any key record
-  // points into the copy: a flush of the folder that failed may have left it
-  // undone on the disk.
-  FlushFolderOf(files, module.ClientFile(".AGE"));
+  // points into the copy: a flush of the folder that failed, or a crash
+  // before it, may have left it undone on the disk.
+  if (swap != AgeingSwap::kLasting) FlushFolderOf(files, module.ClientFile(".AGE"));
+  std::string keyRecords = ReadKeyRecords(module);
+  int firstChanged = 0;
+  int lastChanged = 0;
   for (int recordNo = 2; recordNo <= module.key.topRecord; ++recordNo) {
-    files.ReadRecord(handle::kKey, recordNo);
-    const int ageingRecordNo = AgeingRecordNoOf(module);
-    if (ageingRecordNo < kFirstClientAgeingRecord || ageingRecordNo == recordNo + 1) continue;
-    files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(recordNo + 1));
-    files.WriteRecord(handle::kKey, recordNo);
+    const int ageingRecordNo = AgeingRecordNoIn(module, keyRecords, recordNo);
+    if (ageingRecordNo < kFirstClientAgeingRecord || ageingRecordNo == NewRecordNo(recordNo)) continue;
+    files.SetFieldIn(handle::kKey, key_field::kAgeingRecordNo, keyRecords, recordNo - 2,
+                     EncodeInt16(NewRecordNo(recordNo)));
+    if (firstChanged == 0) firstChanged = recordNo;
+    lastChanged = recordNo;
+  }
+  // One write from the first changed record to the last: the records between
+  // that keep their number are written back as read, which leaves their bytes
+  // as they were.
+  if (firstChanged != 0) {
+    const std::size_t length = kKeyRecordLength;
+    files.WriteRecords(handle::kKey, firstChanged,
+                       std::string_view(keyRecords)
+                           .substr(length * static_cast<std::size_t>(firstChanged - 2),
+                                   length * static_cast<std::size_t>(lastChanged - firstChanged + 1)));
+  }
+  // The key buffer holds the last key record as it stands now.
+  if (!keyRecords.empty()) {
+    files.SetBuffer(handle::kKey, std::string_view(keyRecords).substr(keyRecords.size() - kKeyRecordLength));
   }
   files.Sync(handle::kKey);
 }
@@ -137,9 +190,7 @@ void CompactAgeingFile(Module& module) {
   module.console.ShowNow();
   const std::string newFile = NewFileName(module);
   OpenNewFile(module, newFile);
-  const int period = CopyHeaderRecords(module);
-  CopyClientRecords(module);
-  WriteNewHeader(module, period);
+  WriteCopy(module);
   module.files.Sync(handle::kTemporaryAgeing);
 
   // No backup name: the rename replaces the old file in one step, so a
@@ -149,7 +200,7 @@ void CompactAgeingFile(Module& module) {
   ReplaceFile(module.files, newFile, module.ClientFile(".AGE"));
 
   ShowNewFileWritten(module.screen());
-  OpenAgeingFile(module);
+  OpenAgeingFile(module, AgeingSwap::kLasting);
 }
 
 }  // namespace custaddr

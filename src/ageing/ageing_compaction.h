@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ageing/ageing_file.h"
 #include "run/module.h"
 
 namespace custaddr {
@@ -23,7 +24,7 @@ bool HeaderMarksUnfinishedCompaction(std::string_view header);
 // and flushes the key file. Whatever part of this was done before, doing it
 // again gives the same key file, so a compaction cut short anywhere is
 // finished by the next opening.
-void FinishCompaction(Module& module);
+void FinishCompaction(Module& module, AgeingSwap swap);
 // Puts the mark of an unfinished compaction into a header in a buffer.
 void MarkCompactionUnfinished(Module& module, int handle);
 

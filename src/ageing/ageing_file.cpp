@@ -53,7 +53,7 @@ void ClearNextClientRecord(Module& module, int handle) {
   module.files.WriteRecord(handle, nextRecordNo);
 }
 
-void OpenAgeingFile(Module& module) {
+void OpenAgeingFile(Module& module, AgeingSwap swap) {
   FileTable& files = module.files;
   files.Close(handle::kAgeing);
   files.OpenRecordFile(handle::kAgeing, module.ClientFile(".AGE"), kAgeingRecordLength);
@@ -61,7 +61,7 @@ void OpenAgeingFile(Module& module) {
 
   files.ReadRecord(handle::kAgeing, 1);
   const bool finishing = CompactionUnfinished(module);
-  if (finishing) FinishCompaction(module);
+  if (finishing) FinishCompaction(module, swap);
   AgeingState& ageing = module.ageing;
   ageing.lastUsedRecord = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord);
   ageing.inUseCount = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount);

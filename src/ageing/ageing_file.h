@@ -55,7 +55,11 @@ void ZeroAgeingBuffer(Module& module, int handle);
 void ClearNextClientRecord(Module& module, int handle);
 // Opens the ageing file on handle 4, compacting or rebuilding it when its
 // header calls for it, and loads the header into module.ageing.
-void OpenAgeingFile(Module& module);
+//
+// A compaction of this run opens the file with kLasting: the folder flush of
+// its swap has made the swap last, and the renumbering needs no flush of its own.
+enum class AgeingSwap { kMayBeUndone, kLasting };
+void OpenAgeingFile(Module& module, AgeingSwap swap = AgeingSwap::kMayBeUndone);
 // Hands out lastUsedRecord + 1 and puts it into ageingRecordNo of the key
 // record in the key buffer; returns the number (below 3 when the header is
 // not set up, and then nothing is written).

@@ -64,6 +64,23 @@ int SystemDisk::Delete(const fs::path& path) { return ::unlink(path.c_str()); }
 
 int SystemDisk::Close(int fd) { return ::close(fd); }
 
+// An open file description lock, not a process-wide one: closing another
+// descriptor of the same file (an existence test) leaves it in force, and two
+// opens in one process exclude each other as two runs do.
+int Disk::Lock(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;
+  int result = -1;
+  do {
+    result = ::fcntl(fd, F_OFD_SETLK, &whole);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0 && errno == EACCES) errno = EAGAIN;
+  return result;
+}
+
 Disk& TheSystemDisk() {
   static SystemDisk disk;
   return disk;

@@ -35,6 +35,12 @@ class Disk {
   // unlink(2): a symbolic link is removed itself, never what it points to.
   virtual int Delete(const std::filesystem::path& path) = 0;
   virtual int Close(int fd) = 0;
+  // An advisory lock for writing on the whole file open on fd, held by that
+  // open file: a second open of the same file, in this process or another
+  // (over a shared folder too), cannot take it until the descriptor is
+  // closed. Does not wait: -1 with errno EAGAIN when another holds it. The
+  // host's own lock serves every disk whose descriptors are the host's.
+  virtual int Lock(int fd);
 };
 
 // The host file system itself. It holds no state, so one serves every table.

@@ -93,6 +93,42 @@ off_t RecordOffset(const OpenFile& file, long recordNo) {
   return static_cast<off_t>((recordNo - 1) * length);
 }
 
+// Reads up to count bytes from the offset on; returns how many the file had.
+std::size_t ReadBytes(Disk& disk, const OpenFile& file, char* bytes, std::size_t count, off_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got =
+        disk.Read(file.file.get(), bytes + done, count - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ThrowErrno(file.path.string());
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void WriteBytes(Disk& disk, OpenFile& file, std::string_view bytes, off_t offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = disk.Write(file.file.get(), bytes.data() + done, bytes.size() - done,
+                                   offset + static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) ThrowErrno(file.path.string());
+    if (put == 0) throw DosError(dos_error::kDiskFull, file.path.string());
+    file.written = true;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+// Where record recordIndex (0 for the first) of a block begins.
+std::size_t RecordStart(const OpenFile& file, std::string_view records, long recordIndex) {
+  const std::size_t start = file.recordLength * static_cast<std::size_t>(recordIndex);
+  if (recordIndex < 0 || start + file.recordLength > records.size()) {
+    throw DosError(dos_error::kBadRecordNumber, "record " + std::to_string(recordIndex) + " of a block");
+  }
+  return start;
+}
+
 int OpenDescriptor(Disk& disk, const std::filesystem::path& path, int flags) {
   int fd = -1;
   do {
@@ -238,32 +274,56 @@ void FileTable::ReadRecord(int handle, long recordNo) {
   OpenFile& file = Get(handle);
   RequireKind(file, OpenFile::Kind::kRecord);
   const off_t offset = RecordOffset(file, recordNo);
-  std::size_t done = 0;
-  while (done < file.recordLength) {
-    const ssize_t got = disk_.Read(file.file.get(), file.buffer.data() + done, file.recordLength - done,
-                                   offset + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ThrowErrno(file.path.string());
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
+  const std::size_t done = ReadBytes(disk_, file, file.buffer.data(), file.recordLength, offset);
   std::fill(file.buffer.begin() + static_cast<std::ptrdiff_t>(done), file.buffer.end(), '\0');
 }
 
 void FileTable::WriteRecord(int handle, long recordNo) {
   OpenFile& file = Get(handle);
   RequireKind(file, OpenFile::Kind::kRecord);
-  const off_t offset = RecordOffset(file, recordNo);
-  std::size_t done = 0;
-  while (done < file.recordLength) {
-    const ssize_t put = disk_.Write(file.file.get(), file.buffer.data() + done, file.recordLength - done,
-                                    offset + static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) ThrowErrno(file.path.string());
-    if (put == 0) throw DosError(dos_error::kDiskFull, file.path.string());
-    file.written = true;
-    done += static_cast<std::size_t>(put);
+  WriteBytes(disk_, file, file.buffer, RecordOffset(file, recordNo));
+}
+
+std::string FileTable::ReadRecords(int handle, long first, long count) {
+  OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  const off_t offset = RecordOffset(file, first);
+  if (count <= 0) return {};
+  RecordOffset(file, first + count - 1);
+  std::string records(file.recordLength * static_cast<std::size_t>(count), '\0');
+  ReadBytes(disk_, file, records.data(), records.size(), offset);
+  file.buffer.assign(records, records.size() - file.recordLength, file.recordLength);
+  return records;
+}
+
+void FileTable::WriteRecords(int handle, long first, std::string_view records) {
+  OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  const off_t offset = RecordOffset(file, first);
+  if (records.size() % file.recordLength != 0) {
+    throw DosError(dos_error::kIllegalFunctionCall, "a part of a record");
   }
+  if (records.empty()) return;
+  RecordOffset(file, first + static_cast<long>(records.size() / file.recordLength) - 1);
+  WriteBytes(disk_, file, records, offset);
+}
+
+std::string_view FileTable::FieldIn(int handle, int fieldNo, std::string_view records,
+                                    long recordIndex) const {
+  const OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  const auto& field = FieldOf(file, fieldNo);
+  return records.substr(RecordStart(file, records, recordIndex) + field.offset, field.width);
+}
+
+void FileTable::SetFieldIn(int handle, int fieldNo, std::string& records, long recordIndex,
+                           std::string_view text) const {
+  const OpenFile& file = Get(handle);
+  RequireKind(file, OpenFile::Kind::kRecord);
+  const auto& field = FieldOf(file, fieldNo);
+  char* const start = records.data() + RecordStart(file, records, recordIndex) + field.offset;
+  const std::string_view kept = text.substr(0, field.width);
+  std::fill(std::copy(kept.begin(), kept.end(), start), start + field.width, ' ');
 }
 
 long FileTable::RecordCount(int handle) const {
@@ -316,6 +376,36 @@ void FileTable::SyncChanged() {
   if (firstError != 0) throw DosError(DosErrorFromErrno(firstError), failedPath);
 }
 
+namespace {
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+struct stat StatusOf(int fd, const std::filesystem::path& path) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) ThrowErrno(path.string());
+  return info;
+}
+}  // namespace
+
+void FileTable::Lock(int handle) {
+  const OpenFile& file = Get(handle);
+  const struct stat wanted = StatusOf(file.file.get(), file.path);
+  if (lock_ && SameFile(StatusOf(lock_->get(), file.path), wanted)) return;
+  auto lock = std::make_unique<DiskFile>(disk_, OpenDescriptor(disk_, file.path, O_RDWR));
+  // The name may have been given to another file since the handle was opened.
+  if (!SameFile(StatusOf(lock->get(), file.path), wanted)) {
+    throw DosError(dos_error::kPermissionDenied, file.path.string() + " was replaced while it was opened");
+  }
+  if (disk_.Lock(lock->get()) != 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      throw DosError(dos_error::kPermissionDenied, file.path.string() + " is in use by another run");
+    }
+    ThrowErrno(file.path.string());
+  }
+  lock_ = std::move(lock);
+}
+
 // Closing a handle that is not open is allowed, as in DOS: the dialogues close
 // a handle before every open without knowing whether it is in use.
 void FileTable::Close(int handle) {
@@ -345,6 +435,7 @@ void FileTable::CloseAll() {
     firstError = error;
     failedPath = "folder";
   }
+  lock_.reset();
   if (firstError != 0) throw DosError(DosErrorFromErrno(firstError), failedPath);
 }
 

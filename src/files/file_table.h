@@ -57,6 +57,19 @@ class FileTable {
   void ReadRecord(int handle, long recordNo);
   // Extends the file when n is beyond its end; 63 when n is below 1, 61 when the disk is full.
   void WriteRecord(int handle, long recordNo);
+  // Many records in one disk call each way, with the outcome of the
+  // one-record calls. ReadRecords gives records first .. first + count - 1
+  // (count times the record length; bytes beyond the end of the file read as
+  // zero bytes) and leaves the buffer holding the last of them, as reading
+  // them in turn would. WriteRecords writes whole records from first on and
+  // leaves the buffer as it is. 63 when first is below 1.
+  std::string ReadRecords(int handle, long first, long count);
+  void WriteRecords(int handle, long first, std::string_view records);
+  // A field's bytes within one record of a block that ReadRecords gave, or
+  // that WriteRecords is to write; fields counted from 1, as in the buffer.
+  std::string_view FieldIn(int handle, int fieldNo, std::string_view records, long recordIndex) const;
+  void SetFieldIn(int handle, int fieldNo, std::string& records, long recordIndex,
+                  std::string_view text) const;
   // Number of whole or partial records the file holds.
   long RecordCount(int handle) const;
   // Forces the file's data to the disk (before it replaces another file).
@@ -67,11 +80,19 @@ class FileTable {
   // flushed: the error is reported once, and the next call does not repeat it.
   void SyncChanged();
 
+  // Takes this run's advisory lock on the file open on the handle, so that a
+  // second run on the same files (another terminal, a shared folder) cannot
+  // open them too: 70 when another run holds it. The lock outlives the
+  // handle (the key-file rewrite closes it before the new file takes its
+  // name) and is given up by CloseAll, or when the lock of another file is
+  // taken. Taking it again on the same file changes nothing.
+  void Lock(int handle);
+
   bool IsOpen(int handle) const;
   // Close does not flush: a file that is to replace another is flushed by
   // its writer first, in the order the replacement needs.
   void Close(int handle);
-  // Flushes what SyncChanged would, then closes every file.
+  // Flushes what SyncChanged would, then closes every file and gives up the lock.
   void CloseAll();
 
  private:
@@ -88,6 +109,8 @@ class FileTable {
   std::map<int, std::unique_ptr<OpenFile>> open_;
   // Folders in which a file was created since they were last flushed.
   std::set<std::filesystem::path> createdIn_;
+  // The descriptor that holds the lock, opened for it alone.
+  std::unique_ptr<DiskFile> lock_;
 };
 
 }  // namespace custaddr

@@ -1,7 +1,9 @@
 #include "index/key_file_rewrite.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen_lines.h"
 #include "console/text.h"
@@ -20,20 +22,25 @@ bool KeyFileIsSorted(Module& module) {
   return module.files.Field(handle::kKey, key_field::kSortFlag).starts_with(kSortedMark);
 }
 
-// Copies the live names' records, unchanged, to records 2, 3, ... of the
-// temporary file in index order. Removed entries are skipped wherever they
-// stand, so a name sorting after the marker ("~", the upper half) is kept.
-int CopyLiveRecords(Module& module) {
+// The key records of the live names, unchanged, in index order. Removed
+// entries are skipped wherever they stand, so a name sorting after the
+// marker ("~", the upper half) is kept. The records come in one read of the
+// key file from the lowest record wanted to the highest.
+std::string LiveRecords(Module& module) {
   const NameIndex& index = module.nameIndex;
-  int copied = 0;
+  std::vector<int> recordNos;
   for (int position = 1; position <= index.indexSize; ++position) {
-    if (index[position].indexName == kRemovalMarker) continue;
-    module.files.ReadRecord(handle::kKey, index[position].indexRecordNo);
-    module.files.SetBuffer(handle::kTemporaryKey, module.files.Buffer(handle::kKey));
-    ++copied;
-    module.files.WriteRecord(handle::kTemporaryKey, copied + 1);
+    if (index[position].indexName != kRemovalMarker) recordNos.push_back(index[position].indexRecordNo);
   }
-  return copied;
+  if (recordNos.empty()) return {};
+  const auto [lowest, highest] = std::minmax_element(recordNos.begin(), recordNos.end());
+  const std::string records = module.files.ReadRecords(handle::kKey, *lowest, *highest - *lowest + 1);
+  std::string live;
+  live.reserve(kKeyRecordLength * recordNos.size());
+  for (const int recordNo : recordNos) {
+    live.append(records, kKeyRecordLength * static_cast<std::size_t>(recordNo - *lowest), kKeyRecordLength);
+  }
+  return live;
 }
 
 // A sibling program's "OK" in the old header survives the rewrite; this
@@ -43,21 +50,24 @@ bool OldHeaderHasOkMark(Module& module) {
   return module.files.Field(handle::kKey, key_field::kOkMark) == "OK";
 }
 
-void WriteTemporaryHeader(Module& module, int topRecord) {
+// The new header, built in the buffer of the temporary file.
+std::string TemporaryHeader(Module& module, int topRecord) {
   FillNewKeyHeader(module, handle::kTemporaryKey, NumberToText(topRecord), topRecord);
   if (OldHeaderHasOkMark(module)) module.files.SetField(handle::kTemporaryKey, key_field::kOkMark, "OK");
-  module.files.WriteRecord(handle::kTemporaryKey, 1);
+  return std::string(module.files.Buffer(handle::kTemporaryKey));
 }
 
 // TMPFLE starts as a new, empty file in the drive's folder: a leftover of an
 // earlier attempt, or a link of that name, goes first, so the new key file
-// holds nothing else and is written nowhere else.
+// holds nothing else and is written nowhere else. It is written in one call,
+// its header and the live names' records together.
 void WriteTemporaryKeyFile(Module& module) {
   module.files.Close(handle::kTemporaryKey);
   module.files.OpenNewRecordFile(handle::kTemporaryKey, module.DataFile(kTemporaryKeyFile), kKeyRecordLength);
   DefineKeyFields(module, handle::kTemporaryKey);
-  const int copied = CopyLiveRecords(module);
-  WriteTemporaryHeader(module, copied + 1);
+  const std::string live = LiveRecords(module);
+  const int topRecord = static_cast<int>(live.size() / kKeyRecordLength) + 1;
+  module.files.WriteRecords(handle::kTemporaryKey, 1, TemporaryHeader(module, topRecord) + live);
   module.files.Sync(handle::kTemporaryKey);
 }
 

@@ -86,11 +86,15 @@ void LoadNameIndex(Module& module) {
   const int topRecord = module.key.topRecord;
   ThrowIfIndexFull(topRecord - 1);
   NameIndex& index = module.nameIndex;
-  for (int recordNo = 2; recordNo <= topRecord; ++recordNo) {
-    module.files.ReadRecord(handle::kKey, recordNo);
-    index[recordNo - 1] = {module.files.Field(handle::kKey, key_field::kBillingName), recordNo};
+  const int names = topRecord > 1 ? topRecord - 1 : 0;
+  // One read of records 2..topRecord; the key buffer then holds the last of them.
+  const std::string records = module.files.ReadRecords(handle::kKey, 2, names);
+  for (int position = 1; position <= names; ++position) {
+    const std::string_view name =
+        module.files.FieldIn(handle::kKey, key_field::kBillingName, records, position - 1);
+    index[position] = {IndexName(name), position + 1};
   }
-  index.indexSize = topRecord > 1 ? topRecord - 1 : 0;
+  index.indexSize = names;
 }
 
 void UpdateKeyHeader(Module& module, int recordsInUse, int topRecord) {

@@ -52,6 +52,14 @@ void ListDriveFiles(Module& module, int context, std::string_view extension) {
   module.listingContext = 0;
 }
 
+// One operator per billing code: the run that opens the key file first holds
+// its lock until it ends or hands over, and a second run stops here with 70,
+// before it has written anything.
+void OpenAndLockKeyFile(Module& module) {
+  OpenKeyFile(module);
+  module.files.Lock(handle::kKey);
+}
+
 enum class Answer { kReturn, kOpen };
 
 Answer AskOpenOrReEnter(Module& module) {
@@ -105,7 +113,7 @@ Next OpenFromAddressHeader(Module& module) {
   module.location = location::kOpenKeyFile;
   const int keyError = ExistenceTestError(module, handle::kKey, module.ClientFile(".KEY"));
   if (keyError != 0) return {Step::kMissingKeyFile, keyError};
-  OpenKeyFile(module);
+  OpenAndLockKeyFile(module);
   ReadKeyHeader(module);
   if (module.key.topRecord < 1) return {Step::kMissingKeyFile};
   CheckKeyTopRecord(module);
@@ -160,7 +168,7 @@ Next MissingKeyFile(Module& module, int existenceError) {
   // A new key file makes every address stored so far unreachable: the
   // ageing, summary and address headers start again too.
   module.location = location::kNewKeyFile;
-  OpenKeyFile(module);
+  OpenAndLockKeyFile(module);
   ReadKeyHeader(module);
   if (module.key.topRecord >= 1) RefuseToReplace(existenceError, module.ClientFile(".KEY"));
   CreateKeyHeader(module);

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
+#include <unordered_map>
 
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
@@ -69,7 +68,10 @@ class Checker {
         keyName_(files.ClientFile(".KEY")),
         addressName_(files.ClientFile(".ADD")),
         summaryName_(files.ClientFile(".SUM")),
-        ageingName_(files.ClientFile(".AGE")) {}
+        ageingName_(files.ClientFile(".AGE")) {
+    nameRecords_.reserve(kMaxKeyTopRecord);
+    ageingRecordHolders_.reserve(kMaxKeyTopRecord);
+  }
 
   void Run() {
     CheckWholeRecords(keyName_, files_.key, kKeyRecordLength);
@@ -270,23 +272,24 @@ class Checker {
   }
 
   void CheckAddressRecordNo(long recordNo, int addressRecordNo) {
-    const std::string number = "address record " + std::to_string(addressRecordNo);
+    // Built only for a finding: the check of a clean file makes no text.
+    const auto number = [addressRecordNo] { return "address record " + std::to_string(addressRecordNo); };
     if (addressRecordNo < kFirstAddressRecord || addressRecordNo > kLastAddressRecord) {
-      Add(keyName_, recordNo, number + " is outside 2..10000: the entry is damaged");
+      Add(keyName_, recordNo, number() + " is outside 2..10000: the entry is damaged");
       return;
     }
     if (addressRecordNo > addressTop_) {
       Add(keyName_, recordNo,
-          number + " has not been handed out (the address file's topRecord is " +
+          number() + " has not been handed out (the address file's topRecord is " +
               std::to_string(addressTop_) + ")");
       return;
     }
     if (addressRecordNo > RecordCountOf(files_.address, kAddressRecordLength)) {
-      Add(keyName_, recordNo, number + " lies beyond the end of the address file");
+      Add(keyName_, recordNo, number() + " lies beyond the end of the address file");
       return;
     }
     if (IsRemovedAddress(RecordOf(files_.address, kAddressRecordLength, addressRecordNo))) {
-      Add(keyName_, recordNo, number + " is marked removed");
+      Add(keyName_, recordNo, number() + " is marked removed");
     }
   }
 
@@ -294,20 +297,20 @@ class Checker {
     const int ageingRecordNo = record.ageingRecordNo;
     if (ageingRecordNo < kFirstClientAgeingRecord || !ageingHeader_) return;
     ++ageingHolders_;
-    const std::string number = "ageing record " + std::to_string(ageingRecordNo);
+    const auto number = [ageingRecordNo] { return "ageing record " + std::to_string(ageingRecordNo); };
     if (ageingRecordNo > ageingHeader_->lastUsedRecord) {
       Add(keyName_, recordNo,
-          number + " has not been handed out (lastUsedRecord " +
+          number() + " has not been handed out (lastUsedRecord " +
               std::to_string(ageingHeader_->lastUsedRecord) +
               "): a client added later would be given it too");
     } else if (ageingRecordNo > RecordCountOf(*files_.ageing, kAgeingRecordLength)) {
-      Add(keyName_, recordNo, number + " lies beyond the end of the ageing file");
+      Add(keyName_, recordNo, number() + " lies beyond the end of the ageing file");
     } else {
       CheckAmounts(ageingRecordNo);
     }
     if (const auto [it, inserted] = ageingRecordHolders_.emplace(ageingRecordNo, record.billingName);
         !inserted) {
-      Add(keyName_, recordNo, number + " is also held by billing name " + Quoted(it->second));
+      Add(keyName_, recordNo, number() + " is also held by billing name " + Quoted(it->second));
     }
   }
 
@@ -344,8 +347,8 @@ class Checker {
   int liveNames_ = 0;
   int ageingHolders_ = 0;
   std::optional<std::string> previousName_;
-  std::map<std::string, long> nameRecords_;
-  std::map<int, std::string> ageingRecordHolders_;
+  std::unordered_map<std::string, long> nameRecords_;
+  std::unordered_map<int, std::string> ageingRecordHolders_;
 };
 
 }  // namespace

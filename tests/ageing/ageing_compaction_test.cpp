@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "ageing_fixture.h"
 #include "console/dos_error.h"
 #include "files/encoding.h"
 #include "support/faulty_disk.h"
+#include "support/one_record_forms.h"
 
 namespace custaddr::test {
 namespace {
@@ -187,7 +189,15 @@ TEST(AgeingCompactionTest, ADiskErrorOrAKillAnywhereLeavesEveryClientItsOwnFigur
   const std::string cleanKey = clean.folder.Read("ACME.KEY");
   const std::string cleanAgeing = clean.folder.Read("ACME.AGE");
   const std::vector<DiskFault> faults = FaultsAtEveryCall(before, clean.disk.AllCounts());
-  ASSERT_GE(faults.size(), 40U);
+  // In whole blocks: one read each of the old header, the key records, the
+  // old records, and at the re-opening of the header and the key records; one
+  // write each of the copy, the key records' new numbers and the new header.
+  const auto made = [&](DiskCall call) {
+    return clean.disk.Count(call) - before[static_cast<std::size_t>(call)];
+  };
+  EXPECT_EQ(made(DiskCall::kRead), 5);
+  EXPECT_EQ(made(DiskCall::kWrite), 3);
+  EXPECT_EQ(made(DiskCall::kRename), 1);
 
   for (const DiskFault& fault : faults) {
     SCOPED_TRACE(fault.Describe());
@@ -208,6 +218,84 @@ TEST(AgeingCompactionTest, ADiskErrorOrAKillAnywhereLeavesEveryClientItsOwnFigur
     EXPECT_EQ(FiguresOfEachClient(harness), OwnFigures());
     EXPECT_EQ(harness.folder.Read("ACME.KEY"), cleanKey);
     EXPECT_EQ(harness.folder.Read("ACME.AGE"), cleanAgeing);
+  }
+}
+
+// Key file of ACME whose key records 2, 3, ... hold these ageing record numbers.
+std::string KeyFileOf(const std::vector<int>& ageingRecordNos) {
+  const int top = static_cast<int>(ageingRecordNos.size()) + 1;
+  std::string bytes = KeyHeaderBytes(" " + std::to_string(top), top, "S ");
+  for (int recordNo = 2; recordNo <= top; ++recordNo) {
+    bytes += KeyRecordBytes("CLIENT" + std::to_string(recordNo), recordNo, ageingRecordNos[recordNo - 2]);
+  }
+  return bytes;
+}
+
+// 999 clients whose records lie anywhere in an ageing file of 2,000: some
+// share one, some have none, some already stand where the copy puts them.
+std::vector<int> ScatteredClients() {
+  std::mt19937 random(20240630);
+  std::uniform_int_distribution<int> recordNo(3, 2000);
+  std::vector<int> numbers;
+  for (int keyRecordNo = 2; keyRecordNo <= 1000; ++keyRecordNo) {
+    const int pick = static_cast<int>(random() % 20);
+    if (pick == 0)
+      numbers.push_back(0);
+    else if (pick == 1)
+      numbers.push_back(keyRecordNo + 1);
+    else if (pick == 2 && !numbers.empty())
+      numbers.push_back(numbers.back());
+    else
+      numbers.push_back(recordNo(random));
+  }
+  return numbers;
+}
+
+// The copy is read and written in whole blocks, the key records renumbered
+// in one read and one write; the files, the record buffers, the counts and
+// the screen end as the compaction one record at a time leaves them.
+TEST(AgeingCompactionTest, WholeBlocksLeaveWhatOneRecordAtATimeLeaves) {
+  std::string bigAgeing = AgeingHeader(" 2000", " 999", " 3", kSiblingFields) + kDates;
+  for (int recordNo = 3; recordNo <= 2000; ++recordNo) bigAgeing += OldRecord(recordNo);
+  const std::string shortKey = KeyFileOf({57, 0, 130, 99, 0}).substr(0, 57 * 5 + 55);
+  struct Case {
+    const char* what;
+    std::string key;
+    std::string ageing;
+  };
+  const Case kCases[] = {
+      {"999 clients in 2,000 records", KeyFileOf(ScatteredClients()), bigAgeing},
+      {"a record past the end of the old file", KeyFileOf({57, 5000, 0}), OldAgeingFile(" 2")},
+      // The last record's ageingRecordNo has its low byte in the file.
+      {"a key file ending before its topRecord", shortKey, OldAgeingFile(" 2")},
+      {"the last clients without a record", KeyFileOf({40, 57, 0, 0}), OldAgeingFile(" 7")},
+      {"records already in their places", KeyFileOf({3, 4, 90}), OldAgeingFile(" 1")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness blocks;
+    Harness oneByOne;
+    for (Harness* harness : {&blocks, &oneByOne}) {
+      harness->folder.Write("ACME.KEY", c.key);
+      harness->folder.Write("ACME.AGE", c.ageing);
+      OpenAcmeKeyFile(*harness);
+    }
+    OpenAcmeAgeingFileAsItIs(oneByOne);
+    oneByOne.files.ReadRecord(handle::kAgeing, 1);
+
+    OpenAgeingFile(blocks.module);
+    CompactAgeingFileOneByOne(oneByOne.module);
+
+    EXPECT_EQ(blocks.folder.Read("ACME.AGE"), oneByOne.folder.Read("ACME.AGE"));
+    EXPECT_EQ(blocks.folder.Read("ACME.KEY"), oneByOne.folder.Read("ACME.KEY"));
+    EXPECT_EQ(blocks.files.Buffer(handle::kKey), oneByOne.files.Buffer(handle::kKey));
+    EXPECT_EQ(blocks.files.Buffer(handle::kAgeing), oneByOne.files.Buffer(handle::kAgeing));
+    EXPECT_FALSE(blocks.files.IsOpen(handle::kTemporaryAgeing));
+    EXPECT_EQ(blocks.module.ageing.lastUsedRecord, oneByOne.module.ageing.lastUsedRecord);
+    EXPECT_EQ(blocks.module.ageing.inUseCount, oneByOne.module.ageing.inUseCount);
+    EXPECT_EQ(blocks.module.ageing.currentPeriod, oneByOne.module.ageing.currentPeriod);
+    EXPECT_EQ(blocks.Dump(), oneByOne.Dump());
+    EXPECT_FALSE(blocks.folder.Exists("NEWAGEXX.AGE"));
   }
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "e2e/module_folder.h"
@@ -9,16 +8,6 @@ namespace custaddr::e2e {
 namespace {
 
 constexpr std::size_t kAddressRecordLength = 128;
-
-// The demo billing code name DEMO as ./run prepares it, in the folder.
-void PrepareDemo(const ModuleFolder& folder) {
-  const test::TempFolder& files = folder.temp;
-  files.Write("DISKDRVE", "B\r\n15\r\n1\r\n");
-  files.Write("DEMO.TOT", "");
-  files.Write("DEMO0.CDE", "");
-  const std::string command = "cd '" + files.path().string() + "' && '" + CUSTADDR_DEMO_BINARY + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-}
 
 void OpenDemoAndLookUp(PtySession& session, std::string_view name) {
   ASSERT_TRUE(session.WaitForText("CUSTOMER ADDRESS MODULE")) << session.Dump();
@@ -34,7 +23,7 @@ void OpenDemoAndLookUp(PtySession& session, std::string_view name) {
 
 TEST(LookUpTest, ADemoClientLookedUpAndBrowsedPastTheLastEntry) {
   ModuleFolder folder;
-  PrepareDemo(folder);
+  ASSERT_TRUE(folder.PrepareDemo());
   const auto session = folder.Start();
   OpenDemoAndLookUp(*session, "oak");
   ASSERT_TRUE(session->WaitForText("  Name:         1) Oak Lodge Hotel")) << session->Dump();
@@ -60,7 +49,7 @@ TEST(LookUpTest, ADemoClientLookedUpAndBrowsedPastTheLastEntry) {
 
 TEST(LookUpTest, AChangedLineIsShownAndStored) {
   ModuleFolder folder;
-  PrepareDemo(folder);
+  ASSERT_TRUE(folder.PrepareDemo());
   const auto session = folder.Start();
   OpenDemoAndLookUp(*session, "cedar");
   ASSERT_TRUE(session->WaitForText("  Billing Name  6) CEDAR ")) << session->Dump();
@@ -90,7 +79,7 @@ TEST(LookUpTest, AChangedLineIsShownAndStored) {
 
 TEST(LookUpTest, ABillingNameHandedOverOnTheCommandLine) {
   ModuleFolder folder;
-  PrepareDemo(folder);
+  ASSERT_TRUE(folder.PrepareDemo());
   const auto session = folder.Start({"DEMO", "hazel"});
   ASSERT_TRUE(session->WaitForText("  Name:         1) Hazel Tree Nursery School")) << session->Dump();
   ASSERT_TRUE(session->WaitForCursor(21, 3)) << session->Dump();

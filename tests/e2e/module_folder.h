@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,6 +32,16 @@ class ModuleFolder {
     std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n%s\\n' '" << name << "' \"$(pwd -P)\" > '"
                            << marker.string() << "'\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  }
+
+  // The demo billing code name DEMO as ./run prepares it, written by the
+  // built custaddr-demo; false when it failed.
+  bool PrepareDemo() const {
+    temp.Write("DISKDRVE", "B\r\n15\r\n1\r\n");
+    temp.Write("DEMO.TOT", "");
+    temp.Write("DEMO0.CDE", "");
+    const std::string command = "cd '" + temp.path().string() + "' && '" + CUSTADDR_DEMO_BINARY + "'";
+    return std::system(command.c_str()) == 0;
   }
 
   // What the stand-in noted ("NAME\nfolder\n"), or nullopt when it never ran.

@@ -87,12 +87,56 @@ TEST_F(FileTableTest, ReadRecordGivesZeroBytesBeyondTheEnd) {
   EXPECT_EQ(files.RecordCount(1), 3);
 }
 
+// A block read gives what reading its records in turn gives, and leaves the
+// last of them in the buffer; a block write leaves the buffer alone.
+TEST_F(FileTableTest, BlocksOfRecordsReadAndWriteAsRecordsInTurn) {
+  struct Case {
+    long first;
+    long count;
+    std::string block;
+  };
+  const Case kCases[] = {
+      {1, 3, "AAAABBBBCC\0\0"s},
+      {2, 3, "BBBBCC\0\0\0\0\0\0"s},
+      {3, 1, "CC\0\0"s},
+      {5, 2, std::string(8, '\0')},
+  };
+  data.Write("F.DAT", "AAAABBBBCC");
+  files.OpenRecordFile(1, "B:F.DAT", 4);
+  files.DefineFields(1, {2, 2});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.first);
+    files.SetBuffer(1, "xxxx");
+    const std::string block = files.ReadRecords(1, c.first, c.count);
+    EXPECT_EQ(block, c.block);
+    EXPECT_EQ(files.Buffer(1), c.block.substr(c.block.size() - 4));
+    EXPECT_EQ(files.FieldIn(1, 2, block, c.count - 1), c.block.substr(c.block.size() - 2));
+  }
+  files.SetBuffer(1, "xxxx");
+  EXPECT_EQ(files.ReadRecords(1, 2, 0), "");
+  EXPECT_EQ(files.Buffer(1), "xxxx");
+
+  std::string block = "11112222";
+  files.SetFieldIn(1, 1, block, 1, "3");
+  EXPECT_EQ(block, "11113 22");
+  files.WriteRecords(1, 4, block);
+  EXPECT_EQ(data.Read("F.DAT"),
+            "AAAABBBBCC\0\0"
+            "11113 22"s);
+  EXPECT_EQ(files.Buffer(1), "xxxx");
+  EXPECT_EQ(ErrorNumberOf([&] { files.WriteRecords(1, 1, "123"); }), dos_error::kIllegalFunctionCall);
+  EXPECT_EQ(ErrorNumberOf([&] { files.FieldIn(1, 1, block, 2); }), dos_error::kBadRecordNumber);
+}
+
 TEST_F(FileTableTest, RecordNumbersBelowOneAreRefusedWith63) {
   files.OpenRecordFile(1, "B:F.DAT", 4);
   for (const long recordNo : {0L, -1L}) {
     SCOPED_TRACE(recordNo);
     EXPECT_EQ(ErrorNumberOf([&] { files.ReadRecord(1, recordNo); }), dos_error::kBadRecordNumber);
     EXPECT_EQ(ErrorNumberOf([&] { files.WriteRecord(1, recordNo); }), dos_error::kBadRecordNumber);
+    EXPECT_EQ(ErrorNumberOf([&] { files.ReadRecords(1, recordNo, 2); }), dos_error::kBadRecordNumber);
+    EXPECT_EQ(ErrorNumberOf([&] { files.WriteRecords(1, recordNo, "12345678"); }),
+              dos_error::kBadRecordNumber);
   }
   EXPECT_EQ(data.Read("F.DAT"), "");
 }
@@ -143,6 +187,49 @@ TEST_F(FileTableTest, EachHandleKeepsItsOwnBuffer) {
 
 // DISKDRVE and the like come from DOS editors (CR LF, a closing Ctrl-Z) or
 // from this system's own tools (LF only).
+// Two tables stand for two runs: the lock of one keeps the other out until it
+// is given up, and a run's own existence tests and reopenings leave it held.
+TEST_F(FileTableTest, ALockKeepsASecondRunOutUntilCloseAll) {
+  FileTable second{drives};
+  data.Write("K.KEY", "KKK");
+  files.OpenRecordFile(2, "B:K.KEY", 3);
+  files.Lock(2);
+  files.OpenInput(1, "B:K.KEY");
+  files.Close(1);
+  files.Close(2);
+  files.OpenRecordFile(2, "B:K.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Lock(2); }), 0);
+
+  second.OpenRecordFile(2, "B:K.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { second.Lock(2); }), dos_error::kPermissionDenied);
+  data.Write("OTHER.KEY", "");
+  second.OpenRecordFile(3, "B:OTHER.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { second.Lock(3); }), 0);
+
+  files.CloseAll();
+  EXPECT_EQ(ErrorNumberOf([&] { second.Lock(2); }), 0);
+  // Taking the lock of K.KEY gave up the one of OTHER.KEY.
+  files.OpenRecordFile(3, "B:OTHER.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Lock(3); }), 0);
+  EXPECT_EQ(data.Read("K.KEY"), "KKK");
+}
+
+// A file renamed over the locked one is a new file: its lock is free, and the
+// run takes it anew when it opens the new file.
+TEST_F(FileTableTest, TheLockIsOnTheFileNotOnItsName) {
+  FileTable second{drives};
+  data.Write("K.KEY", "old");
+  data.Write("TMPFLE", "new");
+  files.OpenRecordFile(2, "B:K.KEY", 3);
+  files.Lock(2);
+  std::filesystem::rename(data.path() / "TMPFLE", data.path() / "K.KEY");
+  second.OpenRecordFile(2, "B:K.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { second.Lock(2); }), 0);
+  files.Close(2);
+  files.OpenRecordFile(2, "B:K.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Lock(2); }), dos_error::kPermissionDenied);
+}
+
 TEST_F(FileTableTest, TextLinesLoseTheirLineEndsAndStopAtCtrlZ) {
   struct Case {
     std::string_view name;

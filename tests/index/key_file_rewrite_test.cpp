@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 
 #include "console/dos_error.h"
 #include "index/sort_name_index.h"
 #include "index_fixture.h"
 #include "support/faulty_disk.h"
+#include "support/one_record_forms.h"
 
 namespace custaddr::test {
 namespace {
@@ -165,6 +168,60 @@ TEST(KeyFileRewriteTest, AFailureWhileWritingLeavesTheKeyFileAsItWas) {
   EXPECT_TRUE(harness.module.rewriteOnExit);
 }
 
+// The new key file goes out in one write, the old records come in one read;
+// the key file and the screen end as the rewrite one record at a time leaves
+// them, the error of an entry without a record included.
+TEST(KeyFileRewriteTest, OneReadAndOneWriteLeaveWhatOneRecordAtATimeLeaves) {
+  std::mt19937 random(6);
+  std::vector<std::string> names;
+  Entries scattered;
+  for (int recordNo = 2; recordNo <= 1000; ++recordNo) {
+    const bool removed = random() % 10 == 0;
+    names.push_back(removed ? kRemoved : "N" + std::to_string(random() % 100000));
+    scattered.emplace_back(names.back(), removed && recordNo % 2 == 0 ? 0 : recordNo);
+  }
+  std::shuffle(scattered.begin(), scattered.end(), random);
+  struct Case {
+    const char* what;
+    std::string oldFile;
+    Entries index;
+  };
+  const Case kCases[] = {
+      {"999 names in any order", OldKeyFile(names, "OK"), scattered},
+      {"every name removed", OldKeyFile({kRemoved, kRemoved}), {{kRemoved, 2}, {kRemoved, 0}}},
+      {"a record past the end of the file", OldKeyFile({"JONES", "ADAMS"}), {{"ADAMS", 3}, {"ZED", 9}}},
+      {"a live entry without a record", OldKeyFile({"JONES", "ADAMS"}), {{"ADAMS", 3}, {"JONES", 0}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness blocks;
+    Harness oneByOne;
+    for (Harness* harness : {&blocks, &oneByOne}) {
+      harness->folder.Write("ACME.KEY", c.oldFile);
+      OpenAcmeKeyFile(*harness);
+      SetIndex(harness->module.nameIndex, c.index);
+      harness->module.rewriteOnExit = true;
+    }
+
+    const auto errorOf = [](auto rewrite) {
+      try {
+        rewrite();
+        return 0;
+      } catch (const DosError& error) {
+        return error.Number();
+      }
+    };
+    EXPECT_EQ(errorOf([&] { RewriteKeyFile(blocks.module); }),
+              errorOf([&] { RewriteKeyFileOneByOne(oneByOne.module); }));
+
+    EXPECT_EQ(blocks.folder.Read("ACME.KEY"), oneByOne.folder.Read("ACME.KEY"));
+    EXPECT_EQ(blocks.Dump(), oneByOne.Dump());
+    // Done, every file is closed; after an error the start-up opens them anew.
+    EXPECT_EQ(blocks.files.IsOpen(handle::kKey), oneByOne.files.IsOpen(handle::kKey));
+    EXPECT_EQ(blocks.module.rewriteOnExit, oneByOne.module.rewriteOnExit);
+  }
+}
+
 // The rewrite of ACME's unsorted key file JONES, removed, ADAMS.
 const Entries kRewriteIndex = {{"ADAMS", 4}, {"JONES", 2}, {kRemoved, 0}};
 
@@ -186,6 +243,12 @@ TEST(KeyFileRewriteTest, ADiskErrorOrAKillAnywhereLeavesTheOldFileOrTheNewOne) {
   RewriteKeyFile(clean.module);
   const std::string newFile = clean.folder.Read("ACME.KEY");
   const std::vector<DiskFault> faults = FaultsAtEveryCall(before, clean.disk.AllCounts());
+  // The new key file goes out in one write; the old one comes in one read.
+  const auto made = [&](DiskCall call) {
+    return clean.disk.Count(call) - before[static_cast<std::size_t>(call)];
+  };
+  EXPECT_EQ(made(DiskCall::kWrite), 1);
+  EXPECT_EQ(made(DiskCall::kRead), 3);
   ASSERT_GE(faults.size(), 16U);
 
   for (const DiskFault& fault : faults) {

@@ -117,6 +117,18 @@ TEST(ChangeEntryTest, AnEmptyAnswerChangesNothing) {
   }
 }
 
+// A billing name typed as blanks alone normalises to no name at all.
+TEST(ChangeEntryTest, ABillingNameOfBlanksAloneChangesNothing) {
+  Harness harness;
+  Acme acme(harness, {"SMITH"});
+  const std::string key = harness.folder.Read("ACME.KEY");
+  ChangeAfterLookUp(harness, "SMITH", "6   \r");
+  EXPECT_EQ(harness.folder.Read("ACME.KEY"), key);
+  EXPECT_EQ(harness.module.nameIndex[1].indexName, Padded("SMITH", 12));
+  EXPECT_EQ(harness.Line(1), "  Name:         1) SMITH LTD") << harness.Dump();
+  EXPECT_EQ(harness.Line(6), "  Billing Name  6) SMITH");
+}
+
 TEST(ChangeEntryTest, BillingNameIsNormalisedAndMarksTheIndexUnsorted) {
   Harness harness;
   Acme acme(harness, {"ADAMS", "SMITH"});

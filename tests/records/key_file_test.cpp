@@ -9,6 +9,7 @@
 #include "run/name_index.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
+#include "support/one_record_forms.h"
 
 namespace custaddr::test {
 namespace {
@@ -94,6 +95,43 @@ TEST(KeyFileTest, LoadsEveryRecordInRecordOrder) {
   EXPECT_EQ(index[1], (NameIndexEntry{Padded("SMITH", 12), 2}));
   EXPECT_EQ(index[2], (NameIndexEntry{removed, 3}));
   EXPECT_EQ(index[3], (NameIndexEntry{Padded("ADAMS", 12), 4}));
+}
+
+// The index is loaded in one read of the key file; it and the key buffer end
+// as a read of one record after the other leaves them, also when the file
+// ends before its topRecord says (in a record or between records).
+TEST(KeyFileTest, LoadingInOneReadLeavesWhatOneReadPerRecordLeaves) {
+  std::string full = KeyHeaderBytes(" 1000", 1000, "U ");
+  for (int recordNo = 2; recordNo <= 1000; ++recordNo) {
+    full += KeyRecordBytes("N" + std::to_string(1002 - recordNo), recordNo, recordNo + 1);
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"999 names", full},
+      {"no names", KeyHeaderBytes(" 1", 1, "S ")},
+      {"ends inside record 6", full.substr(0, kLength * 5 + 20)},
+      {"ends after record 3", full.substr(0, kLength * 3)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness blocks;
+    Harness oneByOne;
+    for (Harness* harness : {&blocks, &oneByOne}) {
+      harness->folder.Write("ACME.KEY", c.bytes);
+      OpenAcmeKeyFile(*harness);
+      ReadKeyHeader(harness->module);
+    }
+
+    LoadNameIndex(blocks.module);
+    LoadNameIndexOneByOne(oneByOne.module);
+
+    EXPECT_EQ(blocks.module.nameIndex.indexSize, oneByOne.module.nameIndex.indexSize);
+    EXPECT_EQ(blocks.module.nameIndex.entries, oneByOne.module.nameIndex.entries);
+    EXPECT_EQ(blocks.files.Buffer(handle::kKey), oneByOne.files.Buffer(handle::kKey));
+  }
 }
 
 TEST(KeyFileTest, IndexTakesAtMostOneThousandEntries) {

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "run/module.h"
 #include "startup/period_date_label.h"
@@ -231,6 +236,128 @@ TEST(ClientFilesOpeningTest, OpenReplacesTheHeaderOfAKeyFileWithoutRecords) {
   harness.Run();
   EXPECT_EQ(harness.Line(2), kZone + "Billing Name You Wish To Add?") << harness.Dump();
   EXPECT_EQ(harness.folder.Read("ACME.KEY").substr(0, 16), Padded("1", 12) + Int16(1) + "S ");
+}
+
+// A second run over the folder of the first, as a second terminal of the
+// office on a shared folder: its own files table, keys and screen.
+struct SecondRun {
+  explicit SecondRun(const Harness& first) {
+    run.drives.SetFolder(0, first.folder.path());
+    run.module.programFolders = first.module.programFolders;
+  }
+  Harness run;
+};
+
+std::vector<std::string> ClientFileBytes(const Harness& harness) {
+  std::vector<std::string> bytes;
+  for (const char* name : {"ACME.ADD", "ACME.KEY", "ACME.AGE", "ACME.SUM"})
+    bytes.push_back(harness.folder.Read(name));
+  return bytes;
+}
+
+TEST(ClientFilesOpeningTest, ASecondRunOnTheSameBillingCodeGets70AndWritesNothing) {
+  struct Case {
+    const char* tail;
+    const char* keys;
+  };
+  const Case kCases[] = {{"", "\racme\r"}, {"ACME", ""}, {"ACME JONES", ""}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.tail) + "|" + c.keys);
+    Harness first;
+    // Unsorted with a removed name, so that an opening writes when it can.
+    WriteBillingCode(first, "ACME", {"SMITH", "||||||||.|||", "JONES"}, "U ");
+    first.Keys("\racme\r");
+    first.Run();
+    ASSERT_EQ(first.Line(2), kZone + "A  ADD New Names & Addresses") << first.Dump();
+    const std::vector<std::string> before = ClientFileBytes(first);
+
+    SecondRun second(first);
+    second.run.module.commandTail = c.tail;
+    second.run.Keys(c.keys);
+    second.run.Run();
+    EXPECT_EQ(second.run.Line(1), kZone + "*** ERROR NO.  70  AT LINE NO.  90  ***") << second.run.Dump();
+    EXPECT_EQ(second.run.Line(3), kZone + "   M  MAIN Menu");
+    EXPECT_EQ(ClientFileBytes(first), before);
+
+    // Once the first run has ended, the second opens the files.
+    first.files.CloseAll();
+    second.run.module.commandTail.clear();
+    second.run.Keys("\racme\r");
+    second.run.Run();
+    EXPECT_EQ(second.run.Line(2), kZone + "A  ADD New Names & Addresses") << second.run.Dump();
+  }
+}
+
+TEST(ClientFilesOpeningTest, ARunThatHoldsNoClientFilesLocksNothing) {
+  struct Case {
+    const char* what;
+    const char* keys;
+  };
+  const Case kCases[] = {
+      {"at the opening screen", ""},
+      {"at the billing code name prompt", "\r"},
+      {"asking about another billing code's missing address file", "\rother\r"},
+      {"after leaving to the operating system", "\racme\rX"},
+      {"after handing over to ZENTRA", "\racme\rM"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness first;
+    WriteBillingCode(first, "ACME", {"SMITH"});
+    first.folder.Write("OTHER.TOT", "");
+    first.folder.Write("OTHER0.CDE", "");
+    first.AddProgram("ZENTRA");
+    first.Keys(c.keys);
+    first.Run();
+
+    SecondRun second(first);
+    second.run.Keys("\racme\r");
+    second.run.Run();
+    EXPECT_EQ(second.run.Line(2), kZone + "A  ADD New Names & Addresses") << second.run.Dump();
+  }
+}
+
+// Plays its keys and runs `between` once, before the key at `at` is given.
+class KeysWithAnEvent : public KeySource {
+ public:
+  KeysWithAnEvent(std::string keys, std::size_t at, std::function<void()> between)
+      : keys_(std::move(keys)), at_(at), between_(std::move(between)) {}
+  unsigned char WaitKey() override {
+    if (next_ == at_ && between_) std::exchange(between_, nullptr)();
+    if (next_ >= keys_.size()) throw ScriptEnded();
+    return static_cast<unsigned char>(keys_[next_++]);
+  }
+  std::optional<unsigned char> PollKey() override { return std::nullopt; }
+
+ private:
+  std::string keys_;
+  std::size_t next_ = 0;
+  std::size_t at_;
+  std::function<void()> between_;
+};
+
+// Both runs found the key file missing; while the second asks, the first
+// opens a new one. The second's "O" then stops at the lock.
+TEST(ClientFilesOpeningTest, OfTwoRunsOpeningANewKeyFileTheSecondGets70) {
+  Harness first;
+  WriteBillingCode(first, "ACME", {"SMITH"});
+  first.folder.Remove("ACME.KEY");
+  std::vector<std::string> before;
+  const auto firstOpens = [&] {
+    first.Keys("\racme\rO");
+    first.Run();
+    before = ClientFileBytes(first);
+  };
+  KeysWithAnEvent keys("\racme\rO", 6, firstOpens);
+  NullDisplay display;
+  Console console(display, keys);
+  FileTable files(first.drives);
+  Module second(console, first.printer, files, first.module.programFolders);
+  RunModule(second);
+
+  ASSERT_EQ(first.Line(2), kZone + "Billing Name You Wish To Add?") << first.Dump();
+  EXPECT_EQ(console.screen().Row(1).substr(0, 54), kZone + "*** ERROR NO.  70  AT LINE NO.  180  ***");
+  EXPECT_EQ(ClientFileBytes(first), before);
 }
 
 TEST(PeriodDateLabelTest, DatesAreBuiltFromThreeFieldsOfTheirPeriod) {

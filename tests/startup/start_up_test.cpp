@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/client_fixture.h"
 #include "support/harness.h"
@@ -207,6 +210,108 @@ TEST(StartUpTest, ColourOutOfRangeShowsTheErrorLineAndTheKeyLines) {
   EXPECT_EQ(harness.Line(1), std::string(14, ' ') + "*** ERROR NO.  5  AT LINE NO.  20  ***");
   EXPECT_EQ(harness.Line(3), std::string(14, ' ') + "   M  MAIN Menu") << harness.Dump();
   EXPECT_EQ(harness.FindRow("CUSTOMER ADDRESS MODULE"), 0);
+}
+
+// Every file below the folder, as paths relative to it.
+std::vector<std::string> FilesBelow(const std::filesystem::path& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_directory()) files.push_back(entry.path().lexically_relative(folder).string());
+  }
+  return files;
+}
+
+// A billing code name, however formed, from the command line or typed at the
+// prompt and answered with "O" at each missing-file question: every file the
+// run creates or writes is in drive B's folder, a folder of its own below
+// the current folder, and nowhere else.
+TEST(StartUpTest, NoBillingCodeNameReachesOutsideItsDrivesFolder) {
+  const Utf8Terminal terminal;
+  const std::string kNames[] = {
+      "../x",
+      "..",
+      "../../x",
+      "a/b",
+      "/x",
+      "a\\b",
+      "..\\x",
+      "\x01x",
+      "x\x7f",
+      "x\x1b[2J",
+      "x\ty",
+      "C:X",
+      "B:..",
+      "x*",
+      "?",
+      "~",
+      "x.y",
+      "\xC3\x84"
+      "BC",
+      "\xE2\x82\xAC",
+      "\xFF\xFE",
+      std::string(300, 'a'),
+      "aaaaaaaaaaaaaaaaaaaaa/x",
+  };
+  for (const std::string& name : kNames) {
+    for (const bool typed : {false, true}) {
+      SCOPED_TRACE((typed ? "typed " : "command line ") + testing::PrintToString(name));
+      Harness harness;
+      const std::filesystem::path drive = harness.folder.path() / "drive" / "b";
+      std::filesystem::create_directories(drive);
+      harness.drives.SetFolder('B', drive);
+      harness.WriteDiskDrive("B\r\n");
+      for (const char* program : {"ZENTRA", "TARVOS", "SUMVOX"}) harness.AddProgram(program);
+      const std::vector<std::string> before = FilesBelow(harness.folder.path());
+      if (typed) {
+        harness.Keys("\r" + name + "\r");
+      } else {
+        const char* const argv[] = {"custaddr", name.c_str()};
+        harness.module.commandTail = CommandTail(2, argv);
+      }
+      harness.Keys("OO");
+      harness.Run();
+
+      for (const std::string& file : FilesBelow(harness.folder.path())) {
+        if (std::find(before.begin(), before.end(), file) != before.end()) continue;
+        EXPECT_EQ(std::filesystem::path(file).parent_path(), std::filesystem::path("drive/b")) << file;
+      }
+      for (const FaultyDisk::Entry& entry : harness.disk.Journal()) {
+        const bool folderFlush = entry.call == DiskCall::kFlush && entry.file == 0;
+        EXPECT_EQ(folderFlush ? entry.path : entry.path.parent_path(), drive) << entry.path;
+        if (!entry.to.empty()) {
+          EXPECT_EQ(entry.to.parent_path(), drive) << entry.to;
+        }
+      }
+    }
+  }
+}
+
+// A link in the drive's folder, under each name the module writes, leading
+// to a file outside: a whole session (a change, a new client, the rewrite on
+// leaving) writes nothing through it. A client file that is such a link is
+// refused at the opening (75); a temporary or backup name is replaced.
+TEST(StartUpTest, NoLinkInTheDrivesFolderLeadsAWriteOutsideIt) {
+  // The compaction's NEWAGEXX.AGE planted as a link is the ageing tests' case.
+  const char* const kLinkNames[] = {"ACME.ADD", "ACME.KEY", "ACME.SUM", "ACME.AGE", "TMPFLE", "ABABAB"};
+  for (const char* linkName : kLinkNames) {
+    SCOPED_TRACE(linkName);
+    Harness harness;
+    TempFolder outside;
+    WriteBillingCode(harness, "ACME", {"SMITH", "JONES"}, "U ");
+    outside.Write("PRECIOUS", "NOT TO BE WRITTEN");
+    harness.folder.Remove(linkName);
+    std::filesystem::create_symlink(outside.path() / "PRECIOUS", harness.folder.path() / linkName);
+    const bool clientFile = std::string_view(linkName).starts_with("ACME.");
+    harness.Keys(clientFile ? "\racme\r" : "\racme\rlsmith\r2New Street\r\ranewco\rMill Farm\rq\rx");
+    harness.Run();
+    EXPECT_EQ(outside.Read("PRECIOUS"), "NOT TO BE WRITTEN") << harness.Dump();
+    EXPECT_EQ(FilesBelow(outside.path()), std::vector<std::string>{"PRECIOUS"});
+    if (clientFile) {
+      EXPECT_NE(harness.FindRow("*** ERROR NO.  75  AT LINE NO. "), 0) << harness.Dump();
+    } else {
+      EXPECT_NE(harness.folder.Read("ACME.KEY").find("NEWCO"), std::string::npos) << harness.Dump();
+    }
+  }
 }
 
 }  // namespace

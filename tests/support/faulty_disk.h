@@ -76,6 +76,7 @@ class FaultyDisk final : public Disk {
   int Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   int Delete(const std::filesystem::path& path) override;
   int Close(int fd) override;
+  int Lock(int fd) override { return real_.Lock(fd); }
 
  private:
   struct Fault {

@@ -65,8 +65,9 @@ unsigned char KeyWaitRecorder::WaitKey() {
   return script_.WaitKey();
 }
 
-Harness::Harness()
+Harness::Harness(Disk& realDisk)
     : drives(MapAllTo(folder.path())),
+      disk(realDisk),
       files(drives, disk),
       printer(printerPort),
       keys_(disk),

@@ -97,7 +97,9 @@ class KeyWaitRecorder : public KeySource {
 // programs are looked for in the folder's "programs" subfolder.
 class Harness {
  public:
-  Harness();
+  // The disk under the faulty one: the host's, or one that leaves out the
+  // flushes where a test runs thousands of dialogues.
+  explicit Harness(Disk& realDisk = TheSystemDisk());
 
   // Writes DISKDRVE with these lines.
   void WriteDiskDrive(std::string_view lines = "B\r\n");
