@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 #include "ageing/ageing_file.h"
 #include "records/address_file.h"
@@ -52,7 +52,8 @@ void SortByName(std::vector<ExportedClient>& clients) {
 }
 
 void MarkSharedAddresses(std::vector<ExportedClient>& clients) {
-  std::map<int, std::string> firstUser;
+  std::unordered_map<int, std::string> firstUser;
+  firstUser.reserve(clients.size());
   for (ExportedClient& client : clients) {
     const auto [it, inserted] = firstUser.emplace(client.key.addressRecordNo, client.key.billingName);
     if (!inserted) client.sharesAddressOf = it->second;
@@ -92,16 +93,33 @@ ClientList CollectClients(const ClientFileBytes& files) {
   return list;
 }
 
-std::string CsvField(std::string_view utf8) {
-  const bool plain = std::none_of(utf8.begin(), utf8.end(),
-                                  [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
-  if (plain) return std::string(utf8);
-  std::string quoted = "\"";
-  for (const char c : utf8) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+namespace {
+
+bool NeedsQuotes(std::string_view utf8) {
+  return std::any_of(utf8.begin(), utf8.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+}
+
+// Appends one field, quoted when it holds a comma, a double quote or a line break.
+void AppendCsvField(std::string& csv, std::string_view utf8) {
+  if (!NeedsQuotes(utf8)) {
+    csv.append(utf8);
+    return;
   }
-  return quoted + "\"";
+  csv += '"';
+  for (const char c : utf8) {
+    if (c == '"') csv += '"';
+    csv += c;
+  }
+  csv += '"';
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view utf8) {
+  std::string field;
+  AppendCsvField(field, utf8);
+  return field;
 }
 
 std::string PlainDecimal(double amount) {
@@ -120,20 +138,25 @@ std::string ExportCsv(const ClientList& list) {
       "Billing Name,Name,Address 1,Address 2,Address 3,Address 4,RE Line,Rate Version,"
       "Start Balance,Charges,Credits,Total Due,Shares Address Of";
   csv += kCrLf;
+  // Room for a typical client, so the text grows a few times, not at every line.
+  constexpr std::size_t kTypicalLine = 256;
+  csv.reserve(csv.size() + list.clients.size() * kTypicalLine);
   for (const ExportedClient& client : list.clients) {
-    std::vector<std::string> fields = {Utf8Field(client.key.billingName), Utf8Field(client.address.name)};
-    for (const std::string& line : client.address.lines) fields.push_back(Utf8Field(line));
-    fields.push_back(Utf8Field(client.key.reLine));
-    fields.push_back(Utf8Field(client.key.rateVersion));
+    AppendCsvField(csv, Utf8Field(client.key.billingName));
+    const auto stored = [&csv](std::string_view field) {
+      csv += ',';
+      AppendCsvField(csv, Utf8Field(field));
+    };
+    stored(client.address.name);
+    for (const std::string& line : client.address.lines) stored(line);
+    stored(client.key.reLine);
+    stored(client.key.rateVersion);
     for (const double amount : {client.amounts.startBalance, client.amounts.charges, client.amounts.credits,
                                 client.amounts.totalDue}) {
-      fields.push_back(PlainDecimal(amount));
+      csv += ',';
+      csv += PlainDecimal(amount);
     }
-    fields.push_back(Utf8Field(client.sharesAddressOf));
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) csv += ',';
-      csv += CsvField(fields[i]);
-    }
+    stored(client.sharesAddressOf);
     csv += kCrLf;
   }
   return csv;
