@@ -234,7 +234,10 @@ std::string VcardOf(const ExportedClient& client, std::string_view billingCodeNa
 }  // namespace
 
 std::string ExportVcards(const ClientList& list, std::string_view billingCodeName) {
+  // Room for a typical card, so the text grows a few times, not at every card.
+  constexpr std::size_t kTypicalCard = 192;
   std::string cards;
+  cards.reserve(list.clients.size() * kTypicalCard);
   for (const ExportedClient& client : list.clients) cards += VcardOf(client, billingCodeName);
   return cards;
 }
