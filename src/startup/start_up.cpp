@@ -81,7 +81,7 @@ std::string TerminalTextToCp437(std::string_view text) {
       state = {};
       continue;
     }
-    if (const auto byte = UnicodeToCp437(static_cast<char32_t>(character))) cp437 += static_cast<char>(*byte);
+    if (const auto byte = TypedKey(static_cast<char32_t>(character))) cp437 += static_cast<char>(*byte);
     at += used;
   }
   return cp437;

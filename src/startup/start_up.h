@@ -20,9 +20,10 @@ struct CommandLine {
 CommandLine ParseCommandLine(std::string_view tail);
 
 // A text in the terminal's encoding (the character type of the locale) as
-// CP437, as typed keys are turned into it: a character CP437 lacks is
-// dropped, and a byte that is no character of the encoding is kept as it
-// is, since it is most likely a name already written in CP437.
+// CP437, as typed keys are turned into it: a character without a printable
+// CP437 form becomes the stand-in "?" (which no file name takes), a C1
+// control is dropped, and a byte that is no character of the encoding is
+// kept as it is, since it is most likely a name already written in CP437.
 std::string TerminalTextToCp437(std::string_view text);
 
 // The tail as the module takes it: the arguments in CP437, joined by one

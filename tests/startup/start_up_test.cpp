@@ -72,8 +72,14 @@ TEST(CommandTailTest, TheTerminalsCharactersBecomeCp437AsTypedKeysDo) {
       {"M\xC3\xBC"
        "LLER \xC3\x9F",
        "M\x81"
-       "LLER \xE1"},                 // u-umlaut, sharp s
-      {"EURO\xE2\x82\xAC", "EURO"},  // CP437 has no euro sign
+       "LLER \xE1"},                  // u-umlaut, sharp s
+      {"EURO\xE2\x82\xAC", "EURO?"},  // CP437 has no euro sign: the stand-in, as typed
+      {"\xE2\x98\xBA"
+       "X",
+       "?X"},  // the smiley is only the glyph of a control code
+      {"A\xC2\x85"
+       "B",
+       "AB"},  // a C1 control is no key at all
       {"\x8E"
        "BC",
        "\x8E"
