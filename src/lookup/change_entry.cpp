@@ -88,12 +88,6 @@ Next ChangeBillingName(Module& module, std::string_view typed) {
   FileTable& files = module.files;
   const int keyRecordNo = module.browse.currentKeyRecord;
   std::string name = NormaliseInput(typed);
-  // Blanks alone would store a billing name of none, which no look-up finds
-  // and no sibling program takes: such an answer cancels like an empty one.
-  if (name.empty()) {
-    screen.ClearScreen();
-    return {Step::kRepaintEntry};
-  }
   name.resize(kBillingNameWidth, ' ');
 
   if (FindBillingName(module, name)) {

@@ -39,9 +39,10 @@ std::string Quoted(std::string_view bytes) {
 
 // A billing name as the adding and changing dialogues store it: 1 to 12
 // characters above code 32, no "a".."z", padded with blanks.
+// Twelve blanks are a stored name too: the adding dialogue and the change of
+// line 6 store a line of blanks only as the name of none.
 bool IsStoredBillingName(std::string_view name) {
   const std::string_view text = TrimTrailingBlanks(name);
-  if (text.empty()) return false;
   return std::all_of(text.begin(), text.end(), [](char c) {
     const auto code = static_cast<unsigned char>(c);
     return code > ' ' && !(c >= 'a' && c <= 'z');
@@ -255,7 +256,7 @@ class Checker {
     if (!IsStoredBillingName(name)) {
       Add(keyName_, recordNo,
           "billing name " + Quoted(name) +
-              " is not a stored billing name (1 to 12 characters, no blanks, "
+              " is not a stored billing name (no blanks before its end, no "
               "control characters or small letters)");
     }
     if (const auto [it, inserted] = nameRecords_.emplace(name, recordNo); !inserted) {

@@ -4,6 +4,7 @@
 
 #include "adding_fixture.h"
 #include "run/module.h"
+#include "tools/consistency_checker.h"
 
 namespace custaddr::test {
 namespace {
@@ -51,6 +52,7 @@ TEST(AddBillingNamesTest, NameIsNormalisedAfterTheLengthCheck) {
     harness.Run();
     EXPECT_EQ(KeyRecordOf(harness, 3), NewKeyRecordBytes(c.stored, 3, "", 4, "0")) << harness.Dump();
     EXPECT_EQ(harness.Line(2), kZone + "Billing Name You Wish To Add?") << "the next name is asked for";
+    EXPECT_TRUE(CheckBillingCode(harness.drives, "B", "ACME").Clean()) << "a stored name, blanks included";
   }
 }
 

@@ -117,16 +117,14 @@ TEST(ChangeEntryTest, AnEmptyAnswerChangesNothing) {
   }
 }
 
-// A billing name typed as blanks alone normalises to no name at all.
-TEST(ChangeEntryTest, ABillingNameOfBlanksAloneChangesNothing) {
+// Blanks alone normalise to the name of none, stored as 12 blanks as the
+// adding dialogue stores it.
+TEST(ChangeEntryTest, ABillingNameOfBlanksAloneIsStoredAsTwelveBlanks) {
   Harness harness;
   Acme acme(harness, {"SMITH"});
-  const std::string key = harness.folder.Read("ACME.KEY");
   ChangeAfterLookUp(harness, "SMITH", "6   \r");
-  EXPECT_EQ(harness.folder.Read("ACME.KEY"), key);
-  EXPECT_EQ(harness.module.nameIndex[1].indexName, Padded("SMITH", 12));
-  EXPECT_EQ(harness.Line(1), "  Name:         1) SMITH LTD") << harness.Dump();
-  EXPECT_EQ(harness.Line(6), "  Billing Name  6) SMITH");
+  EXPECT_EQ(acme.KeyRecord(2).substr(0, 12), std::string(12, ' '));
+  EXPECT_EQ(harness.module.nameIndex[1].indexName, std::string(12, ' '));
 }
 
 TEST(ChangeEntryTest, BillingNameIsNormalisedAndMarksTheIndexUnsorted) {
