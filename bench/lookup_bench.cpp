@@ -1,7 +1,6 @@
 // The entry screen's keys at the limits: 999 billing names, 10,000 address records.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 #include "files/encoding.h"
@@ -18,12 +17,6 @@ namespace {
 constexpr int kNames = 999;
 constexpr int kAddressRecords = 10000;
 
-std::string ClientName(int n) {
-  char name[13];
-  std::snprintf(name, sizeof name, "CLIENT%04d", n);
-  return Padded(name, 12);
-}
-
 // ACME with 999 names in name order; name n has key record n + 1, ageing
 // record n + 2 and the address record `addressOf(n)` of an address file of
 // 10,000 records.
@@ -35,7 +28,7 @@ void WriteFullAcme(Harness& harness, AddressOf addressOf) {
   std::string key = KeyHeaderBytes(" 1000", kNames + 1, "S ");
   std::string ageing = AgeingHeaderBytes(" 1001", " 999", " 1") + ZeroRecord(96);
   for (int n = 1; n <= kNames; ++n) {
-    key += KeyRecordBytes(ClientName(n), addressOf(n), n + 2);
+    key += KeyRecordBytes(NumberedClientName(n), addressOf(n), n + 2);
     ageing += EncodeDouble(n) + ZeroRecord(88);
   }
   std::string address = AddressHeaderBytes(" 10000", " 9999");
@@ -78,7 +71,7 @@ void BM_LookUpSortingUnsortedIndex(benchmark::State& state) {
     NameIndex& index = module.nameIndex;
     index.indexSize = kNames;
     for (int position = 1; position <= kNames; ++position)
-      index[position] = {ClientName(kNames + 1 - position), position + 1};
+      index[position] = {NumberedClientName(kNames + 1 - position), position + 1};
     index.indexSortState = kUnsortedMark;
     module.answer = "client0998";
     module.screen().ClearScreen();

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "index/key_file_rewrite.h"
@@ -18,18 +17,11 @@ namespace {
 
 constexpr int kNames = 999;
 
-// Name number n; a higher n sorts later.
-std::string ClientName(int n) {
-  char name[13];
-  std::snprintf(name, sizeof name, "CLIENT%04d", n);
-  return Padded(name, 12);
-}
-
 // Key record r + 1 holds name number kNames + 1 - r, so record order is reverse name order.
 void LoadReverseIndex(NameIndex& index) {
   index.indexSize = kNames;
   for (int position = 1; position <= kNames; ++position) {
-    index[position] = {ClientName(kNames + 1 - position), position + 1};
+    index[position] = {NumberedClientName(kNames + 1 - position), position + 1};
   }
   index.indexSortState = 'U';
 }
@@ -42,7 +34,7 @@ void BM_SortNameIndexReverseOrder(benchmark::State& state) {
     state.ResumeTiming();
     SortNameIndex(harness.module);
   }
-  if (harness.module.nameIndex[1].indexName != ClientName(1)) state.SkipWithError("index not sorted");
+  if (harness.module.nameIndex[1].indexName != NumberedClientName(1)) state.SkipWithError("index not sorted");
 }
 BENCHMARK(BM_SortNameIndexReverseOrder)->Unit(benchmark::kMicrosecond);
 
@@ -75,7 +67,7 @@ BENCHMARK(BM_SortNameIndexAgainstExchangeSort)->UseManualTime()->Unit(benchmark:
 std::string UnsortedKeyFile() {
   std::string bytes = KeyHeaderBytes(" 1000", kNames + 1, "U ");
   for (int recordNo = 2; recordNo <= kNames + 1; ++recordNo) {
-    bytes += KeyRecordBytes(ClientName(kNames + 2 - recordNo), recordNo, recordNo + 1);
+    bytes += KeyRecordBytes(NumberedClientName(kNames + 2 - recordNo), recordNo, recordNo + 1);
   }
   return bytes;
 }

@@ -2,7 +2,6 @@
 // 10,000 address records) beside the module's own opening of it.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 #include "startup/run_module.h"
@@ -17,12 +16,6 @@ namespace {
 constexpr int kNames = 999;
 constexpr int kAddressTopRecord = 10000;
 
-std::string ClientName(int n) {
-  char name[13];
-  std::snprintf(name, sizeof name, "CLIENT%04d", n);
-  return name;
-}
-
 // Key record k holds name number 1000 - k (reverse name order, marked
 // unsorted) and address record 10 * (k - 1); the other address records are
 // there too, as a file of long use has them.
@@ -33,7 +26,7 @@ void WriteFullBillingCode(Harness& harness) {
   std::string key = KeyHeaderBytes(" 1000", kNames + 1, "U ");
   std::string ageing = AgeingHeaderBytes(" 1001", " 999", " 1") + ZeroRecord(96);
   for (int recordNo = 2; recordNo <= kNames + 1; ++recordNo) {
-    key += KeyRecordBytes(ClientName(kNames + 2 - recordNo), 10 * (recordNo - 1), recordNo + 1);
+    key += KeyRecordBytes(NumberedClientName(kNames + 2 - recordNo), 10 * (recordNo - 1), recordNo + 1);
     ageing += ZeroRecord(96);
   }
   std::string address = AddressHeaderBytes(" 10000", " 9999");

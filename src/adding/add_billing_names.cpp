@@ -16,7 +16,6 @@ namespace custaddr {
 namespace {
 
 constexpr int kFieldColumn = 15;
-constexpr char kLightShade = '\xB0';
 
 void ShowNameFileFull(Screen& screen) {
   PrintBlankLine(screen);

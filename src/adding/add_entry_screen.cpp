@@ -23,7 +23,6 @@ constexpr int kBalanceEntry = 7;
 constexpr int kRateEntry = 8;
 constexpr int kPromptRow = 16;
 constexpr int kFieldColumn = 15;
-constexpr char kLightShade = '\xB0';
 
 // Entry lines 1 to 6: the label and the longest text the line takes.
 struct TextEntry {

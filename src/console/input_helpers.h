@@ -9,6 +9,8 @@
 namespace custaddr {
 
 inline constexpr std::string_view kReturnKey = "\r";
+// The light shade (CP437 176) of a prompt's guide: it shows how much may be typed.
+inline constexpr char kLightShade = '\xB0';
 
 // Upper-cases "a".."z" and drops every character below code 33 (blanks and
 // control characters, Enter included); everything else is kept.

@@ -20,8 +20,6 @@ constexpr int kBalanceLine = 8;
 constexpr int kRateVersionLine = 9;
 constexpr int kBillingNameLine = 6;
 constexpr int kReLineLine = 7;
-// A light shade: the guide shows how much may be typed.
-constexpr char kGuideCharacter = '\xB0';
 // The billing name's guide is as long as an address line, though only 12 characters are taken.
 constexpr int kBillingNameGuide = 25;
 constexpr int kGuideColumn = 15;
@@ -53,7 +51,7 @@ void AskForLine(Screen& screen, int line) {
 std::string ReadOverGuide(Module& module, int guideLength) {
   Screen& screen = module.screen();
   screen.PrintZoneSeparator();
-  screen.PrintText(std::string(static_cast<std::size_t>(guideLength), kGuideCharacter));
+  screen.PrintText(std::string(static_cast<std::size_t>(guideLength), kLightShade));
   screen.PrintNewLine();
   screen.MoveCursor(screen.CursorRow() - 1, kGuideColumn);
   return module.console.ReadLine();

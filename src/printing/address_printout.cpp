@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kClientsOnPage = 6;
 constexpr int kLinesOnPage = 54;
-constexpr int kFirstRecordNo = 2;
-constexpr int kLastRecordNo = 10000;
 
 constexpr const char* kAddressLineLabels[] = {"  Name:         1) ", "  Address       2) ",
                                               "  Address       3) ", "  Address       4) ",
@@ -27,7 +25,10 @@ constexpr const char* kAddressLineLabels[] = {"  Name:         1) ", "  Address 
 constexpr int kAddressFields[] = {address_field::kName, address_field::kAddress1, address_field::kAddress2,
                                   address_field::kAddress3, address_field::kAddress4};
 
-bool RecordNoInRange(int recordNo) { return recordNo >= kFirstRecordNo && recordNo <= kLastRecordNo; }
+// Key and address record numbers share the valid range of address records.
+bool RecordNoInRange(int recordNo) {
+  return recordNo >= kFirstAddressRecord && recordNo <= kLastAddressRecord;
+}
 
 // False when the operator leaves with RETURN: nothing is printed then.
 bool AskPrintoutForm(Module& module) {

@@ -13,7 +13,6 @@ namespace custaddr {
 namespace {
 constexpr std::size_t kMaxCodeNameLength = 7;
 constexpr int kFieldColumn = 39;
-constexpr char kLightShade = static_cast<char>(176);
 
 struct RefusedCharacter {
   char character;

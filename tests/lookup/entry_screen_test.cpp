@@ -10,14 +10,6 @@
 namespace custaddr::test {
 namespace {
 
-std::string ShownBillingName(Harness& harness) {
-  const int row = harness.FindRow("  Billing Name  6) ");
-  if (row == 0) return {};
-  std::string name = harness.screen().TextAt(row, 20, 12);
-  name.erase(name.find_last_not_of(' ') + 1);
-  return name;
-}
-
 // ACME opened and looked up with these keys after the module menu's L.
 void Browse(Harness& harness, std::string_view keys) {
   harness.Keys(kOpenAcmeAndLookUp);

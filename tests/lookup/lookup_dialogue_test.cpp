@@ -7,15 +7,6 @@
 namespace custaddr::test {
 namespace {
 
-// The billing name on line 6 of the entry screen shown last, trimmed; empty when none is shown.
-std::string ShownBillingName(Harness& harness) {
-  const int row = harness.FindRow("  Billing Name  6) ");
-  if (row == 0) return {};
-  std::string name = harness.screen().TextAt(row, 20, 12);
-  name.erase(name.find_last_not_of(' ') + 1);
-  return name;
-}
-
 TEST(LookUpDialogueTest, PromptAsksAtRowElevenColumnTwenty) {
   Harness harness;
   Acme acme(harness, {"SMITH"});

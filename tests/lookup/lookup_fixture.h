@@ -88,4 +88,13 @@ inline std::string EntryLine(std::string_view label, std::string_view value) {
   return std::string(label) + std::string(value);
 }
 
+// The billing name on line 6 of the entry screen, trimmed; empty when none is shown.
+inline std::string ShownBillingName(Harness& harness) {
+  const int row = harness.FindRow("  Billing Name  6) ");
+  if (row == 0) return {};
+  std::string name = harness.screen().TextAt(row, 20, 12);
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
 }  // namespace custaddr::test

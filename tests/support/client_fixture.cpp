@@ -1,5 +1,7 @@
 #include "support/client_fixture.h"
 
+#include <cstdio>
+
 namespace custaddr::test {
 
 std::string Padded(std::string_view text, std::size_t width) {
@@ -17,6 +19,12 @@ std::string KeyHeaderBytes(std::string_view recordsInUse, int topRecord, std::st
                            std::string_view okMark) {
   return Padded(recordsInUse, 12) + Int16(topRecord) + Padded(sortFlag, 2) + Int16(0) + Int16(0) +
          std::string(okMark) + std::string(1, '\0') + std::string(31, ' ') + Int16(0) + " ";
+}
+
+std::string NumberedClientName(int n) {
+  char name[13];
+  std::snprintf(name, sizeof name, "CLIENT%04d", n);
+  return Padded(name, 12);
 }
 
 std::string KeyRecordBytes(std::string_view billingName, int addressRecordNo, int ageingRecordNo) {

@@ -22,6 +22,8 @@ std::string AddressRecordBytes(std::string_view name);
 std::string AgeingHeaderBytes(std::string_view lastUsedRecord, std::string_view inUseCount,
                               std::string_view currentPeriod);
 std::string ZeroRecord(std::size_t length);
+// "CLIENT0001" ... padded to 12: name number n, a higher n sorting later.
+std::string NumberedClientName(int n);
 
 // Writes DISKDRVE (drive B), the set-up files and the four client files of
 // `code` with these billing names (key records 2.., address records 2.., ageing records 3..).
