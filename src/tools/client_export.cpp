@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "ageing/ageing_file.h"
+#include "console/cp437.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "run/name_index.h"
@@ -60,7 +61,7 @@ void MarkSharedAddresses(std::vector<ExportedClient>& clients) {
   }
 }
 
-std::string Utf8Field(std::string_view stored) { return Cp437TextToUtf8(TrimTrailingBlanks(stored)); }
+std::string Utf8Field(std::string_view stored) { return Cp437ToUtf8(TrimTrailingBlanks(stored)); }
 
 bool IsNoteLine(std::string_view line) { return line.starts_with('@'); }
 
@@ -223,7 +224,7 @@ std::string VcardOf(const ExportedClient& client, std::string_view billingCodeNa
   std::string card;
   AppendFolded(card, "BEGIN:VCARD");
   AppendFolded(card, "VERSION:4.0");
-  AppendFolded(card, "UID;VALUE=text:" + VcardText(Cp437TextToUtf8(billingCodeName) + "/" + billingName));
+  AppendFolded(card, "UID;VALUE=text:" + VcardText(Cp437ToUtf8(billingCodeName) + "/" + billingName));
   AppendFolded(card, "FN:" + VcardText(formattedName));
   if (!street.empty()) AppendFolded(card, "ADR:;;" + street + ";;;;");
   for (const std::string& note : notes) AppendFolded(card, "NOTE:" + VcardText(note));

@@ -13,7 +13,7 @@ namespace custaddr {
 struct ExportedClient {
   KeyRecordFields key;
   AddressFields address;
-  ClientAmounts amounts;
+  PeriodAmounts amounts;
   // The billing name (as stored) whose address this client shares: the first
   // billing name in name order using the same address record; empty when it
   // is the client's own.

@@ -151,25 +151,17 @@ double AgeingAmount(std::string_view record, int fieldNo) {
   return DecodeDouble(AgeingField(record, fieldNo));
 }
 
-ClientAmounts ReadClientAmounts(std::string_view ageingFile, int ageingRecordNo, int period) {
-  ClientAmounts amounts;
+PeriodAmounts ReadClientAmounts(std::string_view ageingFile, int ageingRecordNo, int period) {
+  PeriodAmounts amounts;
   if (ageingRecordNo < kFirstClientAgeingRecord) return amounts;
   if (period < 1 || period > 4) period = 1;
   const RecordBytes record = RecordOf(ageingFile, kAgeingRecordLength, ageingRecordNo);
   amounts.startBalance = AgeingAmount(record, StartBalanceField(period));
   amounts.charges = AgeingAmount(record, ChargesField(period));
   amounts.credits = AgeingAmount(record, CreditsField(period));
-  amounts.totalDue = amounts.charges + amounts.startBalance + amounts.credits;
+  amounts.ComputeTotalDue();
   return amounts;
 }
-
-}  // namespace custaddr
-
-namespace custaddr {
-
-namespace {}  // namespace
-
-std::string Cp437TextToUtf8(std::string_view text) { return Cp437ToUtf8(text); }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/drive_map.h"
+#include "run/module.h"
 
 namespace custaddr {
 
@@ -98,24 +99,10 @@ AgeingHeaderFields ParseAgeingHeader(std::string_view record);
 // Field f (1..12) of an ageing client record as an amount.
 double AgeingAmount(std::string_view record, int fieldNo);
 
-// A client's amounts for one billing period; totalDue is charges plus
-// startBalance plus credits, added in that order as the entry screen does.
-struct ClientAmounts {
-  double startBalance = 0;
-  double charges = 0;
-  double credits = 0;
-  double totalDue = 0;
-};
 // The amounts of ageing record `ageingRecordNo` for `period` (a period
 // outside 1..4 counts as 1); a client without an ageing record (below 3) has 0.
-ClientAmounts ReadClientAmounts(std::string_view ageingFile, int ageingRecordNo, int period);
+PeriodAmounts ReadClientAmounts(std::string_view ageingFile, int ageingRecordNo, int period);
 
-}  // namespace custaddr
-
-namespace custaddr {
-
-// CP437 bytes as UTF-8, each byte as the PC screen shows it.
-std::string Cp437TextToUtf8(std::string_view text);
 // The text without its trailing blanks.
 std::string_view TrimTrailingBlanks(std::string_view text);
 

@@ -6,6 +6,7 @@
 
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
+#include "console/cp437.h"
 #include "console/dos_error.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
@@ -33,9 +34,7 @@ constexpr Leftover kLeftovers[] = {
      "the ageing file compaction was left unfinished: its backup of the old ageing file is still there"},
 };
 
-std::string Quoted(std::string_view bytes) {
-  return "\"" + Cp437TextToUtf8(TrimTrailingBlanks(bytes)) + "\"";
-}
+std::string Quoted(std::string_view bytes) { return "\"" + Cp437ToUtf8(TrimTrailingBlanks(bytes)) + "\""; }
 
 // A billing name as the adding and changing dialogues store it: 1 to 12
 // characters above code 32, no "a".."z", padded with blanks.
