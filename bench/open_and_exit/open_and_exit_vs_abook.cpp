@@ -10,12 +10,6 @@
 // --keep-profiles leaves both callgrind profiles in DIR for callgrind_annotate.
 //
 // Every fixture is written afresh into a temporary folder before each run.
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vterm.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,13 +25,13 @@
 
 #include "support/client_fixture.h"
 #include "support/harness.h"
+#include "whole_process/pty_session.h"
+#include "whole_process/timings.h"
 
 namespace custaddr::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
 
 constexpr int kNames = 999;
 constexpr int kAddressRecords = 10000;
@@ -103,136 +96,6 @@ struct Program {
   std::function<void(const test::TempFolder&)> writeFixture;
 };
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-void AnswerTerminal(const char* bytes, size_t length, void* user) {
-  const int master = *static_cast<int*>(user);
-  while (length > 0) {
-    const ssize_t written = write(master, bytes, length);
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-}
-
-// A program in a pseudo-terminal whose output feeds a libvterm screen. The
-// output is read as it comes, so the program never waits for the reader.
-class Session {
- public:
-  Session(std::vector<std::string> command, const fs::path& folder) {
-    std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + folder.string()};
-    if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
-    const std::vector<char*> argv = Pointers(command);
-    const std::vector<char*> envp = Pointers(environment);
-    const std::string place = folder.string();
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    child_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (child_ < 0) throw std::runtime_error("forkpty failed");
-    if (child_ == 0) {
-      if (chdir(place.c_str()) != 0) _exit(126);
-      execvpe(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    vterm_ = vterm_new(25, 80);
-    vterm_set_utf8(vterm_, 1);
-    vterm_output_set_callback(vterm_, AnswerTerminal, &master_);
-    screen_ = vterm_obtain_screen(vterm_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Session() {
-    if (!ended_) {
-      kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
-    }
-    close(master_);
-    vterm_free(vterm_);
-  }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-
-  bool WaitForText(std::string_view text, milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!ScreenHolds(text)) {
-      if (Clock::now() >= deadline || !ReadOutput(deadline)) return false;
-    }
-    return true;
-  }
-
-  void Send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = write(master_, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) throw std::runtime_error("cannot write to the pseudo-terminal");
-      bytes.remove_prefix(static_cast<size_t>(written));
-    }
-  }
-
-  // Reads until the program has closed the terminal, then reaps it; its exit status.
-  std::optional<int> WaitForExit(milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (ReadOutput(deadline)) {
-      if (Clock::now() >= deadline) return std::nullopt;
-    }
-    int status = 0;
-    if (waitpid(child_, &status, 0) != child_) return std::nullopt;
-    ended_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  std::string Dump() const {
-    std::string all;
-    for (int row = 0; row < 25; ++row) all += Row(row) + "\n";
-    return all;
-  }
-
- private:
-  std::string Row(int row) const {
-    std::string text;
-    for (int column = 0; column < 80; ++column) {
-      VTermScreenCell cell{};
-      vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-      const uint32_t c = cell.chars[0] == 0 ? ' ' : cell.chars[0];
-      text += c < 128 ? static_cast<char>(c) : '?';
-    }
-    return text;
-  }
-
-  bool ScreenHolds(std::string_view text) const {
-    for (int row = 0; row < 25; ++row) {
-      if (Row(row).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-
-  // Takes what the program wrote, waiting for it until the deadline; false
-  // once the program has closed the terminal.
-  bool ReadOutput(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-    pollfd ready{master_, POLLIN, 0};
-    const int got = poll(&ready, 1, static_cast<int>(std::max<long long>(left, 0)));
-    if (got <= 0) return got == 0 || errno == EINTR;
-    char buffer[16384];
-    const ssize_t count = read(master_, buffer, sizeof buffer);
-    if (count <= 0) return false;
-    vterm_input_write(vterm_, buffer, static_cast<size_t>(count));
-    return true;
-  }
-
-  int master_ = -1;
-  pid_t child_ = -1;
-  bool ended_ = false;
-  VTerm* vterm_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-};
-
 // One whole run: the fixture written, then the process from its start to its
 // end; the wall time of the process.
 double RunOnce(const Program& program, const std::vector<std::string>& prefix, milliseconds timeout) {
@@ -245,7 +108,7 @@ double RunOnce(const Program& program, const std::vector<std::string>& prefix, m
     if (word.starts_with("@/")) word = (folder.path() / word.substr(2)).string();
   }
   const auto start = Clock::now();
-  Session session(command, folder.path());
+  PtySession session(command, folder.path());
   for (const Step& step : program.steps) {
     if (!session.WaitForText(step.awaited, timeout)) {
       throw std::runtime_error(program.name + " never showed \"" + step.awaited + "\":\n" + session.Dump());
@@ -257,18 +120,6 @@ double RunOnce(const Program& program, const std::vector<std::string>& prefix, m
   if (!status || *status != 0)
     throw std::runtime_error(program.name + " did not end well:\n" + session.Dump());
   return std::chrono::duration<double>(end - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-void PrintRow(const char* what, const std::vector<double>& values, double scale, const char* unit) {
-  std::printf("%-28s median %9.3f %s   min %9.3f   max %9.3f\n", what, Median(values) * scale, unit,
-              *std::min_element(values.begin(), values.end()) * scale,
-              *std::max_element(values.begin(), values.end()) * scale);
 }
 
 // The instructions of the whole process (every thread) under callgrind; the
@@ -333,9 +184,9 @@ int Main(int argc, char** argv) {
     ratios.push_back(moduleTimes.back() / abookTimes.back());
   }
   std::printf("%d runs each, alternating; whole processes in a pseudo-terminal\n", runs);
-  PrintRow("custaddr open and exit", moduleTimes, 1000, "ms");
-  PrintRow("abook start and quit", abookTimes, 1000, "ms");
-  PrintRow("custaddr / abook, per pair", ratios, 1, " ");
+  PrintTimings("custaddr open and exit", moduleTimes, 1000, "ms");
+  PrintTimings("abook start and quit", abookTimes, 1000, "ms");
+  PrintTimings("custaddr / abook, per pair", ratios, 1, " ");
   if (!callgrind) return 0;
   const long long moduleInstructions = Instructions(module, keepProfilesIn);
   const long long abookInstructions = Instructions(abook, keepProfilesIn);

@@ -164,18 +164,24 @@ const std::array<std::string, 256>& Utf8OfCp437() {
 }
 }  // namespace
 
-std::string Cp437ToUtf8(std::string_view text) {
+std::string_view Utf8OfCp437Byte(unsigned char byte) { return Utf8OfCp437()[byte]; }
+
+void AppendCp437AsUtf8(std::string& out, std::string_view text) {
   const auto& table = Utf8OfCp437();
-  std::string utf8;
-  utf8.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= ' ' && byte < 127) {
-      utf8 += c;
+      out += c;
     } else {
-      utf8 += table[byte];
+      out += table[byte];
     }
   }
+}
+
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  AppendCp437AsUtf8(utf8, text);
   return utf8;
 }
 

@@ -36,6 +36,10 @@ std::optional<std::u32string> DecodeUtf8(std::string_view text);
 
 // CP437 bytes as the UTF-8 text of the characters they show.
 std::string Cp437ToUtf8(std::string_view text);
+// The same appended to `out`.
+void AppendCp437AsUtf8(std::string& out, std::string_view text);
+// The UTF-8 bytes of the character one CP437 byte shows.
+std::string_view Utf8OfCp437Byte(unsigned char byte);
 // A UTF-8 text as CP437 bytes; nullopt when it is not valid UTF-8 or holds a
 // character CP437 lacks.
 std::optional<std::string> Utf8ToCp437(std::string_view text);

@@ -69,7 +69,8 @@ int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFo
   if (!dataDrive) return tool_status::kNotReadable;
   ClientList list;
   try {
-    list = CollectClients(ReadClientFileBytes(drives, *dataDrive, billingCodeName));
+    const OpenClientFiles files(drives, *dataDrive, billingCodeName);
+    list = CollectClients(files.Sources());
   } catch (const DosError& error) {
     err << "custaddr: cannot read the files of " << billingCodeName << ": " << Reason(error) << "\n";
     return tool_status::kNotReadable;

@@ -1,19 +1,23 @@
 #include "tools/client_file_bytes.h"
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "ageing/ageing_file.h"
-#include "console/cp437.h"
 #include "console/dos_error.h"
 #include "console/text.h"
 #include "files/encoding.h"
-#include "files/file_bytes.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 
 namespace custaddr {
 
 namespace {
+
+// A chunk of whole records of about this size: a few system calls for a full
+// address file, and few enough pages to touch.
+constexpr std::size_t kChunkBytes = 32 * 1024;
 
 constexpr std::size_t kAgeingFieldWidth = kAgeingRecordLength / kAgeingFieldCount;
 
@@ -22,43 +26,110 @@ std::string_view FieldOf(std::string_view record, std::span<const FieldLayout> l
   return record.substr(field.offset, field.width);
 }
 
-std::string_view KeyField(std::string_view record, int fieldNo) {
-  return FieldOf(record, kKeyLayout, fieldNo);
-}
-std::string_view AddressField(std::string_view record, int fieldNo) {
-  return FieldOf(record, kAddressLayout, fieldNo);
-}
 std::string_view AgeingField(std::string_view record, int fieldNo) {
   return record.substr(kAgeingFieldWidth * static_cast<std::size_t>(fieldNo - 1), kAgeingFieldWidth);
 }
 
 int NumberText(std::string_view field) { return RoundToInt(TextToNumber(field)); }
 
-std::optional<std::string> ReadIfThere(const DriveMap& drives, const std::string& dosName) {
+std::string ClientFileName(std::string_view dataDrive, std::string_view billingCodeName,
+                           std::string_view extension) {
+  std::string name;
+  name.reserve(dataDrive.size() + 1 + billingCodeName.size() + extension.size());
+  name.append(dataDrive).append(":").append(billingCodeName).append(extension);
+  return name;
+}
+
+std::optional<RecordSource> SourceOf(const std::optional<FileReader>& file) {
+  if (!file) return std::nullopt;
+  return RecordSource(*file);
+}
+
+std::optional<RecordSource> SourceOf(const std::optional<std::string>& bytes) {
+  if (!bytes) return std::nullopt;
+  return RecordSource(*bytes);
+}
+
+}  // namespace
+
+RecordWalk::RecordWalk(const RecordSource& source, std::size_t recordLength)
+    : file_(source.file_), recordLength_(recordLength), left_(source.size()) {
+  if (file_ == nullptr) {
+    pending_ = source.bytes_;
+    left_ = 0;
+  }
+}
+
+void RecordWalk::ReadChunk() {
+  if (!chunk_) {
+    chunkSize_ = std::max<std::size_t>(1, kChunkBytes / recordLength_) * recordLength_;
+    chunk_ = std::make_unique_for_overwrite<char[]>(chunkSize_);
+  }
+  // What is left of a record that the last chunk ended inside moves to the front.
+  if (!pending_.empty()) std::memmove(chunk_.get(), pending_.data(), pending_.size());
+  const std::size_t kept = pending_.size();
+  const std::size_t wanted = std::min(chunkSize_ - kept, left_);
+  const std::size_t got = file_->ReadAt(readOffset_, std::span(chunk_.get() + kept, wanted));
+  readOffset_ += got;
+  // A file cut short since its opening ends where its bytes end.
+  left_ = got < wanted ? 0 : left_ - got;
+  pending_ = std::string_view(chunk_.get(), kept + got);
+}
+
+std::optional<std::string_view> RecordWalk::Next() {
+  if (pending_.size() < recordLength_ && left_ > 0) ReadChunk();
+  if (pending_.empty()) return std::nullopt;
+  ++recordNo_;
+  if (pending_.size() >= recordLength_) {
+    const std::string_view record = pending_.substr(0, recordLength_);
+    pending_.remove_prefix(recordLength_);
+    return record;
+  }
+  padded_.assign(recordLength_, '\0');
+  std::copy(pending_.begin(), pending_.end(), padded_.begin());
+  pending_ = {};
+  return padded_;
+}
+
+std::string RecordWalk::NextOrZeros() {
+  const std::optional<std::string_view> record = Next();
+  return record ? std::string(*record) : std::string(recordLength_, '\0');
+}
+
+std::string ClientFileSources::ClientFile(std::string_view extension) const {
+  return ClientFileName(dataDrive, billingCodeName, extension);
+}
+
+ClientFileSources ClientFileBytes::Sources() const {
+  return {dataDrive, billingCodeName, RecordSource(address), RecordSource(key), SourceOf(summary),
+          SourceOf(ageing)};
+}
+
+namespace {
+
+void OpenIfThere(std::optional<FileReader>& file, const DriveMap& drives, const std::string& dosName) {
   try {
-    return ReadFileBytes(drives, dosName);
+    file.emplace(drives, dosName);
   } catch (const DosError& error) {
-    if (error.Number() == dos_error::kFileNotFound) return std::nullopt;
-    throw;
+    if (error.Number() != dos_error::kFileNotFound) throw;
   }
 }
 
 }  // namespace
 
-std::string ClientFileBytes::ClientFile(std::string_view extension) const {
-  return dataDrive + ":" + billingCodeName + std::string(extension);
+OpenClientFiles::OpenClientFiles(const DriveMap& drives, std::string_view dataDrive,
+                                 std::string_view billingCodeName)
+    : dataDrive_(dataDrive),
+      billingCodeName_(billingCodeName),
+      address_(drives, ClientFileName(dataDrive, billingCodeName, ".ADD")),
+      key_(drives, ClientFileName(dataDrive, billingCodeName, ".KEY")) {
+  OpenIfThere(summary_, drives, ClientFileName(dataDrive, billingCodeName, ".SUM"));
+  OpenIfThere(ageing_, drives, ClientFileName(dataDrive, billingCodeName, ".AGE"));
 }
 
-ClientFileBytes ReadClientFileBytes(const DriveMap& drives, std::string_view dataDrive,
-                                    std::string_view billingCodeName) {
-  ClientFileBytes files;
-  files.dataDrive = std::string(dataDrive);
-  files.billingCodeName = std::string(billingCodeName);
-  files.address = ReadFileBytes(drives, files.ClientFile(".ADD"));
-  files.key = ReadFileBytes(drives, files.ClientFile(".KEY"));
-  files.summary = ReadIfThere(drives, files.ClientFile(".SUM"));
-  files.ageing = ReadIfThere(drives, files.ClientFile(".AGE"));
-  return files;
+ClientFileSources OpenClientFiles::Sources() const {
+  return {dataDrive_,           billingCodeName_,   RecordSource(address_), RecordSource(key_),
+          SourceOf(summary_), SourceOf(ageing_)};
 }
 
 std::string ReadDataDrive(const DriveMap& drives) {
@@ -88,51 +159,17 @@ std::string DosErrorReason(int number) {
   }
 }
 
-RecordBytes::RecordBytes(std::string_view file, std::size_t recordLength, long recordNo) {
-  const std::size_t start =
-      recordNo < 1 ? file.size() : static_cast<std::size_t>(recordNo - 1) * recordLength;
-  if (start < file.size() && file.size() - start >= recordLength) {
-    view_ = file.substr(start, recordLength);
-    return;
-  }
-  filled_.assign(recordLength, '\0');
-  if (start < file.size()) filled_.replace(0, file.size() - start, file.substr(start));
-  view_ = filled_;
+std::string_view KeyField(std::string_view record, int fieldNo) { return FieldOf(record, kKeyLayout, fieldNo); }
+std::string_view AddressField(std::string_view record, int fieldNo) {
+  return FieldOf(record, kAddressLayout, fieldNo);
 }
-
-long RecordCountOf(std::string_view file, std::size_t recordLength) {
-  return static_cast<long>((file.size() + recordLength - 1) / recordLength);
-}
-
-KeyRecordFields ParseKeyRecord(std::string_view record) {
-  KeyRecordFields fields;
-  fields.billingName = std::string(KeyField(record, key_field::kBillingName));
-  fields.addressRecordNo = DecodeInt16(KeyField(record, key_field::kAddressRecordNo));
-  for (int period = 1; period <= 4; ++period) {
-    fields.summaryRecordNo[static_cast<std::size_t>(period - 1)] =
-        DecodeInt16(KeyField(record, SummaryRecordNoField(period)));
-  }
-  fields.reLine = std::string(KeyField(record, key_field::kReLine));
-  fields.ageingRecordNo = DecodeInt16(KeyField(record, key_field::kAgeingRecordNo));
-  fields.rateVersion = std::string(KeyField(record, key_field::kRateVersion));
-  return fields;
-}
+int KeyNumber(std::string_view record, int fieldNo) { return DecodeInt16(KeyField(record, fieldNo)); }
 
 KeyHeaderFields ParseKeyHeader(std::string_view record) {
   KeyHeaderFields fields;
   fields.recordsInUse = NumberText(KeyField(record, key_field::kRecordsInUse));
-  fields.topRecord = DecodeInt16(KeyField(record, key_field::kTopRecord));
+  fields.topRecord = KeyNumber(record, key_field::kTopRecord);
   fields.sortFlag = KeyField(record, key_field::kSortFlag).front();
-  return fields;
-}
-
-AddressFields ParseAddressRecord(std::string_view record) {
-  AddressFields fields;
-  fields.name = std::string(AddressField(record, address_field::kName));
-  for (int line = 0; line < 4; ++line) {
-    fields.lines[static_cast<std::size_t>(line)] =
-        std::string(AddressField(record, address_field::kAddress1 + line));
-  }
   return fields;
 }
 
@@ -151,14 +188,12 @@ double AgeingAmount(std::string_view record, int fieldNo) {
   return DecodeDouble(AgeingField(record, fieldNo));
 }
 
-PeriodAmounts ReadClientAmounts(std::string_view ageingFile, int ageingRecordNo, int period) {
-  PeriodAmounts amounts;
-  if (ageingRecordNo < kFirstClientAgeingRecord) return amounts;
+PeriodAmounts ClientAmounts(std::string_view ageingRecord, int period) {
   if (period < 1 || period > 4) period = 1;
-  const RecordBytes record = RecordOf(ageingFile, kAgeingRecordLength, ageingRecordNo);
-  amounts.startBalance = AgeingAmount(record, StartBalanceField(period));
-  amounts.charges = AgeingAmount(record, ChargesField(period));
-  amounts.credits = AgeingAmount(record, CreditsField(period));
+  PeriodAmounts amounts;
+  amounts.startBalance = AgeingAmount(ageingRecord, StartBalanceField(period));
+  amounts.charges = AgeingAmount(ageingRecord, ChargesField(period));
+  amounts.credits = AgeingAmount(ageingRecord, CreditsField(period));
   amounts.ComputeTotalDue();
   return amounts;
 }

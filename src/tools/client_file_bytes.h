@@ -1,36 +1,115 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "files/drive_map.h"
+#include "files/file_bytes.h"
 #include "run/module.h"
 
 namespace custaddr {
 
-// The raw bytes of a billing code's four client files, read once and never
-// written, for the tools that check and export them outside the module.
-struct ClientFileBytes {
-  std::string dataDrive;
-  std::string billingCodeName;
-  std::string address;
-  std::string key;
-  // The module creates these two when they are missing, so their absence is a
-  // finding, not a reason to give up.
-  std::optional<std::string> summary;
-  std::optional<std::string> ageing;
+// One client file as the tools read it, never written: its bytes in memory,
+// or the file open on the disk.
+class RecordSource {
+ public:
+  explicit RecordSource(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
+  explicit RecordSource(const FileReader& file) : file_(&file), size_(file.OpenedSize()) {}
+
+  // On the disk, the size at the opening: a walk reads no further, so every
+  // figure of one check or export comes from the same bytes.
+  std::size_t size() const { return size_; }
+  // How many records the file holds, a partial last one included.
+  long RecordCount(std::size_t recordLength) const {
+    return static_cast<long>((size_ + recordLength - 1) / recordLength);
+  }
+
+ private:
+  friend class RecordWalk;
+  std::string_view bytes_;
+  const FileReader* file_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The records of a file of fixed-length records in order, counted from 1:
+// from memory as views of its bytes, from the disk a chunk at a time through
+// one buffer, so the 1.3 MB of a full address file never need to be in
+// memory at once. A record the file ends inside is padded with zero bytes,
+// as the module's record reads give it.
+class RecordWalk {
+ public:
+  RecordWalk(const RecordSource& source, std::size_t recordLength);
+
+  // The next record, valid until the next call; nothing after the last (or
+  // where a file cut short since its opening ends).
+  std::optional<std::string_view> Next();
+  // The next record copied, or zero bytes where the file holds no more, as
+  // the module reads a header.
+  std::string NextOrZeros();
+  // The number of the record Next gave last.
+  long recordNo() const { return recordNo_; }
+
+ private:
+  void ReadChunk();
+
+  const FileReader* file_;
+  std::size_t recordLength_;
+  std::size_t left_;         // bytes of the file not yet read into the chunk
+  std::size_t readOffset_ = 0;
+  std::unique_ptr<char[]> chunk_;
+  std::size_t chunkSize_ = 0;
+  std::string_view pending_;  // bytes read, not yet handed out
+  std::string padded_;
+  long recordNo_ = 0;
+};
+
+// The four client files of a billing code as the checker and the export read
+// them: the address and key files, and the summary and ageing files unless
+// they are missing (the module creates those two, so their absence is a
+// finding, not a reason to give up).
+struct ClientFileSources {
+  std::string_view dataDrive;
+  std::string_view billingCodeName;
+  RecordSource address;
+  RecordSource key;
+  std::optional<RecordSource> summary;
+  std::optional<RecordSource> ageing;
 
   // dataDrive ":" billingCodeName followed by an extension such as ".KEY".
   std::string ClientFile(std::string_view extension) const;
 };
 
-// Reads the four files; a missing address or key file, or any file that
-// cannot be read, fails with its DOS error.
-ClientFileBytes ReadClientFileBytes(const DriveMap& drives, std::string_view dataDrive,
-                                    std::string_view billingCodeName);
+// The raw bytes of the four client files in memory.
+struct ClientFileBytes {
+  std::string dataDrive;
+  std::string billingCodeName;
+  std::string address;
+  std::string key;
+  std::optional<std::string> summary;
+  std::optional<std::string> ageing;
+
+  ClientFileSources Sources() const;
+};
+
+// The four client files of a billing code opened read-only on the data drive;
+// a missing address or key file, or any file that cannot be opened, fails
+// with its DOS error.
+class OpenClientFiles {
+ public:
+  OpenClientFiles(const DriveMap& drives, std::string_view dataDrive, std::string_view billingCodeName);
+  ClientFileSources Sources() const;
+
+ private:
+  std::string dataDrive_;
+  std::string billingCodeName_;
+  FileReader address_;
+  FileReader key_;
+  std::optional<FileReader> summary_;
+  std::optional<FileReader> ageing_;
+};
 
 // The data drive named on line 1 of DISKDRVE in the current folder, as the
 // module reads it; 53 when DISKDRVE is missing, 62 when it is empty.
@@ -39,37 +118,10 @@ std::string ReadDataDrive(const DriveMap& drives);
 // The reason a DOS error number gives, in words, for a message on standard error.
 std::string DosErrorReason(int number);
 
-// Record n of a file of fixed-length records (counted from 1), zero bytes
-// where the file ends before it, as the module's record reads give it. A
-// whole record is a view into the file; only a partial or missing one is copied.
-class RecordBytes {
- public:
-  RecordBytes(std::string_view file, std::size_t recordLength, long recordNo);
-  RecordBytes(const RecordBytes&) = delete;
-  RecordBytes& operator=(const RecordBytes&) = delete;
-  std::string_view view() const { return view_; }
-  operator std::string_view() const { return view_; }  // NOLINT(google-explicit-constructor)
-
- private:
-  std::string filled_;
-  std::string_view view_;
-};
-inline RecordBytes RecordOf(std::string_view file, std::size_t recordLength, long recordNo) {
-  return {file, recordLength, recordNo};
-}
-// How many records the file holds, a partial last one included.
-long RecordCountOf(std::string_view file, std::size_t recordLength);
-
-// A key record read through the key file's field layout.
-struct KeyRecordFields {
-  std::string billingName;  // 12 bytes as stored
-  int addressRecordNo = 0;
-  std::array<int, 4> summaryRecordNo{};
-  std::string reLine;  // 32 bytes as stored
-  int ageingRecordNo = 0;
-  std::string rateVersion;  // 1 byte
-};
-KeyRecordFields ParseKeyRecord(std::string_view record);
+// Fields of the records, read through their files' layouts.
+std::string_view KeyField(std::string_view record, int fieldNo);
+std::string_view AddressField(std::string_view record, int fieldNo);
+int KeyNumber(std::string_view record, int fieldNo);  // a 16-bit field
 
 struct KeyHeaderFields {
   int recordsInUse = 0;
@@ -77,12 +129,6 @@ struct KeyHeaderFields {
   char sortFlag = 0;
 };
 KeyHeaderFields ParseKeyHeader(std::string_view record);
-
-struct AddressFields {
-  std::string name;                  // 28 bytes as stored
-  std::array<std::string, 4> lines;  // 25 bytes each as stored
-};
-AddressFields ParseAddressRecord(std::string_view record);
 
 struct AddressHeaderFields {
   int topRecord = 0;
@@ -99,9 +145,9 @@ AgeingHeaderFields ParseAgeingHeader(std::string_view record);
 // Field f (1..12) of an ageing client record as an amount.
 double AgeingAmount(std::string_view record, int fieldNo);
 
-// The amounts of ageing record `ageingRecordNo` for `period` (a period
-// outside 1..4 counts as 1); a client without an ageing record (below 3) has 0.
-PeriodAmounts ReadClientAmounts(std::string_view ageingFile, int ageingRecordNo, int period);
+// The amounts of an ageing client record for `period` (a period outside
+// 1..4 counts as 1).
+PeriodAmounts ClientAmounts(std::string_view ageingRecord, int period);
 
 // The text without its trailing blanks.
 std::string_view TrimTrailingBlanks(std::string_view text);

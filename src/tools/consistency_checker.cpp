@@ -1,13 +1,16 @@
 #include "tools/consistency_checker.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
 
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
 #include "console/cp437.h"
 #include "console/dos_error.h"
+#include "files/encoding.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
@@ -60,25 +63,67 @@ bool Before(std::string_view a, std::string_view b) {
   });
 }
 
+// The first record that held each key, by open addressing over a table of
+// record numbers (0: free). The keys stay with the caller, which compares
+// them by record number, so a check of a thousand names makes one array, not
+// a node per name.
+class FirstHolders {
+ public:
+  explicit FirstHolders(std::size_t keys = 0) : slots_(std::bit_ceil(2 * keys + 2), 0) {}
+
+  // The record that held an equal key first, or 0 after taking recordNo as
+  // the first.
+  template <typename SameKey>
+  long FindOrAdd(std::size_t hash, long recordNo, SameKey sameKey) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      if (slots_[at] == 0) {
+        slots_[at] = static_cast<std::int32_t>(recordNo);
+        return 0;
+      }
+      if (sameKey(slots_[at])) return slots_[at];
+    }
+  }
+
+ private:
+  std::vector<std::int32_t> slots_;
+};
+
+std::size_t HashOf(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  return static_cast<std::size_t>(hash ^ (hash >> 32U));
+}
+
+// The fields of an ageing record that hold no finite amount, one bit each.
+std::uint16_t NonFiniteFields(std::string_view record) {
+  std::uint16_t fields = 0;
+  for (int fieldNo = 1; fieldNo <= kAgeingFieldCount; ++fieldNo) {
+    if (!std::isfinite(AgeingAmount(record, fieldNo))) fields |= static_cast<std::uint16_t>(1U << (fieldNo - 1));
+  }
+  return fields;
+}
+
+// The four files are each read once, in order: the address file and the
+// ageing file leave what the key records are checked against (a mark per
+// removed address record, the fields without an amount per ageing record),
+// then the key records are checked as they are read.
 class Checker {
  public:
-  explicit Checker(const ClientFileBytes& files, CheckReport& report)
+  explicit Checker(const ClientFileSources& files, CheckReport& report)
       : files_(files),
         report_(report),
         keyName_(files.ClientFile(".KEY")),
         addressName_(files.ClientFile(".ADD")),
         summaryName_(files.ClientFile(".SUM")),
-        ageingName_(files.ClientFile(".AGE")) {
-    nameRecords_.reserve(kMaxKeyTopRecord);
-    ageingRecordHolders_.reserve(kMaxKeyTopRecord);
-  }
+        ageingName_(files.ClientFile(".AGE")) {}
 
   void Run() {
     CheckWholeRecords(keyName_, files_.key, kKeyRecordLength);
     CheckWholeRecords(addressName_, files_.address, kAddressRecordLength);
-    CheckAddressHeader();
+    CheckAddressFile();
     CheckSummaryFile();
-    CheckAgeingHeader();
+    CheckAgeingFile();
     CheckKeyFile();
     CheckAgeingCounts();
   }
@@ -88,18 +133,37 @@ class Checker {
     report_.findings.push_back({file, recordNo, std::move(problem)});
   }
 
-  void CheckWholeRecords(const std::string& file, std::string_view bytes, std::size_t length) {
-    const std::size_t tail = bytes.size() % length;
+  void CheckWholeRecords(const std::string& file, const RecordSource& source, std::size_t length) {
+    const std::size_t tail = source.size() % length;
     if (tail == 0) return;
-    Add(file, RecordCountOf(bytes, length),
+    Add(file, source.RecordCount(length),
         "the file ends inside this record (" + std::to_string(tail) + " of its " + std::to_string(length) +
             " bytes)");
   }
 
   // Address file ------------------------------------------------------------
 
-  void CheckAddressHeader() {
-    const AddressHeaderFields header = ParseAddressHeader(RecordOf(files_.address, kAddressRecordLength, 1));
+  // Marks the removed records among 2..10000, the only ones a key record can name.
+  void ReadRemovedMarks(RecordWalk& walk) {
+    addressRecords_ = files_.address.RecordCount(kAddressRecordLength);
+    const long last = std::min<long>(addressRecords_, kLastAddressRecord);
+    removedAddress_.assign(static_cast<std::size_t>(std::max(last, 1L)) + 1, false);
+    while (walk.recordNo() < last) {
+      const std::optional<std::string_view> record = walk.Next();
+      if (!record) return;
+      removedAddress_[static_cast<std::size_t>(walk.recordNo())] = IsRemovedAddress(*record);
+    }
+  }
+
+  bool AddressRemoved(long recordNo) const {
+    return static_cast<std::size_t>(recordNo) < removedAddress_.size() &&
+           removedAddress_[static_cast<std::size_t>(recordNo)];
+  }
+
+  void CheckAddressFile() {
+    RecordWalk walk(files_.address, kAddressRecordLength);
+    const AddressHeaderFields header = ParseAddressHeader(walk.NextOrZeros());
+    ReadRemovedMarks(walk);
     addressTop_ = header.topRecord;
     if (header.topRecord < 1) {
       Add(addressName_, 1, "header topRecord " + std::to_string(header.topRecord) + " is below 1");
@@ -110,11 +174,10 @@ class Checker {
           "header topRecord " + std::to_string(header.topRecord) + " is above " +
               std::to_string(kLastAddressRecord) + ", the last valid address record");
     }
-    const long lastPresent = std::min<long>(
-        {header.topRecord, kLastAddressRecord, RecordCountOf(files_.address, kAddressRecordLength)});
+    const long lastPresent = std::min<long>({header.topRecord, kLastAddressRecord, addressRecords_});
     long removed = 0;
     for (long recordNo = kFirstAddressRecord; recordNo <= lastPresent; ++recordNo) {
-      if (IsRemovedAddress(RecordOf(files_.address, kAddressRecordLength, recordNo))) ++removed;
+      if (AddressRemoved(recordNo)) ++removed;
     }
     // Records the alignment with the key file skipped are counted as in use.
     const long handedOut = header.topRecord - 1L;
@@ -144,14 +207,15 @@ class Checker {
 
   // Ageing file -------------------------------------------------------------
 
-  void CheckAgeingHeader() {
+  void CheckAgeingFile() {
     if (!files_.ageing) {
       Add(ageingName_, 0,
           "the file is missing: the next opening creates it and clears every client's figures");
       return;
     }
     CheckWholeRecords(ageingName_, *files_.ageing, kAgeingRecordLength);
-    const RecordBytes headerBytes = RecordOf(*files_.ageing, kAgeingRecordLength, 1);
+    RecordWalk walk(*files_.ageing, kAgeingRecordLength);
+    const std::string headerBytes = walk.NextOrZeros();
     if (HeaderMarksUnfinishedCompaction(headerBytes)) {
       // The key records may still hold the numbers of the old file: the
       // checks of their ageing record numbers would only repeat that.
@@ -160,15 +224,14 @@ class Checker {
           "which the next opening gives them");
       return;
     }
-    ageingHeader_ = ParseAgeingHeader(headerBytes);
-    const AgeingHeaderFields& header = *ageingHeader_;
+    const AgeingHeaderFields header = ParseAgeingHeader(headerBytes);
     if (header.lastUsedRecord < kFirstClientAgeingRecord) {
       Add(ageingName_, 1,
           "header lastUsedRecord " + std::to_string(header.lastUsedRecord) +
               " is below 3: the next opening rebuilds the file and clears every client's figures");
-      ageingHeader_.reset();
       return;
     }
+    ageingHeader_ = header;
     if (header.currentPeriod < 1 || header.currentPeriod > 4) {
       Add(ageingName_, 1,
           "header currentPeriod " + std::to_string(header.currentPeriod) + " is outside 1..4");
@@ -180,16 +243,31 @@ class Checker {
               std::to_string(static_cast<long long>(header.lastUsedRecord) - 2) + ")");
     }
     report_.ageingRecords = header.lastUsedRecord - 2;
-    CheckNextAgeingRecordIsEmpty(header.lastUsedRecord + 1L);
+    ReadAgeingRecords(walk, header.lastUsedRecord);
   }
 
-  // A hand-out zeroes the record after the one it gives, so the next client
-  // starts from nothing; figures there would become the next client's.
-  void CheckNextAgeingRecordIsEmpty(long recordNo) {
-    if (recordNo > RecordCountOf(*files_.ageing, kAgeingRecordLength)) return;
-    if (IsZeroRecord(RecordOf(*files_.ageing, kAgeingRecordLength, recordNo))) return;
-    Add(ageingName_, recordNo,
-        "the record the next client will be given is not empty: it would start with these figures");
+  // Notes the fields without an amount of every record a key record can
+  // name (3..lastUsedRecord, 16-bit numbers) and checks the record after
+  // lastUsedRecord: a hand-out zeroes the record after the one it gives, so
+  // the next client starts from nothing; figures there would become the
+  // next client's.
+  void ReadAgeingRecords(RecordWalk& walk, int lastUsedRecord) {
+    ageingRecords_ = files_.ageing->RecordCount(kAgeingRecordLength);
+    const long lastNamed = std::min<long>({lastUsedRecord, kLargestCounter, ageingRecords_});
+    nonFiniteFields_.assign(static_cast<std::size_t>(std::max(lastNamed, 0L)) + 1, 0);
+    const long next = lastUsedRecord + 1L;
+    while (walk.recordNo() < next) {
+      const std::optional<std::string_view> record = walk.Next();
+      if (!record) return;
+      const long recordNo = walk.recordNo();
+      if (recordNo >= kFirstClientAgeingRecord && recordNo <= lastNamed) {
+        nonFiniteFields_[static_cast<std::size_t>(recordNo)] = NonFiniteFields(*record);
+      }
+      if (recordNo == next && !IsZeroRecord(*record)) {
+        Add(ageingName_, recordNo,
+            "the record the next client will be given is not empty: it would start with these figures");
+      }
+    }
   }
 
   void CheckAgeingCounts() {
@@ -204,7 +282,8 @@ class Checker {
   // Key file ----------------------------------------------------------------
 
   void CheckKeyFile() {
-    const KeyHeaderFields header = ParseKeyHeader(RecordOf(files_.key, kKeyRecordLength, 1));
+    RecordWalk walk(files_.key, kKeyRecordLength);
+    const KeyHeaderFields header = ParseKeyHeader(walk.NextOrZeros());
     if (header.topRecord < 1) {
       Add(keyName_, 1,
           "header topRecord " + std::to_string(header.topRecord) +
@@ -219,7 +298,7 @@ class Checker {
           "header topRecord " + std::to_string(header.topRecord) + " is above " +
               std::to_string(kMaxKeyTopRecord) + ": the names do not fit the name index");
     }
-    const long recordCount = RecordCountOf(files_.key, kKeyRecordLength);
+    const long recordCount = files_.key.RecordCount(kKeyRecordLength);
     if (header.topRecord > recordCount) {
       Add(keyName_, 1,
           "header topRecord " + std::to_string(header.topRecord) +
@@ -227,8 +306,15 @@ class Checker {
     }
     sorted_ = header.sortFlag == 'S';
     const long last = std::min<long>(header.topRecord, recordCount);
-    for (long recordNo = 2; recordNo <= last; ++recordNo) {
-      CheckKeyRecord(recordNo, ParseKeyRecord(RecordOf(files_.key, kKeyRecordLength, recordNo)));
+    const auto records = static_cast<std::size_t>(std::max(last - 1, 0L));
+    names_.reserve(records);
+    ageingRecordNos_.reserve(records);
+    nameHolders_ = FirstHolders(records);
+    ageingRecordHolders_ = FirstHolders(records);
+    while (walk.recordNo() < last) {
+      const std::optional<std::string_view> record = walk.Next();
+      if (!record) break;
+      CheckKeyRecord(walk.recordNo(), *record);
     }
     report_.billingNames = liveNames_;
     if (header.recordsInUse != liveNames_ + 1) {
@@ -239,36 +325,48 @@ class Checker {
     }
   }
 
-  void CheckKeyRecord(long recordNo, const KeyRecordFields& record) {
-    if (record.billingName == kRemovalMarker) {
+  // The billing name of key record recordNo (2 or more, already read).
+  std::string_view NameOf(long recordNo) const {
+    const auto& name = names_[static_cast<std::size_t>(recordNo - 2)];
+    return {name.data(), name.size()};
+  }
+
+  void CheckKeyRecord(long recordNo, std::string_view record) {
+    const std::string_view name = KeyField(record, key_field::kBillingName);
+    std::array<char, kBillingNameWidth>& kept = names_.emplace_back();
+    std::copy(name.begin(), name.end(), kept.begin());
+    const int ageingRecordNo = KeyNumber(record, key_field::kAgeingRecordNo);
+    ageingRecordNos_.push_back(ageingRecordNo);
+    if (name == kRemovalMarker) {
       if (sorted_) Add(keyName_, recordNo, "a removed billing name under the header's sorted mark");
       return;
     }
     ++liveNames_;
-    CheckBillingName(recordNo, record.billingName);
-    CheckAddressRecordNo(recordNo, record.addressRecordNo);
-    CheckAgeingRecordNo(recordNo, record);
+    CheckBillingName(recordNo, name);
+    CheckAddressRecordNo(recordNo, KeyNumber(record, key_field::kAddressRecordNo));
+    CheckAgeingRecordNo(recordNo, ageingRecordNo);
     CheckSummaryRecordNos(recordNo, record);
   }
 
-  void CheckBillingName(long recordNo, const std::string& name) {
+  void CheckBillingName(long recordNo, std::string_view name) {
     if (!IsStoredBillingName(name)) {
       Add(keyName_, recordNo,
           "billing name " + Quoted(name) +
               " is not a stored billing name (no blanks before its end, no "
               "control characters or small letters)");
     }
-    if (const auto [it, inserted] = nameRecords_.emplace(name, recordNo); !inserted) {
-      Add(keyName_, recordNo,
-          "billing name " + Quoted(name) + " is also in record " + std::to_string(it->second));
+    const long first =
+        nameHolders_.FindOrAdd(HashOf(name), recordNo, [&](long other) { return NameOf(other) == name; });
+    if (first != 0) {
+      Add(keyName_, recordNo, "billing name " + Quoted(name) + " is also in record " + std::to_string(first));
     }
-    if (sorted_ && previousName_ && Before(name, *previousName_)) {
+    if (sorted_ && previousLive_ != 0 && Before(name, NameOf(previousLive_))) {
       Add(keyName_, recordNo,
           "billing name " + Quoted(name) +
-              " is out of name order under the header's sorted mark (it follows " + Quoted(*previousName_) +
-              ")");
+              " is out of name order under the header's sorted mark (it follows " +
+              Quoted(NameOf(previousLive_)) + ")");
     }
-    previousName_ = name;
+    previousLive_ = recordNo;
   }
 
   void CheckAddressRecordNo(long recordNo, int addressRecordNo) {
@@ -284,17 +382,14 @@ class Checker {
               std::to_string(addressTop_) + ")");
       return;
     }
-    if (addressRecordNo > RecordCountOf(files_.address, kAddressRecordLength)) {
+    if (addressRecordNo > addressRecords_) {
       Add(keyName_, recordNo, number() + " lies beyond the end of the address file");
       return;
     }
-    if (IsRemovedAddress(RecordOf(files_.address, kAddressRecordLength, addressRecordNo))) {
-      Add(keyName_, recordNo, number() + " is marked removed");
-    }
+    if (AddressRemoved(addressRecordNo)) Add(keyName_, recordNo, number() + " is marked removed");
   }
 
-  void CheckAgeingRecordNo(long recordNo, const KeyRecordFields& record) {
-    const int ageingRecordNo = record.ageingRecordNo;
+  void CheckAgeingRecordNo(long recordNo, int ageingRecordNo) {
     if (ageingRecordNo < kFirstClientAgeingRecord || !ageingHeader_) return;
     ++ageingHolders_;
     const auto number = [ageingRecordNo] { return "ageing record " + std::to_string(ageingRecordNo); };
@@ -303,38 +398,39 @@ class Checker {
           number() + " has not been handed out (lastUsedRecord " +
               std::to_string(ageingHeader_->lastUsedRecord) +
               "): a client added later would be given it too");
-    } else if (ageingRecordNo > RecordCountOf(*files_.ageing, kAgeingRecordLength)) {
+    } else if (ageingRecordNo > ageingRecords_) {
       Add(keyName_, recordNo, number() + " lies beyond the end of the ageing file");
     } else {
       CheckAmounts(ageingRecordNo);
     }
-    if (const auto [it, inserted] = ageingRecordHolders_.emplace(ageingRecordNo, record.billingName);
-        !inserted) {
-      Add(keyName_, recordNo, number() + " is also held by billing name " + Quoted(it->second));
-    }
+    const long first =
+        ageingRecordHolders_.FindOrAdd(static_cast<std::size_t>(ageingRecordNo), recordNo, [&](long other) {
+          return ageingRecordNos_[static_cast<std::size_t>(other - 2)] == ageingRecordNo;
+        });
+    if (first != 0) Add(keyName_, recordNo, number() + " is also held by billing name " + Quoted(NameOf(first)));
   }
 
   void CheckAmounts(int ageingRecordNo) {
-    const RecordBytes record = RecordOf(*files_.ageing, kAgeingRecordLength, ageingRecordNo);
+    const std::uint16_t fields = nonFiniteFields_[static_cast<std::size_t>(ageingRecordNo)];
     for (int fieldNo = 1; fieldNo <= kAgeingFieldCount; ++fieldNo) {
-      if (std::isfinite(AgeingAmount(record, fieldNo))) continue;
+      if ((fields & (1U << (fieldNo - 1))) == 0) continue;
       Add(ageingName_, ageingRecordNo, "field " + std::to_string(fieldNo) + " holds no finite amount");
     }
   }
 
-  void CheckSummaryRecordNos(long recordNo, const KeyRecordFields& record) {
+  void CheckSummaryRecordNos(long recordNo, std::string_view record) {
     if (!files_.summary) return;
-    const long summaryRecords = RecordCountOf(*files_.summary, kSummaryRecordLength);
-    for (std::size_t period = 0; period < record.summaryRecordNo.size(); ++period) {
-      const int summaryRecordNo = record.summaryRecordNo[period];
+    const long summaryRecords = files_.summary->RecordCount(kSummaryRecordLength);
+    for (int period = 1; period <= 4; ++period) {
+      const int summaryRecordNo = KeyNumber(record, SummaryRecordNoField(period));
       if (summaryRecordNo < 2 || summaryRecordNo <= summaryRecords) continue;
       Add(keyName_, recordNo,
-          "summary record " + std::to_string(summaryRecordNo) + " of period " + std::to_string(period + 1) +
+          "summary record " + std::to_string(summaryRecordNo) + " of period " + std::to_string(period) +
               " lies beyond the end of the summary file");
     }
   }
 
-  const ClientFileBytes& files_;
+  const ClientFileSources& files_;
   CheckReport& report_;
   const std::string keyName_;
   const std::string addressName_;
@@ -342,13 +438,21 @@ class Checker {
   const std::string ageingName_;
 
   int addressTop_ = 0;
+  long addressRecords_ = 0;
+  std::vector<bool> removedAddress_;  // by address record number
+
   std::optional<AgeingHeaderFields> ageingHeader_;
+  long ageingRecords_ = 0;
+  std::vector<std::uint16_t> nonFiniteFields_;  // by ageing record number
+
   bool sorted_ = false;
   int liveNames_ = 0;
   int ageingHolders_ = 0;
-  std::optional<std::string> previousName_;
-  std::unordered_map<std::string, long> nameRecords_;
-  std::unordered_map<int, std::string> ageingRecordHolders_;
+  long previousLive_ = 0;  // the live key record read last
+  std::vector<std::array<char, kBillingNameWidth>> names_;  // of key records 2..
+  std::vector<int> ageingRecordNos_;                        // of key records 2..
+  FirstHolders nameHolders_;
+  FirstHolders ageingRecordHolders_;
 };
 
 }  // namespace
@@ -358,11 +462,13 @@ std::string FormatFinding(const Finding& finding) {
   return finding.file + " record " + std::to_string(finding.recordNo) + ": " + finding.problem;
 }
 
-CheckReport CheckClientFiles(const ClientFileBytes& files) {
+CheckReport CheckClientFiles(const ClientFileSources& files) {
   CheckReport report;
   Checker(files, report).Run();
   return report;
 }
+
+CheckReport CheckClientFiles(const ClientFileBytes& files) { return CheckClientFiles(files.Sources()); }
 
 std::vector<Finding> FindUnfinishedWork(const DriveMap& drives, std::string_view dataDrive) {
   std::vector<Finding> findings;
@@ -379,7 +485,8 @@ CheckReport CheckBillingCode(const DriveMap& drives, std::string_view dataDrive,
   std::vector<Finding> unfinished;
   try {
     unfinished = FindUnfinishedWork(drives, dataDrive);
-    report = CheckClientFiles(ReadClientFileBytes(drives, dataDrive, billingCodeName));
+    const OpenClientFiles files(drives, dataDrive, billingCodeName);
+    report = CheckClientFiles(files.Sources());
   } catch (const DosError& error) {
     report.unreadable = std::string(error.what()) + " (" + DosErrorReason(error.Number()) + ")";
   }

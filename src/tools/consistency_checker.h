@@ -36,7 +36,9 @@ struct CheckReport {
 std::string FormatFinding(const Finding& finding);
 
 // Checks what the record layers rely on across the four files. Never throws
-// for what the bytes hold.
+// for what the bytes hold; a read of a file on the disk that fails throws
+// its DosError.
+CheckReport CheckClientFiles(const ClientFileSources& files);
 CheckReport CheckClientFiles(const ClientFileBytes& files);
 
 // Leftovers on the data drive of a key-file rewrite or an ageing compaction

@@ -1,0 +1,204 @@
+// The check and the exports of a billing code at the limits against the
+// module's opening of it, as whole processes. The module runs in a
+// pseudo-terminal of 80 x 25 from exec until its look-up prompt is on the
+// screen (the billing code is open and the module waits for the operator),
+// then is terminated; `--check`, `--export=csv` and `--export=vcard` run
+// from exec to exit with standard output into a pipe that is drained as it
+// fills. The runs alternate, the module then the three tools, and each round
+// gives a ratio tool / opening for each tool.
+//
+//   custaddr_tools_vs_opening [--runs N] [CUSTADDR]
+//
+// Every run gets the fixture written afresh into a temporary folder.
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/harness.h"
+#include "support/limits_fixture.h"
+#include "whole_process/pty_session.h"
+#include "whole_process/timings.h"
+
+namespace custaddr::bench {
+namespace {
+
+constexpr milliseconds kTimeout{20000};
+
+// The module waits for a name to look for once it has opened ACME.
+constexpr std::string_view kOpened = "NAME To Look For Or Print";
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+double OpenBillingCode(const std::string& custaddr) {
+  const test::TempFolder folder;
+  test::WriteBillingCodeAtTheLimits(folder);
+  const auto start = Clock::now();
+  PtySession session({custaddr, "ACME"}, folder.path());
+  if (!session.WaitForText(kOpened, kTimeout)) {
+    throw std::runtime_error("the module never showed \"" + std::string(kOpened) + "\":\n" + session.Dump());
+  }
+  const auto opened = Clock::now();
+  session.Terminate(kTimeout);
+  return Seconds(opened - start);
+}
+
+struct ToolRun {
+  double seconds = 0;
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Reads both pipes as the tool fills them, until it has closed both.
+void Drain(int outPipe, int errPipe, ToolRun& run) {
+  std::array<pollfd, 2> pipes{{{outPipe, POLLIN, 0}, {errPipe, POLLIN, 0}}};
+  std::array<std::string*, 2> into{&run.out, &run.err};
+  std::vector<char> buffer(1 << 16);
+  int open = 2;
+  while (open > 0) {
+    if (poll(pipes.data(), pipes.size(), static_cast<int>(kTimeout.count())) <= 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("the tool wrote nothing for too long");
+    }
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+      if (pipes[i].fd < 0 || pipes[i].revents == 0) continue;
+      const ssize_t count = read(pipes[i].fd, buffer.data(), buffer.size());
+      if (count > 0) {
+        into[i]->append(buffer.data(), static_cast<std::size_t>(count));
+        continue;
+      }
+      if (count < 0 && errno == EINTR) continue;
+      close(pipes[i].fd);
+      pipes[i].fd = -1;
+      --open;
+    }
+  }
+}
+
+ToolRun RunTool(const std::string& custaddr, const std::string& option) {
+  const test::TempFolder folder;
+  test::WriteBillingCodeAtTheLimits(folder);
+  std::vector<std::string> command = {custaddr, option, "ACME"};
+  std::vector<std::string> environment = ProgramEnvironment(folder.path());
+  const std::vector<char*> argv = Pointers(command);
+  const std::vector<char*> envp = Pointers(environment);
+  const std::string place = folder.path().string();
+  ToolRun run;
+  const auto start = Clock::now();
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("cannot make a pipe");
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    close(out[0]);
+    close(out[1]);
+    close(err[0]);
+    close(err[1]);
+    if (chdir(place.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Drain(out[0], err[0], run);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) throw std::runtime_error("cannot reap the tool");
+  run.seconds = Seconds(Clock::now() - start);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+std::size_t Count(std::string_view text, std::string_view what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+struct Tool {
+  const char* name;
+  std::string option;
+  // Whether the output is what the tool gives for the fixture.
+  bool (*expected)(const ToolRun&);
+  std::vector<double> seconds;
+  std::vector<double> ratios;
+};
+
+bool Consistent(const ToolRun& run) {
+  return run.status == 0 && run.out.find("ACME: consistent (999 billing names") != std::string::npos;
+}
+bool AllRows(const ToolRun& run) {
+  return run.status == 0 && Count(run.out, "\r\n") == test::kNamesAtTheLimits + 1;
+}
+bool AllCards(const ToolRun& run) {
+  return run.status == 0 && Count(run.out, "BEGIN:VCARD\r\n") == test::kNamesAtTheLimits;
+}
+
+int Main(int argc, char** argv) {
+  int runs = 40;
+  std::string custaddr = CUSTADDR_BINARY;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (!argument.starts_with("--")) {
+      custaddr = argument;
+    } else {
+      std::fprintf(stderr, "usage: %s [--runs N] [CUSTADDR]\n", argv[0]);
+      return 2;
+    }
+  }
+  std::vector<Tool> tools = {{"--check", "--check", Consistent, {}, {}},
+                             {"--export=csv", "--export=csv", AllRows, {}, {}},
+                             {"--export=vcard", "--export=vcard", AllCards, {}, {}}};
+  // One round unmeasured, which also checks what each tool gives.
+  OpenBillingCode(custaddr);
+  for (const Tool& tool : tools) {
+    const ToolRun run = RunTool(custaddr, tool.option);
+    if (!tool.expected(run)) {
+      throw std::runtime_error(std::string(tool.name) + " ended with " + std::to_string(run.status) +
+                               " and gave unexpected output:\n" + run.out.substr(0, 2000) + run.err);
+    }
+  }
+  std::vector<double> openings;
+  for (int round = 0; round < runs; ++round) {
+    openings.push_back(OpenBillingCode(custaddr));
+    for (Tool& tool : tools) {
+      tool.seconds.push_back(RunTool(custaddr, tool.option).seconds);
+      tool.ratios.push_back(tool.seconds.back() / openings.back());
+    }
+  }
+  std::printf("%d rounds, alternating; whole processes, from exec\n", runs);
+  PrintTimings("module opens ACME (pty)", openings, 1000, "ms");
+  for (const Tool& tool : tools) {
+    PrintTimings((std::string("custaddr ") + tool.name + " ACME").c_str(), tool.seconds, 1000, "ms");
+  }
+  for (const Tool& tool : tools) {
+    PrintTimings((std::string(tool.name) + " / opening, per round").c_str(), tool.ratios, 1, " ");
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace custaddr::bench
+
+int main(int argc, char** argv) {
+  try {
+    return custaddr::bench::Main(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+}

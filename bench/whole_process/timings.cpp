@@ -1,0 +1,20 @@
+#include "timings.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace custaddr::bench {
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void PrintTimings(const char* what, const std::vector<double>& values, double scale, const char* unit) {
+  std::printf("%-32s median %9.3f %s   min %9.3f   max %9.3f\n", what, Median(values) * scale, unit,
+              *std::min_element(values.begin(), values.end()) * scale,
+              *std::max_element(values.begin(), values.end()) * scale);
+}
+
+}  // namespace custaddr::bench
