@@ -167,15 +167,16 @@ const std::array<std::string, 256>& Utf8OfCp437() {
 std::string_view Utf8OfCp437Byte(unsigned char byte) { return Utf8OfCp437()[byte]; }
 
 void AppendCp437AsUtf8(std::string& out, std::string_view text) {
-  const auto& table = Utf8OfCp437();
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= ' ' && byte < 127) {
-      out += c;
-    } else {
-      out += table[byte];
-    }
+  // Runs of ASCII go in whole; only the other bytes are looked up.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= ' ' && byte < 127) continue;
+    out.append(text.substr(run, i - run));
+    out += Utf8OfCp437()[byte];
+    run = i + 1;
   }
+  out.append(text.substr(run));
 }
 
 std::string Cp437ToUtf8(std::string_view text) {

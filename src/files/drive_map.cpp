@@ -68,7 +68,8 @@ bool EntryExists(const fs::path& path) {
 
 bool IsExistingFile(const fs::path& path) {
   std::error_code ignored;
-  return fs::exists(path, ignored) && !fs::is_directory(path, ignored);
+  const fs::file_status status = fs::status(path, ignored);
+  return fs::exists(status) && !fs::is_directory(status);
 }
 
 DriveMap DriveMap::FromEnvironment() {

@@ -20,7 +20,7 @@ std::string EncodeLittleEndian(std::uint64_t bits, std::size_t width) {
 }
 
 std::uint64_t DecodeLittleEndian(std::string_view bytes, std::size_t width) {
-  if (bytes.size() < width) throw DosError(dos_error::kIllegalFunctionCall, "number field too short");
+  if (bytes.size() < width) ThrowNumberFieldTooShort();
   std::uint64_t bits = 0;
   for (std::size_t i = 0; i < width; ++i) {
     bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
@@ -29,6 +29,8 @@ std::uint64_t DecodeLittleEndian(std::string_view bytes, std::size_t width) {
 }
 
 }  // namespace
+
+void ThrowNumberFieldTooShort() { throw DosError(dos_error::kIllegalFunctionCall, "number field too short"); }
 
 std::string EncodeInt16(int value) {
   // Casting to unsigned first wraps modulo 2^16 as the sibling programs expect.

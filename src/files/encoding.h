@@ -10,6 +10,18 @@ std::string EncodeInt16(int value);           // 16-bit two's complement; the va
 int DecodeInt16(std::string_view bytes);      // needs at least 2 bytes, else error 5
 std::string EncodeDouble(double value);       // IEEE 754 binary64
 double DecodeDouble(std::string_view bytes);  // needs at least 8 bytes, else error 5
+// Error 5 for a number field shorter than its number.
+[[noreturn]] void ThrowNumberFieldTooShort();
+
+// Whether 8 bytes hold a finite binary64: not all its exponent bits are set.
+// Needs at least 8 bytes, else error 5.
+inline bool IsFiniteDouble(std::string_view bytes) {
+  if (bytes.size() < 8) ThrowNumberFieldTooShort();
+  // The sign and the 11 exponent bits fill the two bytes of the highest order.
+  const auto high = static_cast<unsigned char>(bytes[7]);
+  const auto next = static_cast<unsigned char>(bytes[6]);
+  return (high & 0x7FU) != 0x7FU || (next & 0xF0U) != 0xF0U;
+}
 
 // Counters in headers are number text (NumberToText) holding record numbers
 // and counts of records, so a sound one lies in the 16-bit range.

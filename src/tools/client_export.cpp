@@ -111,16 +111,6 @@ std::vector<int> PositionsBy(const std::vector<ExportedClient>& clients, Has has
   return positions;
 }
 
-// Walks on to record recordNo; nothing where the file ends before it.
-std::optional<std::string_view> WalkTo(RecordWalk& walk, long recordNo) {
-  std::optional<std::string_view> record;
-  while (walk.recordNo() < recordNo) {
-    record = walk.Next();
-    if (!record) return std::nullopt;
-  }
-  return record;
-}
-
 // Walks the file once along the clients at `positions` (in the order of the
 // record numbers `of` gives them), handing each group of clients naming the
 // same record to `take` with that record: zero bytes where the file ends
@@ -133,13 +123,13 @@ void WalkAlong(RecordWalk& walk, std::string_view zeros, const std::vector<int>&
     const int recordNo = recordNoAt(i);
     std::size_t end = i + 1;
     while (end < positions.size() && recordNoAt(end) == recordNo) ++end;
-    take(std::span(positions).subspan(i, end - i), WalkTo(walk, recordNo).value_or(zeros));
+    take(std::span(positions).subspan(i, end - i), walk.SkipTo(recordNo).value_or(zeros));
     i = end;
   }
 }
 
-int AddressRecordNoOf(const ExportedClient& client) { return client.key.addressRecordNo; }
-int AgeingRecordNoOf(const ExportedClient& client) { return client.key.ageingRecordNo; }
+constexpr auto AddressRecordNoOf = [](const ExportedClient& client) { return client.key.addressRecordNo; };
+constexpr auto AgeingRecordNoOf = [](const ExportedClient& client) { return client.key.ageingRecordNo; };
 
 // Every client's address texts, stored once per address record; the clients
 // after the first in name order using one are marked as sharing it.
@@ -228,9 +218,28 @@ void AppendCsvField(std::string& csv, std::string_view utf8) {
   csv += '"';
 }
 
-// Appends a stored text as a field. It is converted in place; only a field
-// that needs quotes is taken out again to be quoted.
+// The bytes that stand for themselves in a field: printable ASCII other
+// than the separators the format escapes.
+constexpr std::array<bool, 256> PlainBytes(std::string_view separators) {
+  std::array<bool, 256> plain{};
+  for (std::size_t byte = ' '; byte < 127; ++byte) plain[byte] = separators.find(static_cast<char>(byte)) == std::string_view::npos;
+  return plain;
+}
+constexpr std::array<bool, 256> kPlainInCsv = PlainBytes(",\"");
+constexpr std::array<bool, 256> kPlainInVcard = PlainBytes("\\,;");
+
+bool AllPlain(std::string_view text, const std::array<bool, 256>& plain) {
+  return std::all_of(text.begin(), text.end(), [&plain](char c) { return plain[static_cast<unsigned char>(c)]; });
+}
+
+// Appends a stored text as a field. A text of plain ASCII goes in as it is;
+// any other is converted in place, and only one that needs quotes then is
+// taken out again to be quoted.
 void AppendStoredCsvField(std::string& csv, std::string_view cp437) {
+  if (AllPlain(cp437, kPlainInCsv)) {
+    csv.append(cp437);
+    return;
+  }
   const std::size_t start = csv.size();
   AppendCp437AsUtf8(csv, cp437);
   if (!NeedsQuotes(std::string_view(csv).substr(start))) return;
@@ -241,7 +250,12 @@ void AppendStoredCsvField(std::string& csv, std::string_view cp437) {
 
 void AppendPlainDecimal(std::string& out, double amount) {
   if (!std::isfinite(amount)) return;
-  std::array<char, 400> text{};
+  // Most clients owe nothing; a negative zero is no debt either.
+  if (amount == 0) {
+    out += "0.00";
+    return;
+  }
+  std::array<char, 400> text;  // NOLINT(cppcoreguidelines-pro-type-member-init): to_chars fills it
   const auto result =
       std::to_chars(text.data(), text.data() + text.size(), amount, std::chars_format::fixed, 2);
   const std::string_view decimal(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
@@ -355,9 +369,7 @@ class ContentLine {
 
   // A stored text as an escaped text value.
   ContentLine& Text(std::string_view cp437) {
-    if (Fits(cp437.size()) && std::all_of(cp437.begin(), cp437.end(), [](char c) {
-          return IsPlainAscii(static_cast<unsigned char>(c)) && c != '\\' && c != ',' && c != ';';
-        })) {
+    if (Fits(cp437.size()) && AllPlain(cp437, kPlainInVcard)) {
       Append(cp437);
       return *this;
     }
@@ -414,8 +426,7 @@ void AppendVcard(std::string& cards, const ClientList& list, const ExportedClien
   const bool nameIsNote = IsNoteLine(texts.name);
   const std::string_view formattedName = nameIsNote || texts.name.empty() ? billingName : texts.name;
 
-  ContentLine(cards).Syntax("BEGIN:VCARD").End();
-  ContentLine(cards).Syntax("VERSION:4.0").End();
+  cards += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
   ContentLine(cards).Syntax("UID;VALUE=text:").Text(billingCodeName).Syntax("/").Text(billingName).End();
   ContentLine(cards).Syntax("FN:").Text(formattedName).End();
   const auto street = [](std::string_view line) { return !line.empty() && !IsNoteLine(line); };
@@ -436,7 +447,7 @@ void AppendVcard(std::string& cards, const ClientList& list, const ExportedClien
   for (const std::string_view line : texts.lines) {
     if (IsNoteLine(line)) ContentLine(cards).Syntax("NOTE:").Text(line).End();
   }
-  ContentLine(cards).Syntax("END:VCARD").End();
+  cards += "END:VCARD\r\n";
 }
 
 }  // namespace

@@ -19,17 +19,6 @@ namespace {
 // address file, and few enough pages to touch.
 constexpr std::size_t kChunkBytes = 32 * 1024;
 
-constexpr std::size_t kAgeingFieldWidth = kAgeingRecordLength / kAgeingFieldCount;
-
-std::string_view FieldOf(std::string_view record, std::span<const FieldLayout> layout, int fieldNo) {
-  const FieldLayout& field = layout[static_cast<std::size_t>(fieldNo - 1)];
-  return record.substr(field.offset, field.width);
-}
-
-std::string_view AgeingField(std::string_view record, int fieldNo) {
-  return record.substr(kAgeingFieldWidth * static_cast<std::size_t>(fieldNo - 1), kAgeingFieldWidth);
-}
-
 int NumberText(std::string_view field) { return RoundToInt(TextToNumber(field)); }
 
 std::string ClientFileName(std::string_view dataDrive, std::string_view billingCodeName,
@@ -76,19 +65,43 @@ void RecordWalk::ReadChunk() {
   pending_ = std::string_view(chunk_.get(), kept + got);
 }
 
-std::optional<std::string_view> RecordWalk::Next() {
-  if (pending_.size() < recordLength_ && left_ > 0) ReadChunk();
+std::optional<std::string_view> RecordWalk::NextAfterChunk() {
+  if (left_ > 0) ReadChunk();
+  if (pending_.size() >= recordLength_) return Next();
   if (pending_.empty()) return std::nullopt;
   ++recordNo_;
-  if (pending_.size() >= recordLength_) {
-    const std::string_view record = pending_.substr(0, recordLength_);
-    pending_.remove_prefix(recordLength_);
-    return record;
-  }
   padded_.assign(recordLength_, '\0');
   std::copy(pending_.begin(), pending_.end(), padded_.begin());
   pending_ = {};
   return padded_;
+}
+
+std::optional<std::string_view> RecordWalk::SkipTo(long recordNo) {
+  if (recordNo <= recordNo_) return std::nullopt;
+  for (;;) {
+    const auto passed = static_cast<std::size_t>(recordNo - recordNo_ - 1);
+    const std::size_t whole = pending_.size() / recordLength_;
+    if (passed < whole) {
+      pending_.remove_prefix(passed * recordLength_);
+      recordNo_ += static_cast<long>(passed);
+      return Next();
+    }
+    pending_.remove_prefix(whole * recordLength_);
+    recordNo_ += static_cast<long>(whole);
+    if (left_ == 0) return recordNo_ + 1 == recordNo ? Next() : std::nullopt;
+    ReadChunk();
+  }
+}
+
+std::string_view RecordWalk::NextRecords(long most) {
+  if (pending_.size() < recordLength_ && left_ > 0) ReadChunk();
+  if (pending_.size() < recordLength_) return NextAfterChunk().value_or(std::string_view());
+  const std::size_t count =
+      std::min(pending_.size() / recordLength_, static_cast<std::size_t>(std::max(most, 1L)));
+  const std::string_view records = pending_.substr(0, count * recordLength_);
+  pending_.remove_prefix(records.size());
+  recordNo_ += static_cast<long>(count);
+  return records;
 }
 
 std::string RecordWalk::NextOrZeros() {
@@ -159,12 +172,6 @@ std::string DosErrorReason(int number) {
   }
 }
 
-std::string_view KeyField(std::string_view record, int fieldNo) { return FieldOf(record, kKeyLayout, fieldNo); }
-std::string_view AddressField(std::string_view record, int fieldNo) {
-  return FieldOf(record, kAddressLayout, fieldNo);
-}
-int KeyNumber(std::string_view record, int fieldNo) { return DecodeInt16(KeyField(record, fieldNo)); }
-
 KeyHeaderFields ParseKeyHeader(std::string_view record) {
   KeyHeaderFields fields;
   fields.recordsInUse = NumberText(KeyField(record, key_field::kRecordsInUse));
@@ -196,11 +203,6 @@ PeriodAmounts ClientAmounts(std::string_view ageingRecord, int period) {
   amounts.credits = AgeingAmount(ageingRecord, CreditsField(period));
   amounts.ComputeTotalDue();
   return amounts;
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 }  // namespace custaddr

@@ -1,13 +1,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "ageing/ageing_file.h"
 #include "files/drive_map.h"
+#include "files/encoding.h"
 #include "files/file_bytes.h"
+#include "records/address_file.h"
+#include "records/key_file.h"
+#include "records/record_layout.h"
 #include "run/module.h"
 
 namespace custaddr {
@@ -45,15 +52,29 @@ class RecordWalk {
 
   // The next record, valid until the next call; nothing after the last (or
   // where a file cut short since its opening ends).
-  std::optional<std::string_view> Next();
+  std::optional<std::string_view> Next() {
+    if (pending_.size() < recordLength_) return NextAfterChunk();
+    ++recordNo_;
+    const std::string_view record = pending_.substr(0, recordLength_);
+    pending_.remove_prefix(recordLength_);
+    return record;
+  }
   // The next record copied, or zero bytes where the file holds no more, as
   // the module reads a header.
   std::string NextOrZeros();
+  // Record recordNo, passing over those before it; nothing where the file
+  // ends before it, or when the walk is past it already.
+  std::optional<std::string_view> SkipTo(long recordNo);
+  // The next records, at most `most` of them, as many whole ones as are read
+  // (or the padded last one), valid until the next call; empty after the
+  // last. recordNo() is then the number of the last of them.
+  std::string_view NextRecords(long most);
   // The number of the record Next gave last.
   long recordNo() const { return recordNo_; }
 
  private:
   void ReadChunk();
+  std::optional<std::string_view> NextAfterChunk();
 
   const FileReader* file_;
   std::size_t recordLength_;
@@ -119,9 +140,19 @@ std::string ReadDataDrive(const DriveMap& drives);
 std::string DosErrorReason(int number);
 
 // Fields of the records, read through their files' layouts.
-std::string_view KeyField(std::string_view record, int fieldNo);
-std::string_view AddressField(std::string_view record, int fieldNo);
-int KeyNumber(std::string_view record, int fieldNo);  // a 16-bit field
+inline std::string_view FieldOf(std::string_view record, std::span<const FieldLayout> layout, int fieldNo) {
+  const FieldLayout& field = layout[static_cast<std::size_t>(fieldNo - 1)];
+  return record.substr(field.offset, field.width);
+}
+inline std::string_view KeyField(std::string_view record, int fieldNo) {
+  return FieldOf(record, kKeyLayout, fieldNo);
+}
+inline std::string_view AddressField(std::string_view record, int fieldNo) {
+  return FieldOf(record, kAddressLayout, fieldNo);
+}
+inline int KeyNumber(std::string_view record, int fieldNo) {  // a 16-bit field
+  return DecodeInt16(KeyField(record, fieldNo));
+}
 
 struct KeyHeaderFields {
   int recordsInUse = 0;
@@ -142,7 +173,11 @@ struct AgeingHeaderFields {
   int currentPeriod = 0;
 };
 AgeingHeaderFields ParseAgeingHeader(std::string_view record);
-// Field f (1..12) of an ageing client record as an amount.
+// Field f (1..12) of an ageing client record, and the same as an amount.
+inline std::string_view AgeingField(std::string_view record, int fieldNo) {
+  constexpr std::size_t kWidth = kAgeingRecordLength / kAgeingFieldCount;
+  return record.substr(kWidth * static_cast<std::size_t>(fieldNo - 1), kWidth);
+}
 double AgeingAmount(std::string_view record, int fieldNo);
 
 // The amounts of an ageing client record for `period` (a period outside
@@ -150,6 +185,12 @@ double AgeingAmount(std::string_view record, int fieldNo);
 PeriodAmounts ClientAmounts(std::string_view ageingRecord, int period);
 
 // The text without its trailing blanks.
-std::string_view TrimTrailingBlanks(std::string_view text);
+inline std::string_view TrimTrailingBlanks(std::string_view text) {
+  std::size_t size = text.size();
+  // Eight at a time first: most of a stored line is often blanks.
+  while (size >= 8 && std::memcmp(text.data() + size - 8, "        ", 8) == 0) size -= 8;
+  while (size > 0 && text[size - 1] == ' ') --size;
+  return text.substr(0, size);
+}
 
 }  // namespace custaddr

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 
 #include "ageing/ageing_compaction.h"
@@ -51,7 +50,9 @@ bool IsStoredBillingName(std::string_view name) {
   });
 }
 
-bool IsRemovedAddress(std::string_view record) { return record.starts_with(kRemovalMarker); }
+bool IsRemovedAddress(std::string_view record) {
+  return record.front() == kRemovalMarker.front() && record.starts_with(kRemovalMarker);
+}
 
 bool IsZeroRecord(std::string_view record) {
   return std::all_of(record.begin(), record.end(), [](char c) { return c == '\0'; });
@@ -99,7 +100,7 @@ std::size_t HashOf(std::string_view bytes) {
 std::uint16_t NonFiniteFields(std::string_view record) {
   std::uint16_t fields = 0;
   for (int fieldNo = 1; fieldNo <= kAgeingFieldCount; ++fieldNo) {
-    if (!std::isfinite(AgeingAmount(record, fieldNo))) fields |= static_cast<std::uint16_t>(1U << (fieldNo - 1));
+    if (!IsFiniteDouble(AgeingField(record, fieldNo))) fields |= static_cast<std::uint16_t>(1U << (fieldNo - 1));
   }
   return fields;
 }
@@ -147,17 +148,20 @@ class Checker {
   void ReadRemovedMarks(RecordWalk& walk) {
     addressRecords_ = files_.address.RecordCount(kAddressRecordLength);
     const long last = std::min<long>(addressRecords_, kLastAddressRecord);
-    removedAddress_.assign(static_cast<std::size_t>(std::max(last, 1L)) + 1, false);
+    removedAddress_.assign(static_cast<std::size_t>(std::max(last, 1L)) + 1, 0);
     while (walk.recordNo() < last) {
-      const std::optional<std::string_view> record = walk.Next();
-      if (!record) return;
-      removedAddress_[static_cast<std::size_t>(walk.recordNo())] = IsRemovedAddress(*record);
+      const std::string_view records = walk.NextRecords(last - walk.recordNo());
+      if (records.empty()) return;
+      auto recordNo = static_cast<std::size_t>(walk.recordNo()) - records.size() / kAddressRecordLength;
+      for (std::size_t at = 0; at < records.size(); at += kAddressRecordLength) {
+        removedAddress_[++recordNo] = IsRemovedAddress({records.data() + at, kAddressRecordLength}) ? 1 : 0;
+      }
     }
   }
 
   bool AddressRemoved(long recordNo) const {
     return static_cast<std::size_t>(recordNo) < removedAddress_.size() &&
-           removedAddress_[static_cast<std::size_t>(recordNo)];
+           removedAddress_[static_cast<std::size_t>(recordNo)] != 0;
   }
 
   void CheckAddressFile() {
@@ -439,7 +443,7 @@ class Checker {
 
   int addressTop_ = 0;
   long addressRecords_ = 0;
-  std::vector<bool> removedAddress_;  // by address record number
+  std::vector<char> removedAddress_;  // by address record number: 1 when marked removed
 
   std::optional<AgeingHeaderFields> ageingHeader_;
   long ageingRecords_ = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "console/dos_error.h"
@@ -59,10 +61,22 @@ TEST(EncodingTest, EightBlanksDecodeToATinyPositiveNumber) {
   EXPECT_LT(blanks, 1e-150);
 }
 
+// Read from the bytes alone, as the decoded value would say it.
+TEST(EncodingTest, FiniteDoublesAreToldFromTheirBytes) {
+  const double kValues[] = {0.0, -0.0, 1.0, -2.5, 1e308, -1e308, 5e-324, std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (const double value : kValues) {
+    EXPECT_EQ(IsFiniteDouble(EncodeDouble(value)), std::isfinite(value)) << value;
+  }
+  EXPECT_FALSE(IsFiniteDouble(std::string(8, '\xff')));
+  EXPECT_TRUE(IsFiniteDouble("        "));
+}
+
 TEST(EncodingTest, ShortFieldsAreRefusedWithError5) {
   EXPECT_EQ(ErrorNumberOf([] { DecodeInt16(""); }), dos_error::kIllegalFunctionCall);
   EXPECT_EQ(ErrorNumberOf([] { DecodeInt16("\x01"); }), dos_error::kIllegalFunctionCall);
   EXPECT_EQ(ErrorNumberOf([] { DecodeDouble("1234567"); }), dos_error::kIllegalFunctionCall);
+  EXPECT_EQ(ErrorNumberOf([] { IsFiniteDouble("1234567"); }), dos_error::kIllegalFunctionCall);
 }
 
 }  // namespace
