@@ -26,13 +26,22 @@ constexpr std::size_t kAddressTextsBytes = kAddressRecordLength + 5;
 
 // Stores the fields without their trailing blanks; where the first lies.
 std::uint32_t StoreTexts(std::string& texts, std::initializer_list<std::string_view> fields) {
-  const auto at = static_cast<std::uint32_t>(texts.size());
+  std::array<std::string_view, 5> trimmed;
+  std::size_t count = 0;
+  std::size_t bytes = 0;
   for (const std::string_view field : fields) {
-    const std::string_view text = TrimTrailingBlanks(field);
-    texts += static_cast<char>(text.size());
-    texts.append(text);
+    trimmed[count] = TrimTrailingBlanks(field);
+    bytes += 1 + trimmed[count].size();
+    ++count;
   }
-  return at;
+  const std::size_t at = texts.size();
+  texts.resize(at + bytes);
+  char* to = texts.data() + at;
+  for (std::size_t i = 0; i < count; ++i) {
+    *to++ = static_cast<char>(trimmed[i].size());
+    to = std::copy(trimmed[i].begin(), trimmed[i].end(), to);
+  }
+  return static_cast<std::uint32_t>(at);
 }
 
 // Reads the stored texts one after the other.
@@ -85,29 +94,75 @@ void ReadKeyRecords(const RecordSource& keyFile, ClientList& list) {
   }
 }
 
-// Name order by character code; names are unique, the record order breaks
-// ties of damaged files.
+// The bytes of a text from `at` as one big-endian number, so numbers
+// compare as the bytes do.
+template <typename Number>
+Number BigEndianAt(std::string_view text, std::size_t at) {
+  Number number = 0;
+  for (std::size_t i = 0; i < sizeof(Number); ++i) {
+    number = static_cast<Number>(number << 8U | static_cast<unsigned char>(text[at + i]));
+  }
+  return number;
+}
+
+// Puts the clients in the order given: order[k] is the position of the
+// client that goes to position k. Each client is moved about once.
+void Reorder(std::vector<ExportedClient>& clients, std::vector<std::uint32_t>& order) {
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    ExportedClient held = std::move(clients[start]);
+    std::size_t to = start;
+    for (;;) {
+      const std::size_t from = order[to];
+      order[to] = static_cast<std::uint32_t>(to);
+      if (from == start) {
+        clients[to] = std::move(held);
+        break;
+      }
+      clients[to] = std::move(clients[from]);
+      to = from;
+    }
+  }
+}
+
+// Name order by character code; names are unique, the record order (the
+// order the clients were read in) breaks ties of damaged files. The names
+// are sorted as numbers, and the clients then moved once.
 void SortByName(std::vector<ExportedClient>& clients) {
-  std::sort(clients.begin(), clients.end(), [](const ExportedClient& a, const ExportedClient& b) {
-    const int order = a.key.billingName.compare(b.key.billingName);
-    return order != 0 ? order < 0 : a.key.recordNo < b.key.recordNo;
-  });
+  static_assert(kBillingNameWidth == sizeof(std::uint64_t) + sizeof(std::uint32_t));
+  struct NameKey {
+    std::uint64_t first8;
+    std::uint32_t last4;
+    std::uint32_t position;
+    auto operator<=>(const NameKey&) const = default;
+  };
+  std::vector<NameKey> keys;
+  keys.reserve(clients.size());
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    const std::string_view name = clients[i].key.billingName;
+    keys.push_back({BigEndianAt<std::uint64_t>(name, 0), BigEndianAt<std::uint32_t>(name, 8),
+                    static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::uint32_t> order;
+  order.reserve(keys.size());
+  for (const NameKey& key : keys) order.push_back(key.position);
+  Reorder(clients, order);
 }
 
 // The positions of the clients that `has` picks, ordered by the record
 // number `of` gives and then by position.
 template <typename Has, typename Of>
 std::vector<int> PositionsBy(const std::vector<ExportedClient>& clients, Has has, Of of) {
-  std::vector<int> positions;
-  positions.reserve(clients.size());
+  std::vector<std::uint64_t> keys;
+  keys.reserve(clients.size());
   for (std::size_t i = 0; i < clients.size(); ++i) {
-    if (has(clients[i])) positions.push_back(static_cast<int>(i));
+    if (has(clients[i])) keys.push_back(std::uint64_t{static_cast<std::uint32_t>(of(clients[i]))} << 32U | i);
   }
-  std::sort(positions.begin(), positions.end(), [&clients, &of](int a, int b) {
-    const int recordA = of(clients[static_cast<std::size_t>(a)]);
-    const int recordB = of(clients[static_cast<std::size_t>(b)]);
-    return recordA != recordB ? recordA < recordB : a < b;
-  });
+  std::sort(keys.begin(), keys.end());
+  std::vector<int> positions;
+  positions.reserve(keys.size());
+  for (const std::uint64_t key : keys) positions.push_back(static_cast<int>(key & 0xFFFFFFFFU));
   return positions;
 }
 
@@ -199,10 +254,84 @@ ClientList CollectClients(const ClientFileBytes& files) { return CollectClients(
 
 namespace {
 
-bool NeedsQuotes(std::string_view utf8) {
-  return std::any_of(utf8.begin(), utf8.end(),
-                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+// The bytes that stand for themselves in a field: printable ASCII other
+// than the characters the format quotes or escapes.
+constexpr std::array<bool, 256> PlainBytes(std::string_view special) {
+  std::array<bool, 256> plain{};
+  for (std::size_t byte = ' '; byte < 127; ++byte) {
+    plain[byte] = special.find(static_cast<char>(byte)) == std::string_view::npos;
+  }
+  return plain;
 }
+constexpr std::array<bool, 256> kPlainInCsv = PlainBytes(",\"");
+constexpr std::array<bool, 256> kPlainInVcard = PlainBytes("\\,;");
+
+bool IsPlainAscii(unsigned char byte) { return byte >= ' ' && byte < 127; }
+
+// The UTF-8 of the character a stored byte shows.
+std::string_view Utf8Of(const char& stored) {
+  const auto byte = static_cast<unsigned char>(stored);
+  return IsPlainAscii(byte) ? std::string_view(&stored, 1) : Utf8OfCp437Byte(byte);
+}
+
+// The most octets a stored byte becomes: three of UTF-8, or an ASCII
+// character doubled or escaped.
+constexpr std::size_t kOctetsPerStoredByte = 3;
+// The stored bytes a client's row or card shows at most: its billing name
+// and the one it shares an address with, the name line, four address lines,
+// the RE line and the rate version.
+constexpr std::size_t kStoredBytesPerClient =
+    2 * kBillingNameWidth + kNameLineWidth + 4 * kAddressLineWidth + kReLineWidth + 1;
+
+// The export's text gathered in a buffer on the stack and appended to the
+// one output string each time the buffer fills: an append for every field
+// would cost more than the field.
+class OutputBuffer {
+ public:
+  static constexpr std::size_t kSize = 16 * 1024;
+
+  explicit OutputBuffer(std::string& out) : out_(out) {}
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  // Room for `bytes` (at most kSize) to be written from the pointer given;
+  // Commit then takes what was written up to `end`.
+  char* Room(std::size_t bytes) {
+    if (static_cast<std::size_t>(buffer_.data() + buffer_.size() - at_) < bytes) Flush();
+    return at_;
+  }
+  void Commit(char* end) { at_ = end; }
+
+  void Put(std::string_view bytes) {
+    if (bytes.size() > kSize) {
+      Flush();
+      out_.append(bytes);
+      return;
+    }
+    at_ = std::copy(bytes.begin(), bytes.end(), Room(bytes.size()));
+  }
+  void Put(char c) { *Room(1) = c, ++at_; }
+  // A literal, copied with its size known.
+  template <std::size_t kLiteral>
+  void Put(const char (&literal)[kLiteral]) {
+    at_ = std::copy(literal, literal + kLiteral - 1, Room(kLiteral - 1));
+  }
+
+  // Hands what is gathered to the output string.
+  void Flush() {
+    out_.append(buffer_.data(), static_cast<std::size_t>(at_ - buffer_.data()));
+    at_ = buffer_.data();
+  }
+
+ private:
+  std::string& out_;
+  std::array<char, kSize> buffer_;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
+  char* at_ = buffer_.data();
+};
+
+bool IsCsvSpecial(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+
+bool NeedsQuotes(std::string_view utf8) { return std::any_of(utf8.begin(), utf8.end(), IsCsvSpecial); }
 
 // Appends one field, quoted when it holds a comma, a double quote or a line break.
 void AppendCsvField(std::string& csv, std::string_view utf8) {
@@ -218,65 +347,49 @@ void AppendCsvField(std::string& csv, std::string_view utf8) {
   csv += '"';
 }
 
-// The bytes that stand for themselves in a field: printable ASCII other
-// than the separators the format escapes.
-constexpr std::array<bool, 256> PlainBytes(std::string_view separators) {
-  std::array<bool, 256> plain{};
-  for (std::size_t byte = ' '; byte < 127; ++byte) plain[byte] = separators.find(static_cast<char>(byte)) == std::string_view::npos;
-  return plain;
-}
-constexpr std::array<bool, 256> kPlainInCsv = PlainBytes(",\"");
-constexpr std::array<bool, 256> kPlainInVcard = PlainBytes("\\,;");
-
-bool AllPlain(std::string_view text, const std::array<bool, 256>& plain) {
-  return std::all_of(text.begin(), text.end(), [&plain](char c) { return plain[static_cast<unsigned char>(c)]; });
-}
-
-// Appends a stored text as a field. A text of plain ASCII goes in as it is;
-// any other is converted in place, and only one that needs quotes then is
-// taken out again to be quoted.
-void AppendStoredCsvField(std::string& csv, std::string_view cp437) {
-  if (AllPlain(cp437, kPlainInCsv)) {
-    csv.append(cp437);
-    return;
+// A stored text as a field: plain ASCII is copied as it is checked; any
+// other text is converted, and quoted when what it shows needs quotes.
+void PutCsvField(OutputBuffer& out, std::string_view cp437) {
+  if (cp437.size() <= OutputBuffer::kSize) {
+    char* const at = out.Room(cp437.size());
+    std::size_t i = 0;
+    while (i < cp437.size() && kPlainInCsv[static_cast<unsigned char>(cp437[i])]) {
+      at[i] = cp437[i];
+      ++i;
+    }
+    if (i == cp437.size()) {
+      out.Commit(at + i);
+      return;
+    }
   }
-  const std::size_t start = csv.size();
-  AppendCp437AsUtf8(csv, cp437);
-  if (!NeedsQuotes(std::string_view(csv).substr(start))) return;
-  const std::string utf8 = csv.substr(start);
-  csv.resize(start);
-  AppendCsvField(csv, utf8);
+  const bool quoted = std::any_of(cp437.begin(), cp437.end(), [](const char& c) { return NeedsQuotes(Utf8Of(c)); });
+  if (quoted) out.Put('"');
+  for (const char& c : cp437) {
+    for (const char octet : Utf8Of(c)) {
+      if (octet == '"') out.Put('"');
+      out.Put(octet);
+    }
+  }
+  if (quoted) out.Put('"');
 }
 
-void AppendPlainDecimal(std::string& out, double amount) {
+// The longest amount to_chars writes with two places: 309 digits before the point.
+constexpr std::size_t kLongestDecimal = 320;
+
+// Writes an amount as a plain decimal with two places at `at`; its end.
+char* WritePlainDecimal(char* at, double amount) {
+  constexpr std::string_view kNothing = "0.00";
+  // Most clients owe nothing; a negative amount that rounds to nothing is no debt either.
+  if (amount != 0) {
+    const auto result = std::to_chars(at, at + kLongestDecimal, amount, std::chars_format::fixed, 2);
+    if (std::string_view(at, static_cast<std::size_t>(result.ptr - at)) != "-0.00") return result.ptr;
+  }
+  return std::copy(kNothing.begin(), kNothing.end(), at);
+}
+
+void PutPlainDecimal(OutputBuffer& out, double amount) {
   if (!std::isfinite(amount)) return;
-  // Most clients owe nothing; a negative zero is no debt either.
-  if (amount == 0) {
-    out += "0.00";
-    return;
-  }
-  std::array<char, 400> text;  // NOLINT(cppcoreguidelines-pro-type-member-init): to_chars fills it
-  const auto result =
-      std::to_chars(text.data(), text.data() + text.size(), amount, std::chars_format::fixed, 2);
-  const std::string_view decimal(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
-  // A negative amount that rounds to nothing is no debt.
-  out.append(decimal == "-0.00" ? "0.00" : decimal);
-}
-
-// The most a stored byte becomes: three octets of UTF-8, or an ASCII
-// character doubled or escaped.
-constexpr std::size_t kOctetsPerStoredByte = 3;
-// A row's commas, quotes, line end and four amounts of common size.
-constexpr std::size_t kCsvRowOverhead = 96;
-// A card's fixed lines and labels; a line break for every 74 octets folded.
-constexpr std::size_t kVcardOverhead = 160;
-
-std::size_t StoredBytes(const ClientList& list, const ExportedClient& client) {
-  const ClientTexts texts = list.TextsOf(client);
-  std::size_t bytes = client.key.billingName.size() * 2 + texts.name.size() + texts.reLine.size() +
-                      texts.rateVersion.size();
-  for (const std::string_view line : texts.lines) bytes += line.size();
-  return bytes;
+  out.Commit(WritePlainDecimal(out.Room(kLongestDecimal), amount));
 }
 
 }  // namespace
@@ -288,42 +401,42 @@ std::string CsvField(std::string_view utf8) {
 }
 
 std::string PlainDecimal(double amount) {
-  std::string decimal;
-  AppendPlainDecimal(decimal, amount);
-  return decimal;
+  if (!std::isfinite(amount)) return {};
+  std::array<char, kLongestDecimal> text;  // NOLINT(cppcoreguidelines-pro-type-member-init): written first
+  return {text.data(), WritePlainDecimal(text.data(), amount)};
 }
 
 std::string ExportCsv(const ClientList& list) {
   constexpr std::string_view kHeader =
       "Billing Name,Name,Address 1,Address 2,Address 3,Address 4,RE Line,Rate Version,"
       "Start Balance,Charges,Credits,Total Due,Shares Address Of\r\n";
-  std::size_t size = kHeader.size();
-  for (const ExportedClient& client : list.clients) {
-    size += StoredBytes(list, client) * kOctetsPerStoredByte + kCsvRowOverhead;
-  }
+  // Commas, quotes, the line end and four amounts of common size.
+  constexpr std::size_t kRowSyntax = 96;
   std::string csv;
-  csv.reserve(size);
-  csv += kHeader;
+  csv.reserve(kHeader.size() + list.clients.size() * (kStoredBytesPerClient * kOctetsPerStoredByte + kRowSyntax));
+  OutputBuffer out(csv);
+  out.Put(kHeader);
   for (const ExportedClient& client : list.clients) {
     const ClientTexts texts = list.TextsOf(client);
-    AppendStoredCsvField(csv, TrimTrailingBlanks(client.key.billingName));
+    PutCsvField(out, TrimTrailingBlanks(client.key.billingName));
     for (const std::string_view text : {texts.name, texts.lines[0], texts.lines[1], texts.lines[2],
                                         texts.lines[3], texts.reLine, texts.rateVersion}) {
-      csv += ',';
-      AppendStoredCsvField(csv, text);
+      out.Put(',');
+      PutCsvField(out, text);
     }
     for (const double amount : {client.amounts.startBalance, client.amounts.charges, client.amounts.credits,
                                 client.amounts.totalDue}) {
-      csv += ',';
-      AppendPlainDecimal(csv, amount);
+      out.Put(',');
+      PutPlainDecimal(out, amount);
     }
-    csv += ',';
+    out.Put(',');
     if (client.sharesAddressOf >= 0) {
       const ExportedClient& first = list.clients[static_cast<std::size_t>(client.sharesAddressOf)];
-      AppendStoredCsvField(csv, TrimTrailingBlanks(first.key.billingName));
+      PutCsvField(out, TrimTrailingBlanks(first.key.billingName));
     }
-    csv += kCrLf;
+    out.Put("\r\n");
   }
+  out.Flush();
   return csv;
 }
 
@@ -346,55 +459,57 @@ namespace {
 
 bool IsNoteLine(std::string_view line) { return line.starts_with('@'); }
 
-bool IsPlainAscii(unsigned char c) { return c >= ' ' && c < 127; }
-
-// One content line of a card written straight into the cards, folded as it
-// goes: a line break and a blank go in before a character that would take
-// the line past 75 octets, so no UTF-8 sequence is cut.
+// One content line of a card, folded as it is written: a line break and a
+// blank go in before a character that would take the line past 75 octets,
+// so no UTF-8 sequence is cut.
 class ContentLine {
  public:
-  explicit ContentLine(std::string& out) : out_(out) {}
-
-  void End() { out_ += kCrLf; }
+  // A line whose first `column` octets are written already.
+  explicit ContentLine(OutputBuffer& out, std::size_t column = 0) : out_(out), column_(column) {}
 
   // Text of the line's own syntax: names, separators, an escaped line break.
-  ContentLine& Syntax(std::string_view ascii) {
-    if (Fits(ascii.size())) {
-      Append(ascii);
+  template <std::size_t kLiteral>
+  ContentLine& Syntax(const char (&ascii)[kLiteral]) {
+    constexpr std::size_t kOctets = kLiteral - 1;
+    if (Fits(kOctets)) {
+      out_.Put(ascii);
+      column_ += kOctets;
       return *this;
     }
-    for (std::size_t i = 0; i < ascii.size(); ++i) Character(ascii.substr(i, 1));
+    for (std::size_t i = 0; i < kOctets; ++i) Character(std::string_view(ascii + i, 1));
     return *this;
   }
 
-  // A stored text as an escaped text value.
+  // A stored text as an escaped text value; plain ASCII that fits the line
+  // is copied as it is checked.
   ContentLine& Text(std::string_view cp437) {
-    if (Fits(cp437.size()) && AllPlain(cp437, kPlainInVcard)) {
-      Append(cp437);
-      return *this;
+    std::size_t i = 0;
+    if (Fits(cp437.size())) {
+      char* const at = out_.Room(cp437.size());
+      while (i < cp437.size() && kPlainInVcard[static_cast<unsigned char>(cp437[i])]) {
+        at[i] = cp437[i];
+        ++i;
+      }
+      out_.Commit(at + i);
+      column_ += i;
     }
-    for (const char& c : cp437) {
-      const auto byte = static_cast<unsigned char>(c);
-      Escaped(IsPlainAscii(byte) ? std::string_view(&c, 1) : Utf8OfCp437Byte(byte));
-    }
+    for (; i < cp437.size(); ++i) Escaped(Utf8Of(cp437[i]));
     return *this;
   }
+
+  void End() { out_.Put("\r\n"); }
+  std::size_t column() const { return column_; }
 
  private:
   bool Fits(std::size_t octets) const { return column_ + octets <= kVcardLineOctets; }
 
-  void Append(std::string_view octets) {
-    out_.append(octets);
-    column_ += octets.size();
-  }
-
   void Character(std::string_view utf8) {
     if (!Fits(utf8.size())) {
-      out_ += kCrLf;
-      out_ += ' ';
+      out_.Put("\r\n ");
       column_ = 1;
     }
-    Append(utf8);
+    out_.Put(utf8);
+    column_ += utf8.size();
   }
 
   // One character of a text value, escaped as VcardText does.
@@ -415,23 +530,40 @@ class ContentLine {
     }
   }
 
-  std::string& out_;
+  OutputBuffer& out_;
   std::size_t column_ = 0;
 };
 
-void AppendVcard(std::string& cards, const ClientList& list, const ExportedClient& client,
-                 std::string_view billingCodeName) {
+// The start of every card's UID line, the same for all: its text and the
+// octets of its last line.
+struct UidStart {
+  std::string text;
+  std::size_t column = 0;
+};
+
+UidStart UidStartOf(std::string_view billingCodeName) {
+  UidStart start;
+  OutputBuffer out(start.text);
+  ContentLine line(out);
+  line.Syntax("UID;VALUE=text:").Text(billingCodeName).Syntax("/");
+  start.column = line.column();
+  out.Flush();
+  return start;
+}
+
+void PutVcard(OutputBuffer& out, const ClientList& list, const ExportedClient& client, const UidStart& uid) {
   const ClientTexts texts = list.TextsOf(client);
   const std::string_view billingName = TrimTrailingBlanks(client.key.billingName);
   const bool nameIsNote = IsNoteLine(texts.name);
   const std::string_view formattedName = nameIsNote || texts.name.empty() ? billingName : texts.name;
 
-  cards += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-  ContentLine(cards).Syntax("UID;VALUE=text:").Text(billingCodeName).Syntax("/").Text(billingName).End();
-  ContentLine(cards).Syntax("FN:").Text(formattedName).End();
+  out.Put("BEGIN:VCARD\r\nVERSION:4.0\r\n");
+  out.Put(uid.text);
+  ContentLine(out, uid.column).Text(billingName).End();
+  ContentLine(out).Syntax("FN:").Text(formattedName).End();
   const auto street = [](std::string_view line) { return !line.empty() && !IsNoteLine(line); };
   if (std::any_of(texts.lines.begin(), texts.lines.end(), street)) {
-    ContentLine adr(cards);
+    ContentLine adr(out);
     adr.Syntax("ADR:;;");
     bool first = true;
     for (const std::string_view line : texts.lines) {
@@ -442,24 +574,27 @@ void AppendVcard(std::string& cards, const ClientList& list, const ExportedClien
     }
     adr.Syntax(";;;;").End();
   }
-  ContentLine(cards).Syntax("NOTE:").Text("Billing name: ").Text(billingName).End();
-  if (nameIsNote) ContentLine(cards).Syntax("NOTE:").Text(texts.name).End();
+  ContentLine(out).Syntax("NOTE:Billing name: ").Text(billingName).End();
+  if (nameIsNote) ContentLine(out).Syntax("NOTE:").Text(texts.name).End();
   for (const std::string_view line : texts.lines) {
-    if (IsNoteLine(line)) ContentLine(cards).Syntax("NOTE:").Text(line).End();
+    if (IsNoteLine(line)) ContentLine(out).Syntax("NOTE:").Text(line).End();
   }
-  cards += "END:VCARD\r\n";
+  out.Put("END:VCARD\r\n");
 }
 
 }  // namespace
 
 std::string ExportVcards(const ClientList& list, std::string_view billingCodeName) {
-  std::size_t size = 0;
-  for (const ExportedClient& client : list.clients) {
-    size += (StoredBytes(list, client) + billingCodeName.size()) * kOctetsPerStoredByte + kVcardOverhead;
-  }
+  // The fixed lines and labels of a card; the folds add three octets in 74.
+  constexpr std::size_t kCardSyntax = 128;
+  constexpr std::size_t kOctetsWithFolds = kOctetsPerStoredByte + 1;
   std::string cards;
-  cards.reserve(size);
-  for (const ExportedClient& client : list.clients) AppendVcard(cards, list, client, billingCodeName);
+  cards.reserve(list.clients.size() *
+                ((kStoredBytesPerClient + billingCodeName.size()) * kOctetsWithFolds + kCardSyntax));
+  const UidStart uid = UidStartOf(billingCodeName);
+  OutputBuffer out(cards);
+  for (const ExportedClient& client : list.clients) PutVcard(out, list, client, uid);
+  out.Flush();
   return cards;
 }
 
