@@ -19,15 +19,6 @@ std::string EncodeLittleEndian(std::uint64_t bits, std::size_t width) {
   return bytes;
 }
 
-std::uint64_t DecodeLittleEndian(std::string_view bytes, std::size_t width) {
-  if (bytes.size() < width) ThrowNumberFieldTooShort();
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < width; ++i) {
-    bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-  }
-  return bits;
-}
-
 }  // namespace
 
 void ThrowNumberFieldTooShort() { throw DosError(dos_error::kIllegalFunctionCall, "number field too short"); }
@@ -37,17 +28,8 @@ std::string EncodeInt16(int value) {
   return EncodeLittleEndian(static_cast<std::uint16_t>(static_cast<unsigned>(value)), kInt16Width);
 }
 
-int DecodeInt16(std::string_view bytes) {
-  const auto bits = static_cast<std::uint16_t>(DecodeLittleEndian(bytes, kInt16Width));
-  return static_cast<std::int16_t>(bits);
-}
-
 std::string EncodeDouble(double value) {
   return EncodeLittleEndian(std::bit_cast<std::uint64_t>(value), kDoubleWidth);
-}
-
-double DecodeDouble(std::string_view bytes) {
-  return std::bit_cast<double>(DecodeLittleEndian(bytes, kDoubleWidth));
 }
 
 int DecodeCounter(std::string_view text) {

@@ -1,17 +1,40 @@
 #pragma once
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace custaddr {
 
 // Numbers inside records, least significant byte first, as the sibling programs read them.
-std::string EncodeInt16(int value);           // 16-bit two's complement; the value is taken modulo 2^16
-int DecodeInt16(std::string_view bytes);      // needs at least 2 bytes, else error 5
-std::string EncodeDouble(double value);       // IEEE 754 binary64
-double DecodeDouble(std::string_view bytes);  // needs at least 8 bytes, else error 5
+std::string EncodeInt16(int value);      // 16-bit two's complement; the value is taken modulo 2^16
+std::string EncodeDouble(double value);  // IEEE 754 binary64
+
 // Error 5 for a number field shorter than its number.
 [[noreturn]] void ThrowNumberFieldTooShort();
+
+// The first kWidth bytes of a field as one number, least significant first.
+// Inline, as records are read a field at a time: with the width known the
+// compiler makes it one load.
+template <std::size_t kWidth>
+std::uint64_t DecodeLittleEndian(std::string_view bytes) {
+  if (bytes.size() < kWidth) ThrowNumberFieldTooShort();
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < kWidth; ++i) {
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  }
+  return bits;
+}
+
+// Needs at least 2 bytes, else error 5.
+inline int DecodeInt16(std::string_view bytes) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(DecodeLittleEndian<2>(bytes)));
+}
+
+// Needs at least 8 bytes, else error 5.
+inline double DecodeDouble(std::string_view bytes) { return std::bit_cast<double>(DecodeLittleEndian<8>(bytes)); }
 
 // Whether 8 bytes hold a finite binary64: not all its exponent bits are set.
 // Needs at least 8 bytes, else error 5.

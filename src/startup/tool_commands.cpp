@@ -75,7 +75,11 @@ int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFo
     err << "custaddr: cannot read the files of " << billingCodeName << ": " << Reason(error) << "\n";
     return tool_status::kNotReadable;
   }
-  out << (format == ExportFormat::kCsv ? ExportCsv(list) : ExportVcards(list, billingCodeName));
+  if (format == ExportFormat::kCsv) {
+    WriteCsv(list, out);
+  } else {
+    WriteVcards(list, billingCodeName, out);
+  }
   err << "custaddr: " << list.clients.size() << " clients of " << billingCodeName
       << " exported; left out: " << list.removed << " removed, " << list.damaged
       << " damaged billing names\n";

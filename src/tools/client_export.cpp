@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <ostream>
 #include <span>
 
 #include "ageing/ageing_file.h"
@@ -283,14 +284,15 @@ constexpr std::size_t kOctetsPerStoredByte = 3;
 constexpr std::size_t kStoredBytesPerClient =
     2 * kBillingNameWidth + kNameLineWidth + 4 * kAddressLineWidth + kReLineWidth + 1;
 
-// The export's text gathered in a buffer on the stack and appended to the
-// one output string each time the buffer fills: an append for every field
-// would cost more than the field.
+// The export's text gathered in a buffer on the stack and handed on each
+// time the buffer fills: appended to the one output string, or written to a
+// stream. An append or a write for every field would cost more than the field.
 class OutputBuffer {
  public:
   static constexpr std::size_t kSize = 16 * 1024;
 
-  explicit OutputBuffer(std::string& out) : out_(out) {}
+  explicit OutputBuffer(std::string& out) : text_(&out) {}
+  explicit OutputBuffer(std::ostream& out) : stream_(&out) {}
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
@@ -305,7 +307,7 @@ class OutputBuffer {
   void Put(std::string_view bytes) {
     if (bytes.size() > kSize) {
       Flush();
-      out_.append(bytes);
+      HandOn(bytes);
       return;
     }
     at_ = std::copy(bytes.begin(), bytes.end(), Room(bytes.size()));
@@ -317,14 +319,23 @@ class OutputBuffer {
     at_ = std::copy(literal, literal + kLiteral - 1, Room(kLiteral - 1));
   }
 
-  // Hands what is gathered to the output string.
+  // Hands on what is gathered.
   void Flush() {
-    out_.append(buffer_.data(), static_cast<std::size_t>(at_ - buffer_.data()));
+    HandOn({buffer_.data(), static_cast<std::size_t>(at_ - buffer_.data())});
     at_ = buffer_.data();
   }
 
  private:
-  std::string& out_;
+  void HandOn(std::string_view bytes) {
+    if (text_ != nullptr) {
+      text_->append(bytes);
+    } else {
+      stream_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+  }
+
+  std::string* text_ = nullptr;
+  std::ostream* stream_ = nullptr;
   std::array<char, kSize> buffer_;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
   char* at_ = buffer_.data();
 };
@@ -406,16 +417,14 @@ std::string PlainDecimal(double amount) {
   return {text.data(), WritePlainDecimal(text.data(), amount)};
 }
 
-std::string ExportCsv(const ClientList& list) {
-  constexpr std::string_view kHeader =
-      "Billing Name,Name,Address 1,Address 2,Address 3,Address 4,RE Line,Rate Version,"
-      "Start Balance,Charges,Credits,Total Due,Shares Address Of\r\n";
-  // Commas, quotes, the line end and four amounts of common size.
-  constexpr std::size_t kRowSyntax = 96;
-  std::string csv;
-  csv.reserve(kHeader.size() + list.clients.size() * (kStoredBytesPerClient * kOctetsPerStoredByte + kRowSyntax));
-  OutputBuffer out(csv);
-  out.Put(kHeader);
+namespace {
+
+constexpr std::string_view kCsvHeader =
+    "Billing Name,Name,Address 1,Address 2,Address 3,Address 4,RE Line,Rate Version,"
+    "Start Balance,Charges,Credits,Total Due,Shares Address Of\r\n";
+
+void PutCsv(OutputBuffer& out, const ClientList& list) {
+  out.Put(kCsvHeader);
   for (const ExportedClient& client : list.clients) {
     const ClientTexts texts = list.TextsOf(client);
     PutCsvField(out, TrimTrailingBlanks(client.key.billingName));
@@ -437,7 +446,24 @@ std::string ExportCsv(const ClientList& list) {
     out.Put("\r\n");
   }
   out.Flush();
+}
+
+}  // namespace
+
+std::string ExportCsv(const ClientList& list) {
+  // Commas, quotes, the line end and four amounts of common size.
+  constexpr std::size_t kRowSyntax = 96;
+  std::string csv;
+  csv.reserve(kCsvHeader.size() +
+              list.clients.size() * (kStoredBytesPerClient * kOctetsPerStoredByte + kRowSyntax));
+  OutputBuffer out(csv);
+  PutCsv(out, list);
   return csv;
+}
+
+void WriteCsv(const ClientList& list, std::ostream& stream) {
+  OutputBuffer out(stream);
+  PutCsv(out, list);
 }
 
 std::string VcardText(std::string_view utf8) {
@@ -582,6 +608,12 @@ void PutVcard(OutputBuffer& out, const ClientList& list, const ExportedClient& c
   out.Put("END:VCARD\r\n");
 }
 
+void PutVcards(OutputBuffer& out, const ClientList& list, std::string_view billingCodeName) {
+  const UidStart uid = UidStartOf(billingCodeName);
+  for (const ExportedClient& client : list.clients) PutVcard(out, list, client, uid);
+  out.Flush();
+}
+
 }  // namespace
 
 std::string ExportVcards(const ClientList& list, std::string_view billingCodeName) {
@@ -591,11 +623,14 @@ std::string ExportVcards(const ClientList& list, std::string_view billingCodeNam
   std::string cards;
   cards.reserve(list.clients.size() *
                 ((kStoredBytesPerClient + billingCodeName.size()) * kOctetsWithFolds + kCardSyntax));
-  const UidStart uid = UidStartOf(billingCodeName);
   OutputBuffer out(cards);
-  for (const ExportedClient& client : list.clients) PutVcard(out, list, client, uid);
-  out.Flush();
+  PutVcards(out, list, billingCodeName);
   return cards;
+}
+
+void WriteVcards(const ClientList& list, std::string_view billingCodeName, std::ostream& stream) {
+  OutputBuffer out(stream);
+  PutVcards(out, list, billingCodeName);
 }
 
 }  // namespace custaddr

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,9 @@ ClientList CollectClients(const ClientFileBytes& files);
 
 // RFC 4180: a header row, then one row per client, CRLF line ends, UTF-8.
 std::string ExportCsv(const ClientList& list);
+// The same written to `out` as it is made, a few kilobytes at a time, so the
+// whole text is never held.
+void WriteCsv(const ClientList& list, std::ostream& out);
 // A field quoted when it holds a comma, a double quote or a line break.
 std::string CsvField(std::string_view utf8);
 // An amount as a plain decimal with two places ("-12.50"); empty when not finite.
@@ -65,6 +69,7 @@ std::string PlainDecimal(double amount);
 
 // RFC 6350 vCards, version 4.0, one per client, UTF-8, lines folded at 75 octets.
 std::string ExportVcards(const ClientList& list, std::string_view billingCodeName);
+void WriteVcards(const ClientList& list, std::string_view billingCodeName, std::ostream& out);
 // Escapes backslash, comma, semicolon and line breaks of a text value.
 std::string VcardText(std::string_view utf8);
 
