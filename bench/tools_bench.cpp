@@ -13,7 +13,7 @@
 namespace custaddr::test {
 namespace {
 
-// Start-up with ACME on the command line up to the module menu, where the
+// Start-up with ACME on the command line up to the look-up prompt, where the
 // scripted keys run out.
 void BM_ModuleOpensBillingCodeAtTheLimits(benchmark::State& state) {
   Harness files;
@@ -23,7 +23,8 @@ void BM_ModuleOpensBillingCodeAtTheLimits(benchmark::State& state) {
     harness.drives.SetFolder(0, files.folder.path());
     harness.module.commandTail = "ACME";
     harness.Run();
-    if (harness.module.nameIndex.indexSize != kNamesAtTheLimits) state.SkipWithError("billing code not opened");
+    if (harness.module.nameIndex.indexSize != kNamesAtTheLimits)
+      state.SkipWithError("billing code not opened");
   }
 }
 BENCHMARK(BM_ModuleOpensBillingCodeAtTheLimits)->Unit(benchmark::kMillisecond);

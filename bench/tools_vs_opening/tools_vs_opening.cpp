@@ -1,11 +1,10 @@
 // The check and the exports of a billing code at the limits against the
 // module's opening of it, as whole processes. The module runs in a
 // pseudo-terminal of 80 x 25 from exec until its look-up prompt is on the
-// screen (the billing code is open and the module waits for the operator),
-// then is terminated; `--check`, `--export=csv` and `--export=vcard` run
-// from exec to exit with standard output into a pipe that is drained as it
-// fills. The runs alternate, the module then the three tools, and each round
-// gives a ratio tool / opening for each tool.
+// screen (the billing code is open and the module waits for the operator;
+// the time to the module menu after RETURN is shown too), then is terminated; `--check`, `--export=csv` and
+// `--export=vcard` run from exec to exit with standard output into a pipe that is drained as it fills. The
+// runs alternate, the module then the three tools, and each round gives a ratio tool / opening for each tool.
 //
 //   custaddr_tools_vs_opening [--runs N] [CUSTADDR]
 //
@@ -39,17 +38,32 @@ constexpr std::string_view kOpened = "NAME To Look For Or Print";
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-double OpenBillingCode(const std::string& custaddr) {
+// RETURN at the look-up prompt leads to the module menu.
+constexpr std::string_view kMenu = "X  EXIT To The Operating System";
+
+struct Opening {
+  double opened = 0;  // seconds from exec to the look-up prompt
+  double menu = 0;    // and to the module menu after RETURN
+};
+
+void AwaitText(PtySession& session, std::string_view text) {
+  if (!session.WaitForText(text, kTimeout)) {
+    throw std::runtime_error("the module never showed \"" + std::string(text) + "\":\n" + session.Dump());
+  }
+}
+
+Opening OpenBillingCode(const std::string& custaddr) {
   const test::TempFolder folder;
   test::WriteBillingCodeAtTheLimits(folder);
   const auto start = Clock::now();
   PtySession session({custaddr, "ACME"}, folder.path());
-  if (!session.WaitForText(kOpened, kTimeout)) {
-    throw std::runtime_error("the module never showed \"" + std::string(kOpened) + "\":\n" + session.Dump());
-  }
+  AwaitText(session, kOpened);
   const auto opened = Clock::now();
+  session.Send("\r");
+  AwaitText(session, kMenu);
+  const auto menu = Clock::now();
   session.Terminate(kTimeout);
-  return Seconds(opened - start);
+  return {Seconds(opened - start), Seconds(menu - start)};
 }
 
 struct ToolRun {
@@ -173,15 +187,19 @@ int Main(int argc, char** argv) {
     }
   }
   std::vector<double> openings;
+  std::vector<double> menus;
   for (int round = 0; round < runs; ++round) {
-    openings.push_back(OpenBillingCode(custaddr));
+    const Opening opening = OpenBillingCode(custaddr);
+    openings.push_back(opening.opened);
+    menus.push_back(opening.menu);
     for (Tool& tool : tools) {
       tool.seconds.push_back(RunTool(custaddr, tool.option).seconds);
       tool.ratios.push_back(tool.seconds.back() / openings.back());
     }
   }
   std::printf("%d rounds, alternating; whole processes, from exec\n", runs);
-  PrintTimings("module opens ACME (pty)", openings, 1000, "ms");
+  PrintTimings("module opens ACME (look-up prompt)", openings, 1000, "ms");
+  PrintTimings("  and RETURN to the module menu", menus, 1000, "ms");
   for (const Tool& tool : tools) {
     PrintTimings((std::string("custaddr ") + tool.name + " ACME").c_str(), tool.seconds, 1000, "ms");
   }

@@ -12,7 +12,7 @@ double Median(std::vector<double> values) {
 }
 
 void PrintTimings(const char* what, const std::vector<double>& values, double scale, const char* unit) {
-  std::printf("%-32s median %9.3f %s   min %9.3f   max %9.3f\n", what, Median(values) * scale, unit,
+  std::printf("%-38s median %9.3f %s   min %9.3f   max %9.3f\n", what, Median(values) * scale, unit,
               *std::min_element(values.begin(), values.end()) * scale,
               *std::max_element(values.begin(), values.end()) * scale);
 }

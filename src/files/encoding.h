@@ -34,7 +34,9 @@ inline int DecodeInt16(std::string_view bytes) {
 }
 
 // Needs at least 8 bytes, else error 5.
-inline double DecodeDouble(std::string_view bytes) { return std::bit_cast<double>(DecodeLittleEndian<8>(bytes)); }
+inline double DecodeDouble(std::string_view bytes) {
+  return std::bit_cast<double>(DecodeLittleEndian<8>(bytes));
+}
 
 // Whether 8 bytes hold a finite binary64: not all its exponent bits are set.
 // Needs at least 8 bytes, else error 5.

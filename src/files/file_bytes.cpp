@@ -21,9 +21,7 @@ int OpenForReading(Disk& disk, const std::string& path) {
 }  // namespace
 
 FileReader::FileReader(const DriveMap& drives, std::string_view dosName, Disk& disk)
-    : disk_(disk),
-      path_(drives.ResolveExisting(dosName).string()),
-      file_(disk, OpenForReading(disk, path_)) {
+    : disk_(disk), path_(drives.ResolveExisting(dosName).string()), file_(disk, OpenForReading(disk, path_)) {
   struct stat status {};
   if (::fstat(file_.get(), &status) != 0) ThrowErrno(path_);
   if (!S_ISREG(status.st_mode)) throw DosError(dos_error::kPathAccessError, path_);

@@ -90,8 +90,8 @@ void ReadKeyRecords(const RecordSource& keyFile, ClientList& list) {
     ExportedClient& client = list.clients.emplace_back();
     client.key = {std::string(name), walk.recordNo(), addressRecordNo,
                   KeyNumber(*record, key_field::kAgeingRecordNo)};
-    client.keyTexts = StoreTexts(list.texts, {KeyField(*record, key_field::kReLine),
-                                              KeyField(*record, key_field::kRateVersion)});
+    client.keyTexts = StoreTexts(
+        list.texts, {KeyField(*record, key_field::kReLine), KeyField(*record, key_field::kRateVersion)});
   }
 }
 
@@ -191,17 +191,18 @@ constexpr auto AgeingRecordNoOf = [](const ExportedClient& client) { return clie
 // after the first in name order using one are marked as sharing it.
 void ReadAddresses(const RecordSource& addressFile, ClientList& list) {
   std::vector<ExportedClient>& clients = list.clients;
-  const std::vector<int> byAddress =
-      PositionsBy(clients, [](const ExportedClient&) { return true; }, AddressRecordNoOf);
+  const std::vector<int> byAddress = PositionsBy(
+      clients, [](const ExportedClient&) { return true; }, AddressRecordNoOf);
   const std::string zeros(kAddressRecordLength, '\0');
   RecordWalk walk(addressFile, kAddressRecordLength);
   WalkAlong(walk, zeros, byAddress, clients, AddressRecordNoOf,
             [&](std::span<const int> users, std::string_view record) {
-              const std::uint32_t texts = StoreTexts(
-                  list.texts,
-                  {AddressField(record, address_field::kName), AddressField(record, address_field::kAddress1),
-                   AddressField(record, address_field::kAddress2), AddressField(record, address_field::kAddress3),
-                   AddressField(record, address_field::kAddress4)});
+              const std::uint32_t texts =
+                  StoreTexts(list.texts, {AddressField(record, address_field::kName),
+                                          AddressField(record, address_field::kAddress1),
+                                          AddressField(record, address_field::kAddress2),
+                                          AddressField(record, address_field::kAddress3),
+                                          AddressField(record, address_field::kAddress4)});
               for (const int position : users) {
                 ExportedClient& client = clients[static_cast<std::size_t>(position)];
                 client.addressTexts = texts;
@@ -218,13 +219,15 @@ void ReadAmounts(const RecordSource& ageingFile, std::vector<ExportedClient>& cl
   const AgeingHeaderFields header = ParseAgeingHeader(walk.NextOrZeros());
   if (header.lastUsedRecord < kFirstClientAgeingRecord) return;
   const std::vector<int> byAgeing = PositionsBy(
-      clients, [](const ExportedClient& client) { return client.key.ageingRecordNo >= kFirstClientAgeingRecord; },
+      clients,
+      [](const ExportedClient& client) { return client.key.ageingRecordNo >= kFirstClientAgeingRecord; },
       AgeingRecordNoOf);
   const std::string zeros(kAgeingRecordLength, '\0');
   WalkAlong(walk, zeros, byAgeing, clients, AgeingRecordNoOf,
             [&](std::span<const int> holders, std::string_view record) {
               const PeriodAmounts amounts = ClientAmounts(record, header.currentPeriod);
-              for (const int position : holders) clients[static_cast<std::size_t>(position)].amounts = amounts;
+              for (const int position : holders)
+                clients[static_cast<std::size_t>(position)].amounts = amounts;
             });
 }
 
@@ -251,7 +254,6 @@ ClientList CollectClients(const ClientFileSources& files) {
 }
 
 ClientList CollectClients(const ClientFileBytes& files) { return CollectClients(files.Sources()); }
-
 
 namespace {
 
@@ -336,7 +338,8 @@ class OutputBuffer {
 
   std::string* text_ = nullptr;
   std::ostream* stream_ = nullptr;
-  std::array<char, kSize> buffer_;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
+  std::array<char, kSize>
+      buffer_;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
   char* at_ = buffer_.data();
 };
 
@@ -373,7 +376,8 @@ void PutCsvField(OutputBuffer& out, std::string_view cp437) {
       return;
     }
   }
-  const bool quoted = std::any_of(cp437.begin(), cp437.end(), [](const char& c) { return NeedsQuotes(Utf8Of(c)); });
+  const bool quoted =
+      std::any_of(cp437.begin(), cp437.end(), [](const char& c) { return NeedsQuotes(Utf8Of(c)); });
   if (quoted) out.Put('"');
   for (const char& c : cp437) {
     for (const char octet : Utf8Of(c)) {

@@ -114,8 +114,8 @@ std::string ClientFileSources::ClientFile(std::string_view extension) const {
 }
 
 ClientFileSources ClientFileBytes::Sources() const {
-  return {dataDrive, billingCodeName, RecordSource(address), RecordSource(key), SourceOf(summary),
-          SourceOf(ageing)};
+  return {dataDrive,         billingCodeName,   RecordSource(address),
+          RecordSource(key), SourceOf(summary), SourceOf(ageing)};
 }
 
 namespace {
@@ -141,8 +141,8 @@ OpenClientFiles::OpenClientFiles(const DriveMap& drives, std::string_view dataDr
 }
 
 ClientFileSources OpenClientFiles::Sources() const {
-  return {dataDrive_,           billingCodeName_,   RecordSource(address_), RecordSource(key_),
-          SourceOf(summary_), SourceOf(ageing_)};
+  return {dataDrive_,         billingCodeName_,   RecordSource(address_),
+          RecordSource(key_), SourceOf(summary_), SourceOf(ageing_)};
 }
 
 std::string ReadDataDrive(const DriveMap& drives) {

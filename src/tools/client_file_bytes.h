@@ -78,7 +78,7 @@ class RecordWalk {
 
   const FileReader* file_;
   std::size_t recordLength_;
-  std::size_t left_;         // bytes of the file not yet read into the chunk
+  std::size_t left_;  // bytes of the file not yet read into the chunk
   std::size_t readOffset_ = 0;
   std::unique_ptr<char[]> chunk_;
   std::size_t chunkSize_ = 0;

@@ -100,7 +100,8 @@ std::size_t HashOf(std::string_view bytes) {
 std::uint16_t NonFiniteFields(std::string_view record) {
   std::uint16_t fields = 0;
   for (int fieldNo = 1; fieldNo <= kAgeingFieldCount; ++fieldNo) {
-    if (!IsFiniteDouble(AgeingField(record, fieldNo))) fields |= static_cast<std::uint16_t>(1U << (fieldNo - 1));
+    if (!IsFiniteDouble(AgeingField(record, fieldNo)))
+      fields |= static_cast<std::uint16_t>(1U << (fieldNo - 1));
   }
   return fields;
 }
@@ -407,11 +408,11 @@ class Checker {
     } else {
       CheckAmounts(ageingRecordNo);
     }
-    const long first =
-        ageingRecordHolders_.FindOrAdd(static_cast<std::size_t>(ageingRecordNo), recordNo, [&](long other) {
-          return ageingRecordNos_[static_cast<std::size_t>(other - 2)] == ageingRecordNo;
-        });
-    if (first != 0) Add(keyName_, recordNo, number() + " is also held by billing name " + Quoted(NameOf(first)));
+    const long first = ageingRecordHolders_.FindOrAdd(
+        static_cast<std::size_t>(ageingRecordNo), recordNo,
+        [&](long other) { return ageingRecordNos_[static_cast<std::size_t>(other - 2)] == ageingRecordNo; });
+    if (first != 0)
+      Add(keyName_, recordNo, number() + " is also held by billing name " + Quoted(NameOf(first)));
   }
 
   void CheckAmounts(int ageingRecordNo) {
@@ -452,7 +453,7 @@ class Checker {
   bool sorted_ = false;
   int liveNames_ = 0;
   int ageingHolders_ = 0;
-  long previousLive_ = 0;  // the live key record read last
+  long previousLive_ = 0;                                   // the live key record read last
   std::vector<std::array<char, kBillingNameWidth>> names_;  // of key records 2..
   std::vector<int> ageingRecordNos_;                        // of key records 2..
   FirstHolders nameHolders_;

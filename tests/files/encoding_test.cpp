@@ -63,8 +63,16 @@ TEST(EncodingTest, EightBlanksDecodeToATinyPositiveNumber) {
 
 // Read from the bytes alone, as the decoded value would say it.
 TEST(EncodingTest, FiniteDoublesAreToldFromTheirBytes) {
-  const double kValues[] = {0.0, -0.0, 1.0, -2.5, 1e308, -1e308, 5e-324, std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  const double kValues[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -2.5,
+                            1e308,
+                            -1e308,
+                            5e-324,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
   for (const double value : kValues) {
     EXPECT_EQ(IsFiniteDouble(EncodeDouble(value)), std::isfinite(value)) << value;
   }
