@@ -69,7 +69,7 @@ class RecordWalk {
   // (or the padded last one), valid until the next call; empty after the
   // last. recordNo() is then the number of the last of them.
   std::string_view NextRecords(long most);
-  // The number of the record Next gave last.
+  // The number of the record given last (0 before the first).
   long recordNo() const { return recordNo_; }
 
  private:
@@ -103,7 +103,8 @@ struct ClientFileSources {
   std::string ClientFile(std::string_view extension) const;
 };
 
-// The raw bytes of the four client files in memory.
+// The raw bytes of the four client files in memory; Sources() views them
+// for as long as they live.
 struct ClientFileBytes {
   std::string dataDrive;
   std::string billingCodeName;
@@ -115,9 +116,9 @@ struct ClientFileBytes {
   ClientFileSources Sources() const;
 };
 
-// The four client files of a billing code opened read-only on the data drive;
-// a missing address or key file, or any file that cannot be opened, fails
-// with its DOS error.
+// The four client files of a billing code opened read-only on the data drive,
+// to be read by the walks of Sources() while this lives; a missing address or
+// key file, or any file that cannot be opened, fails with its DOS error.
 class OpenClientFiles {
  public:
   OpenClientFiles(const DriveMap& drives, std::string_view dataDrive, std::string_view billingCodeName);

@@ -50,9 +50,7 @@ bool IsStoredBillingName(std::string_view name) {
   });
 }
 
-bool IsRemovedAddress(std::string_view record) {
-  return record.front() == kRemovalMarker.front() && record.starts_with(kRemovalMarker);
-}
+bool IsRemovedAddress(std::string_view record) { return record.starts_with(kRemovalMarker); }
 
 bool IsZeroRecord(std::string_view record) {
   return std::all_of(record.begin(), record.end(), [](char c) { return c == '\0'; });
@@ -100,16 +98,18 @@ std::size_t HashOf(std::string_view bytes) {
 std::uint16_t NonFiniteFields(std::string_view record) {
   std::uint16_t fields = 0;
   for (int fieldNo = 1; fieldNo <= kAgeingFieldCount; ++fieldNo) {
-    if (!IsFiniteDouble(AgeingField(record, fieldNo)))
+    if (!IsFiniteDouble(AgeingField(record, fieldNo))) {
       fields |= static_cast<std::uint16_t>(1U << (fieldNo - 1));
+    }
   }
   return fields;
 }
 
-// The four files are each read once, in order: the address file and the
-// ageing file leave what the key records are checked against (a mark per
-// removed address record, the fields without an amount per ageing record),
-// then the key records are checked as they are read.
+// The address, ageing and key files are each read once, in that order (of
+// the summary file only its size counts): the first two leave what the key
+// records are checked against (a mark per removed address record, the fields
+// without an amount per ageing record), then the key records are checked as
+// they are read.
 class Checker {
  public:
   explicit Checker(const ClientFileSources& files, CheckReport& report)
@@ -411,8 +411,9 @@ class Checker {
     const long first = ageingRecordHolders_.FindOrAdd(
         static_cast<std::size_t>(ageingRecordNo), recordNo,
         [&](long other) { return ageingRecordNos_[static_cast<std::size_t>(other - 2)] == ageingRecordNo; });
-    if (first != 0)
+    if (first != 0) {
       Add(keyName_, recordNo, number() + " is also held by billing name " + Quoted(NameOf(first)));
+    }
   }
 
   void CheckAmounts(int ageingRecordNo) {
