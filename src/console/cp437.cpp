@@ -9,6 +9,7 @@ namespace custaddr {
 namespace {
 
 using Table = std::array<char32_t, 256>;
+static_assert(sizeof(wchar_t) == sizeof(char32_t), "a wide character holds any Unicode character");
 
 constexpr char32_t kNoCharacter = U'\uFFFD';
 
@@ -22,10 +23,12 @@ constexpr std::array<char32_t, 32> kControlGlyphs = {
 };
 constexpr char32_t kHouseGlyph = U'\u2302';  // code 127
 
-// RAII for one iconv conversion descriptor.
+// RAII for one iconv conversion descriptor. The target is the C library's
+// own wide characters (UCS-4 on this system), which needs no conversion
+// module beyond CP437's: each module loaded is a cost of every start.
 class Converter {
  public:
-  Converter() : handle_(iconv_open("UTF-32LE", "CP437")) {}
+  Converter() : handle_(iconv_open("WCHAR_T", "CP437")) {}
   ~Converter() {
     if (Valid()) iconv_close(handle_);
   }
@@ -36,16 +39,16 @@ class Converter {
 
   char32_t Convert(unsigned char byte) const {
     char in = static_cast<char>(byte);
-    std::array<unsigned char, 4> out{};
+    wchar_t out = 0;
     char* inPointer = &in;
-    auto* outPointer = reinterpret_cast<char*>(out.data());
+    auto* outPointer = reinterpret_cast<char*>(&out);
     std::size_t inLeft = 1;
-    std::size_t outLeft = out.size();
-    if (iconv(handle_, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1)) {
+    std::size_t outLeft = sizeof out;
+    if (iconv(handle_, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1) ||
+        outLeft != 0) {
       return kNoCharacter;
     }
-    return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
-           static_cast<char32_t>(out[2]) << 16 | static_cast<char32_t>(out[3]) << 24;
+    return static_cast<char32_t>(out);
   }
 
  private:
