@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <initializer_list>
+#include <cstring>
 #include <ostream>
 #include <span>
 
@@ -22,27 +22,63 @@ constexpr std::size_t kVcardLineOctets = 75;
 
 // The longest a key record's two texts and an address record's five take in
 // the store, their length bytes included.
-constexpr std::size_t kKeyTextsBytes = kReLineWidth + 1 + 2;
+constexpr std::size_t kKeyTextsBytes =
+    FieldWidth(kKeyLayout, key_field::kReLine) + FieldWidth(kKeyLayout, key_field::kRateVersion) + 2;
 constexpr std::size_t kAddressTextsBytes = kAddressRecordLength + 5;
 
-// Stores the fields without their trailing blanks; where the first lies.
-std::uint32_t StoreTexts(std::string& texts, std::initializer_list<std::string_view> fields) {
-  std::array<std::string_view, 5> trimmed;
-  std::size_t count = 0;
-  std::size_t bytes = 0;
-  for (const std::string_view field : fields) {
-    trimmed[count] = TrimTrailingBlanks(field);
-    bytes += 1 + trimmed[count].size();
-    ++count;
-  }
+// Stores one field without its trailing blanks, after a byte giving its
+// length, at `to`; where the next goes. The whole width is copied, its size
+// known so that it takes a few moves, and the next field goes over what lies
+// beyond the text.
+template <std::size_t kWidth>
+char* StoreField(char* to, std::string_view field) {
+  static_assert(kWidth < 256, "the length goes in one byte");
+  const std::size_t size = TrimTrailingBlanks(field.substr(0, kWidth)).size();
+  *to = static_cast<char>(size);
+  std::memcpy(to + 1, field.data(), kWidth);
+  return to + 1 + size;
+}
+
+template <int kFieldNo>
+char* StoreKeyField(char* to, std::string_view record) {
+  return StoreField<FieldWidth(kKeyLayout, kFieldNo)>(to, KeyField(record, kFieldNo));
+}
+template <int kFieldNo>
+char* StoreAddressField(char* to, std::string_view record) {
+  return StoreField<FieldWidth(kAddressLayout, kFieldNo)>(to, AddressField(record, kFieldNo));
+}
+
+// Room for `bytes` more at the end of the store while they are written;
+// where they start.
+char* StoreRoom(std::string& texts, std::size_t bytes) {
   const std::size_t at = texts.size();
   texts.resize(at + bytes);
-  char* to = texts.data() + at;
-  for (std::size_t i = 0; i < count; ++i) {
-    *to++ = static_cast<char>(trimmed[i].size());
-    to = std::copy(trimmed[i].begin(), trimmed[i].end(), to);
-  }
-  return static_cast<std::uint32_t>(at);
+  return texts.data() + at;
+}
+
+// The stored texts end at `end`; where they started.
+std::uint32_t StoreEnd(std::string& texts, char* start, char* end) {
+  texts.resize(static_cast<std::size_t>(end - texts.data()));
+  return static_cast<std::uint32_t>(start - texts.data());
+}
+
+// A key record's RE line and rate version; where they lie in the store.
+std::uint32_t StoreKeyTexts(std::string& texts, std::string_view record) {
+  char* const start = StoreRoom(texts, kKeyTextsBytes);
+  char* end = StoreKeyField<key_field::kReLine>(start, record);
+  end = StoreKeyField<key_field::kRateVersion>(end, record);
+  return StoreEnd(texts, start, end);
+}
+
+// An address record's name line and four lines; where they lie in the store.
+std::uint32_t StoreAddressTexts(std::string& texts, std::string_view record) {
+  char* const start = StoreRoom(texts, kAddressTextsBytes);
+  char* end = StoreAddressField<address_field::kName>(start, record);
+  end = StoreAddressField<address_field::kAddress1>(end, record);
+  end = StoreAddressField<address_field::kAddress2>(end, record);
+  end = StoreAddressField<address_field::kAddress3>(end, record);
+  end = StoreAddressField<address_field::kAddress4>(end, record);
+  return StoreEnd(texts, start, end);
 }
 
 // Reads the stored texts one after the other.
@@ -90,8 +126,7 @@ void ReadKeyRecords(const RecordSource& keyFile, ClientList& list) {
     ExportedClient& client = list.clients.emplace_back();
     client.key = {std::string(name), walk.recordNo(), addressRecordNo,
                   KeyNumber(*record, key_field::kAgeingRecordNo)};
-    client.keyTexts = StoreTexts(
-        list.texts, {KeyField(*record, key_field::kReLine), KeyField(*record, key_field::kRateVersion)});
+    client.keyTexts = StoreKeyTexts(list.texts, *record);
   }
 }
 
@@ -197,12 +232,7 @@ void ReadAddresses(const RecordSource& addressFile, ClientList& list) {
   RecordWalk walk(addressFile, kAddressRecordLength);
   WalkAlong(walk, zeros, byAddress, clients, AddressRecordNoOf,
             [&](std::span<const int> users, std::string_view record) {
-              const std::uint32_t texts =
-                  StoreTexts(list.texts, {AddressField(record, address_field::kName),
-                                          AddressField(record, address_field::kAddress1),
-                                          AddressField(record, address_field::kAddress2),
-                                          AddressField(record, address_field::kAddress3),
-                                          AddressField(record, address_field::kAddress4)});
+              const std::uint32_t texts = StoreAddressTexts(list.texts, record);
               for (const int position : users) {
                 ExportedClient& client = clients[static_cast<std::size_t>(position)];
                 client.addressTexts = texts;
@@ -259,15 +289,57 @@ namespace {
 
 // The bytes that stand for themselves in a field: printable ASCII other
 // than the characters the format quotes or escapes.
-constexpr std::array<bool, 256> PlainBytes(std::string_view special) {
-  std::array<bool, 256> plain{};
-  for (std::size_t byte = ' '; byte < 127; ++byte) {
-    plain[byte] = special.find(static_cast<char>(byte)) == std::string_view::npos;
+class PlainBytes {
+ public:
+  constexpr explicit PlainBytes(std::string_view special) : specials_(special.size()) {
+    for (std::size_t byte = ' '; byte < 127; ++byte) {
+      plain_[byte] = special.find(static_cast<char>(byte)) == std::string_view::npos;
+    }
+    for (std::size_t i = 0; i < special.size(); ++i) special_[i] = special[i];
   }
-  return plain;
-}
-constexpr std::array<bool, 256> kPlainInCsv = PlainBytes(",\"");
-constexpr std::array<bool, 256> kPlainInVcard = PlainBytes("\\,;");
+
+  // How many bytes from the start of the text are plain; they are copied to
+  // `to` (room for the whole text) as they are checked, eight at a time.
+  std::size_t CopyPrefix(std::string_view text, char* to) const {
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      if (!AllPlain(word)) break;
+      std::memcpy(to + at, &word, sizeof word);
+    }
+    for (; at < text.size() && plain_[static_cast<unsigned char>(text[at])]; ++at) to[at] = text[at];
+    return at;
+  }
+
+ private:
+  static constexpr std::uint64_t kEveryByte = 0x0101010101010101U;
+  static constexpr std::uint64_t kHighBits = kEveryByte * 0x80U;
+
+  // Whether a byte of the word is below `bound` (at most 128), or above it
+  // (at most 127): the tests of eight bytes at once, exact for these bounds.
+  static constexpr bool SomeByteBelow(std::uint64_t word, std::uint64_t bound) {
+    return ((word - kEveryByte * bound) & ~word & kHighBits) != 0;
+  }
+  static constexpr bool SomeByteAbove(std::uint64_t word, std::uint64_t bound) {
+    return (((word + kEveryByte * (127 - bound)) | word) & kHighBits) != 0;
+  }
+
+  bool AllPlain(std::uint64_t word) const {
+    if (SomeByteBelow(word, ' ') || SomeByteAbove(word, '~')) return false;
+    for (std::size_t i = 0; i < specials_; ++i) {
+      if (SomeByteBelow(word ^ (kEveryByte * static_cast<unsigned char>(special_[i])), 1)) return false;
+    }
+    return true;
+  }
+
+  std::array<bool, 256> plain_{};
+  std::array<char, 4> special_{};
+  std::size_t specials_;
+};
+
+constexpr PlainBytes kPlainInCsv(",\"");
+constexpr PlainBytes kPlainInVcard("\\,;");
 
 bool IsPlainAscii(unsigned char byte) { return byte >= ' ' && byte < 127; }
 
@@ -366,13 +438,8 @@ void AppendCsvField(std::string& csv, std::string_view utf8) {
 void PutCsvField(OutputBuffer& out, std::string_view cp437) {
   if (cp437.size() <= OutputBuffer::kSize) {
     char* const at = out.Room(cp437.size());
-    std::size_t i = 0;
-    while (i < cp437.size() && kPlainInCsv[static_cast<unsigned char>(cp437[i])]) {
-      at[i] = cp437[i];
-      ++i;
-    }
-    if (i == cp437.size()) {
-      out.Commit(at + i);
+    if (kPlainInCsv.CopyPrefix(cp437, at) == cp437.size()) {
+      out.Commit(at + cp437.size());
       return;
     }
   }
@@ -516,10 +583,7 @@ class ContentLine {
     std::size_t i = 0;
     if (Fits(cp437.size())) {
       char* const at = out_.Room(cp437.size());
-      while (i < cp437.size() && kPlainInVcard[static_cast<unsigned char>(cp437[i])]) {
-        at[i] = cp437[i];
-        ++i;
-      }
+      i = kPlainInVcard.CopyPrefix(cp437, at);
       out_.Commit(at + i);
       column_ += i;
     }

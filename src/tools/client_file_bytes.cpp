@@ -80,12 +80,12 @@ std::optional<std::string_view> RecordWalk::SkipTo(long recordNo) {
   if (recordNo <= recordNo_) return std::nullopt;
   for (;;) {
     const auto passed = static_cast<std::size_t>(recordNo - recordNo_ - 1);
-    const std::size_t whole = pending_.size() / recordLength_;
-    if (passed < whole) {
+    if ((passed + 1) * recordLength_ <= pending_.size()) {
       pending_.remove_prefix(passed * recordLength_);
       recordNo_ += static_cast<long>(passed);
       return Next();
     }
+    const std::size_t whole = pending_.size() / recordLength_;
     pending_.remove_prefix(whole * recordLength_);
     recordNo_ += static_cast<long>(whole);
     if (left_ == 0) return recordNo_ + 1 == recordNo ? Next() : std::nullopt;
@@ -189,10 +189,6 @@ AgeingHeaderFields ParseAgeingHeader(std::string_view record) {
   return {NumberText(AgeingField(record, ageing_field::kLastUsedRecord)),
           NumberText(AgeingField(record, ageing_field::kInUseCount)),
           NumberText(AgeingField(record, ageing_field::kCurrentPeriod))};
-}
-
-double AgeingAmount(std::string_view record, int fieldNo) {
-  return DecodeDouble(AgeingField(record, fieldNo));
 }
 
 PeriodAmounts ClientAmounts(std::string_view ageingRecord, int period) {

@@ -179,7 +179,9 @@ inline std::string_view AgeingField(std::string_view record, int fieldNo) {
   constexpr std::size_t kWidth = kAgeingRecordLength / kAgeingFieldCount;
   return record.substr(kWidth * static_cast<std::size_t>(fieldNo - 1), kWidth);
 }
-double AgeingAmount(std::string_view record, int fieldNo);
+inline double AgeingAmount(std::string_view record, int fieldNo) {
+  return DecodeDouble(AgeingField(record, fieldNo));
+}
 
 // The amounts of an ageing client record for `period` (a period outside
 // 1..4 counts as 1).
