@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,12 +17,17 @@ std::string EncodeDouble(double value);  // IEEE 754 binary64
 [[noreturn]] void ThrowNumberFieldTooShort();
 
 // The first kWidth bytes of a field as one number, least significant first.
-// Inline, as records are read a field at a time: with the width known the
-// compiler makes it one load.
+// Inline, as records are read a field at a time: with the width known it is
+// one load where the machine keeps numbers in that order.
 template <std::size_t kWidth>
 std::uint64_t DecodeLittleEndian(std::string_view bytes) {
+  static_assert(kWidth <= sizeof(std::uint64_t));
   if (bytes.size() < kWidth) ThrowNumberFieldTooShort();
   std::uint64_t bits = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, bytes.data(), kWidth);
+    return bits;
+  }
   for (std::size_t i = 0; i < kWidth; ++i) {
     bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
   }

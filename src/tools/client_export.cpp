@@ -300,13 +300,20 @@ class PlainBytes {
 
   // How many bytes from the start of the text are plain; they are copied to
   // `to` (room for the whole text) as they are checked, eight at a time.
+  // A text of eight bytes or more ends with the word of its last eight,
+  // which may go over bytes already checked.
   std::size_t CopyPrefix(std::string_view text, char* to) const {
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
     std::size_t at = 0;
-    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, text.data() + at, sizeof word);
-      if (!AllPlain(word)) break;
-      std::memcpy(to + at, &word, sizeof word);
+    if (text.size() >= kWord) {
+      while (at < text.size()) {
+        const std::size_t from = std::min(at, text.size() - kWord);
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + from, kWord);
+        if (!AllPlain(word)) break;
+        std::memcpy(to + from, &word, kWord);
+        at = from + kWord;
+      }
     }
     for (; at < text.size() && plain_[static_cast<unsigned char>(text[at])]; ++at) to[at] = text[at];
     return at;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -190,8 +192,19 @@ PeriodAmounts ClientAmounts(std::string_view ageingRecord, int period);
 // The text without its trailing blanks.
 inline std::string_view TrimTrailingBlanks(std::string_view text) {
   std::size_t size = text.size();
-  // Eight at a time first: most of a stored line is often blanks.
-  while (size >= 8 && std::memcmp(text.data() + size - 8, "        ", 8) == 0) size -= 8;
+  // Eight at a time: most of a stored line is often blanks. Where the bytes
+  // lie in a word as in memory, the last one that is no blank is found in the
+  // word itself.
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020U;
+    while (size >= sizeof kBlanks) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + size - sizeof kBlanks, sizeof kBlanks);
+      const std::uint64_t others = word ^ kBlanks;
+      if (others != 0) return text.substr(0, size - sizeof kBlanks + (std::bit_width(others) + 7) / 8);
+      size -= sizeof kBlanks;
+    }
+  }
   while (size > 0 && text[size - 1] == ' ') --size;
   return text.substr(0, size);
 }
