@@ -289,20 +289,14 @@ namespace {
 
 // The bytes that stand for themselves in a field: printable ASCII other
 // than the characters the format quotes or escapes.
+template <char... kSpecial>
 class PlainBytes {
  public:
-  constexpr explicit PlainBytes(std::string_view special) : specials_(special.size()) {
-    for (std::size_t byte = ' '; byte < 127; ++byte) {
-      plain_[byte] = special.find(static_cast<char>(byte)) == std::string_view::npos;
-    }
-    for (std::size_t i = 0; i < special.size(); ++i) special_[i] = special[i];
-  }
-
   // How many bytes from the start of the text are plain; they are copied to
-  // `to` (room for the whole text) as they are checked, eight at a time.
-  // A text of eight bytes or more ends with the word of its last eight,
-  // which may go over bytes already checked.
-  std::size_t CopyPrefix(std::string_view text, char* to) const {
+  // `to` (room for the whole text) as they are checked, eight at a time. A
+  // text of eight bytes or more ends with the word of its last eight, which
+  // may go over bytes already checked.
+  static std::size_t CopyPrefix(std::string_view text, char* to) {
     constexpr std::size_t kWord = sizeof(std::uint64_t);
     std::size_t at = 0;
     if (text.size() >= kWord) {
@@ -315,13 +309,17 @@ class PlainBytes {
         at = from + kWord;
       }
     }
-    for (; at < text.size() && plain_[static_cast<unsigned char>(text[at])]; ++at) to[at] = text[at];
+    for (; at < text.size() && IsPlain(static_cast<unsigned char>(text[at])); ++at) to[at] = text[at];
     return at;
   }
 
  private:
   static constexpr std::uint64_t kEveryByte = 0x0101010101010101U;
   static constexpr std::uint64_t kHighBits = kEveryByte * 0x80U;
+
+  static constexpr bool IsPlain(unsigned char byte) {
+    return byte >= ' ' && byte <= '~' && ((byte != static_cast<unsigned char>(kSpecial)) && ...);
+  }
 
   // Whether a byte of the word is below `bound` (at most 128), or above it
   // (at most 127): the tests of eight bytes at once, exact for these bounds.
@@ -332,21 +330,14 @@ class PlainBytes {
     return (((word + kEveryByte * (127 - bound)) | word) & kHighBits) != 0;
   }
 
-  bool AllPlain(std::uint64_t word) const {
-    if (SomeByteBelow(word, ' ') || SomeByteAbove(word, '~')) return false;
-    for (std::size_t i = 0; i < specials_; ++i) {
-      if (SomeByteBelow(word ^ (kEveryByte * static_cast<unsigned char>(special_[i])), 1)) return false;
-    }
-    return true;
+  static constexpr bool AllPlain(std::uint64_t word) {
+    return !SomeByteBelow(word, ' ') && !SomeByteAbove(word, '~') &&
+           (!SomeByteBelow(word ^ (kEveryByte * static_cast<unsigned char>(kSpecial)), 1) && ...);
   }
-
-  std::array<bool, 256> plain_{};
-  std::array<char, 4> special_{};
-  std::size_t specials_;
 };
 
-constexpr PlainBytes kPlainInCsv(",\"");
-constexpr PlainBytes kPlainInVcard("\\,;");
+using PlainInCsv = PlainBytes<',', '"'>;
+using PlainInVcard = PlainBytes<'\\', ',', ';'>;
 
 bool IsPlainAscii(unsigned char byte) { return byte >= ' ' && byte < 127; }
 
@@ -445,7 +436,7 @@ void AppendCsvField(std::string& csv, std::string_view utf8) {
 void PutCsvField(OutputBuffer& out, std::string_view cp437) {
   if (cp437.size() <= OutputBuffer::kSize) {
     char* const at = out.Room(cp437.size());
-    if (kPlainInCsv.CopyPrefix(cp437, at) == cp437.size()) {
+    if (PlainInCsv::CopyPrefix(cp437, at) == cp437.size()) {
       out.Commit(at + cp437.size());
       return;
     }
@@ -590,7 +581,7 @@ class ContentLine {
     std::size_t i = 0;
     if (Fits(cp437.size())) {
       char* const at = out_.Room(cp437.size());
-      i = kPlainInVcard.CopyPrefix(cp437, at);
+      i = PlainInVcard::CopyPrefix(cp437, at);
       out_.Commit(at + i);
       column_ += i;
     }
