@@ -17,7 +17,6 @@ namespace custaddr {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kVcardLineOctets = 75;
 
 // The longest a key record's two texts and an address record's five take in
@@ -384,12 +383,6 @@ class OutputBuffer {
     }
     at_ = std::copy(bytes.begin(), bytes.end(), Room(bytes.size()));
   }
-  void Put(char c) { *Room(1) = c, ++at_; }
-  // A literal, copied with its size known.
-  template <std::size_t kLiteral>
-  void Put(const char (&literal)[kLiteral]) {
-    at_ = std::copy(literal, literal + kLiteral - 1, Room(kLiteral - 1));
-  }
 
   // Hands on what is gathered.
   void Flush() {
@@ -431,26 +424,22 @@ void AppendCsvField(std::string& csv, std::string_view utf8) {
   csv += '"';
 }
 
-// A stored text as a field: plain ASCII is copied as it is checked; any
-// other text is converted, and quoted when what it shows needs quotes.
-void PutCsvField(OutputBuffer& out, std::string_view cp437) {
-  if (cp437.size() <= OutputBuffer::kSize) {
-    char* const at = out.Room(cp437.size());
-    if (PlainInCsv::CopyPrefix(cp437, at) == cp437.size()) {
-      out.Commit(at + cp437.size());
-      return;
-    }
-  }
+// Writes a stored text as a field at `to` (room for three octets a byte and
+// two quotes); its end. Plain ASCII is copied as it is checked; any other
+// text is converted, and quoted when what it shows needs quotes.
+char* WriteCsvField(char* to, std::string_view cp437) {
+  if (PlainInCsv::CopyPrefix(cp437, to) == cp437.size()) return to + cp437.size();
   const bool quoted =
       std::any_of(cp437.begin(), cp437.end(), [](const char& c) { return NeedsQuotes(Utf8Of(c)); });
-  if (quoted) out.Put('"');
+  if (quoted) *to++ = '"';
   for (const char& c : cp437) {
     for (const char octet : Utf8Of(c)) {
-      if (octet == '"') out.Put('"');
-      out.Put(octet);
+      if (octet == '"') *to++ = '"';
+      *to++ = octet;
     }
   }
-  if (quoted) out.Put('"');
+  if (quoted) *to++ = '"';
+  return to;
 }
 
 // The longest amount to_chars writes with two places: 309 digits before the point.
@@ -465,11 +454,6 @@ char* WritePlainDecimal(char* at, double amount) {
     if (std::string_view(at, static_cast<std::size_t>(result.ptr - at)) != "-0.00") return result.ptr;
   }
   return std::copy(kNothing.begin(), kNothing.end(), at);
-}
-
-void PutPlainDecimal(OutputBuffer& out, double amount) {
-  if (!std::isfinite(amount)) return;
-  out.Commit(WritePlainDecimal(out.Room(kLongestDecimal), amount));
 }
 
 }  // namespace
@@ -492,28 +476,39 @@ constexpr std::string_view kCsvHeader =
     "Billing Name,Name,Address 1,Address 2,Address 3,Address 4,RE Line,Rate Version,"
     "Start Balance,Charges,Credits,Total Due,Shares Address Of\r\n";
 
+// The most a row takes: every stored byte as three octets, each of its 13
+// fields quoted, the commas, four amounts at their longest and the line end.
+constexpr std::size_t kLongestCsvRow =
+    kStoredBytesPerClient * kOctetsPerStoredByte + 13 * 2 + 12 + 4 * kLongestDecimal + 2;
+static_assert(kLongestCsvRow <= OutputBuffer::kSize);
+
+// A client's row, written in the room for the longest.
+void PutCsvRow(OutputBuffer& out, const ClientList& list, const ExportedClient& client) {
+  const ClientTexts texts = list.TextsOf(client);
+  char* to = WriteCsvField(out.Room(kLongestCsvRow), TrimTrailingBlanks(client.key.billingName));
+  for (const std::string_view text : {texts.name, texts.lines[0], texts.lines[1], texts.lines[2],
+                                      texts.lines[3], texts.reLine, texts.rateVersion}) {
+    *to++ = ',';
+    to = WriteCsvField(to, text);
+  }
+  for (const double amount : {client.amounts.startBalance, client.amounts.charges, client.amounts.credits,
+                              client.amounts.totalDue}) {
+    *to++ = ',';
+    if (std::isfinite(amount)) to = WritePlainDecimal(to, amount);
+  }
+  *to++ = ',';
+  if (client.sharesAddressOf >= 0) {
+    const ExportedClient& first = list.clients[static_cast<std::size_t>(client.sharesAddressOf)];
+    to = WriteCsvField(to, TrimTrailingBlanks(first.key.billingName));
+  }
+  *to++ = '\r';
+  *to++ = '\n';
+  out.Commit(to);
+}
+
 void PutCsv(OutputBuffer& out, const ClientList& list) {
   out.Put(kCsvHeader);
-  for (const ExportedClient& client : list.clients) {
-    const ClientTexts texts = list.TextsOf(client);
-    PutCsvField(out, TrimTrailingBlanks(client.key.billingName));
-    for (const std::string_view text : {texts.name, texts.lines[0], texts.lines[1], texts.lines[2],
-                                        texts.lines[3], texts.reLine, texts.rateVersion}) {
-      out.Put(',');
-      PutCsvField(out, text);
-    }
-    for (const double amount : {client.amounts.startBalance, client.amounts.charges, client.amounts.credits,
-                                client.amounts.totalDue}) {
-      out.Put(',');
-      PutPlainDecimal(out, amount);
-    }
-    out.Put(',');
-    if (client.sharesAddressOf >= 0) {
-      const ExportedClient& first = list.clients[static_cast<std::size_t>(client.sharesAddressOf)];
-      PutCsvField(out, TrimTrailingBlanks(first.key.billingName));
-    }
-    out.Put("\r\n");
-  }
+  for (const ExportedClient& client : list.clients) PutCsvRow(out, list, client);
   out.Flush();
 }
 
@@ -554,13 +549,29 @@ namespace {
 
 bool IsNoteLine(std::string_view line) { return line.starts_with('@'); }
 
+// Octets written from a pointer that moves on, into room made beforehand.
+class Cursor {
+ public:
+  explicit Cursor(char* at) : at_(at) {}
+  char* at() const { return at_; }
+  template <std::size_t kLiteral>
+  void Put(const char (&literal)[kLiteral]) {
+    at_ = std::copy(literal, literal + kLiteral - 1, at_);
+  }
+  void Put(std::string_view octets) { at_ = std::copy(octets.begin(), octets.end(), at_); }
+  void Advance(std::size_t octets) { at_ += octets; }
+
+ private:
+  char* at_;
+};
+
 // One content line of a card, folded as it is written: a line break and a
 // blank go in before a character that would take the line past 75 octets,
 // so no UTF-8 sequence is cut.
 class ContentLine {
  public:
   // A line whose first `column` octets are written already.
-  explicit ContentLine(OutputBuffer& out, std::size_t column = 0) : out_(out), column_(column) {}
+  explicit ContentLine(Cursor& out, std::size_t column = 0) : out_(out), column_(column) {}
 
   // Text of the line's own syntax: names, separators, an escaped line break.
   template <std::size_t kLiteral>
@@ -580,9 +591,8 @@ class ContentLine {
   ContentLine& Text(std::string_view cp437) {
     std::size_t i = 0;
     if (Fits(cp437.size())) {
-      char* const at = out_.Room(cp437.size());
-      i = PlainInVcard::CopyPrefix(cp437, at);
-      out_.Commit(at + i);
+      i = PlainInVcard::CopyPrefix(cp437, out_.at());
+      out_.Advance(i);
       column_ += i;
     }
     for (; i < cp437.size(); ++i) Escaped(Utf8Of(cp437[i]));
@@ -622,9 +632,13 @@ class ContentLine {
     }
   }
 
-  OutputBuffer& out_;
+  Cursor& out_;
   std::size_t column_ = 0;
 };
+
+// The most octets a content line adds to the text it holds: folds take three
+// octets in every 74, so twice the text is room enough.
+constexpr std::size_t kFoldedOctetsPerOctet = 2;
 
 // The start of every card's UID line, the same for all: its text and the
 // octets of its last line.
@@ -634,16 +648,25 @@ struct UidStart {
 };
 
 UidStart UidStartOf(std::string_view billingCodeName) {
+  constexpr std::string_view kLabel = "UID;VALUE=text:";
   UidStart start;
-  OutputBuffer out(start.text);
+  start.text.resize((kLabel.size() + billingCodeName.size() * kOctetsPerStoredByte + 1) *
+                    kFoldedOctetsPerOctet);
+  Cursor out(start.text.data());
   ContentLine line(out);
   line.Syntax("UID;VALUE=text:").Text(billingCodeName).Syntax("/");
   start.column = line.column();
-  out.Flush();
+  start.text.resize(static_cast<std::size_t>(out.at() - start.text.data()));
   return start;
 }
 
-void PutVcard(OutputBuffer& out, const ClientList& list, const ExportedClient& client, const UidStart& uid) {
+// The most a card takes after the start of its UID line: every stored byte
+// it shows as three octets, and its labels and line ends, all folded.
+constexpr std::size_t kLongestCardRest =
+    (kStoredBytesPerClient * kOctetsPerStoredByte + 160) * kFoldedOctetsPerOctet;
+
+// Writes a client's card at the cursor, in room for uid.text and kLongestCardRest.
+void WriteVcard(Cursor& out, const ClientList& list, const ExportedClient& client, const UidStart& uid) {
   const ClientTexts texts = list.TextsOf(client);
   const std::string_view billingName = TrimTrailingBlanks(client.key.billingName);
   const bool nameIsNote = IsNoteLine(texts.name);
@@ -676,7 +699,18 @@ void PutVcard(OutputBuffer& out, const ClientList& list, const ExportedClient& c
 
 void PutVcards(OutputBuffer& out, const ClientList& list, std::string_view billingCodeName) {
   const UidStart uid = UidStartOf(billingCodeName);
-  for (const ExportedClient& client : list.clients) PutVcard(out, list, client, uid);
+  const std::size_t longest = uid.text.size() + kLongestCardRest;
+  // A billing code name of thousands of characters has each card made apart.
+  std::string card(longest <= OutputBuffer::kSize ? 0 : longest, '\0');
+  for (const ExportedClient& client : list.clients) {
+    Cursor cursor(card.empty() ? out.Room(longest) : card.data());
+    WriteVcard(cursor, list, client, uid);
+    if (card.empty()) {
+      out.Commit(cursor.at());
+    } else {
+      out.Put(std::string_view(card.data(), static_cast<std::size_t>(cursor.at() - card.data())));
+    }
+  }
   out.Flush();
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // A chunk of whole records of about this size: a few system calls for a full
 // address file, and few enough pages to touch.
-constexpr std::size_t kChunkBytes = 32 * 1024;
+constexpr std::size_t kChunkBytes = 128 * 1024;
 
 int NumberText(std::string_view field) { return RoundToInt(TextToNumber(field)); }
 

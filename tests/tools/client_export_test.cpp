@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "files/encoding.h"
 #include "support/client_fixture.h"
@@ -131,6 +133,31 @@ TEST(ClientExportTest, LongVcardLinesFoldBetweenCharacters) {
     for (int j = 0; j < 25; ++j) street += "\u00c4";
   }
   EXPECT_NE(unfolded.find("\nADR:;;" + street + ";;;;\n"), std::string::npos) << unfolded;
+}
+
+// A card is made in room for the longest; a billing code name of thousands
+// of characters (the command line takes any) does not fit that room and
+// still folds into every UID.
+TEST(ClientExportTest, ALongBillingCodeNameFoldsIntoEveryUid) {
+  const std::string code(20000, 'C');
+  const std::string cards = ExportVcards(CollectClients(SmallBillingCode()), code);
+  std::vector<std::string> uids;
+  std::size_t start = 0;
+  while (start < cards.size()) {
+    const std::size_t end = cards.find("\r\n", start);
+    const std::string line = cards.substr(start, end - start);
+    EXPECT_LE(line.size(), 75U);
+    if (line.starts_with(' ')) {
+      uids.back() += line.substr(1);
+    } else {
+      uids.push_back(line);
+    }
+    start = end + 2;
+  }
+  std::erase_if(uids, [](const std::string& line) { return !line.starts_with("UID;"); });
+  EXPECT_EQ(uids, (std::vector<std::string>{"UID;VALUE=text:" + code + "/ADAMS",
+                                            "UID;VALUE=text:" + code + "/BROWN",
+                                            "UID;VALUE=text:" + code + "/BROWN.2"}));
 }
 
 TEST(ClientExportTest, NoAgeingFigures) {
