@@ -320,18 +320,21 @@ class PlainBytes {
     return byte >= ' ' && byte <= '~' && ((byte != static_cast<unsigned char>(kSpecial)) && ...);
   }
 
-  // Whether a byte of the word is below `bound` (at most 128), or above it
-  // (at most 127): the tests of eight bytes at once, exact for these bounds.
-  static constexpr bool SomeByteBelow(std::uint64_t word, std::uint64_t bound) {
-    return ((word - kEveryByte * bound) & ~word & kHighBits) != 0;
+  // The high bit of a byte is set where some byte of the word is below
+  // `bound` (at most 128), or above it (at most 127): the tests of eight
+  // bytes at once, exact for these bounds as to whether any byte is.
+  static constexpr std::uint64_t BytesBelow(std::uint64_t word, std::uint64_t bound) {
+    return (word - kEveryByte * bound) & ~word;
   }
-  static constexpr bool SomeByteAbove(std::uint64_t word, std::uint64_t bound) {
-    return (((word + kEveryByte * (127 - bound)) | word) & kHighBits) != 0;
+  static constexpr std::uint64_t BytesAbove(std::uint64_t word, std::uint64_t bound) {
+    return (word + kEveryByte * (127 - bound)) | word;
   }
 
   static constexpr bool AllPlain(std::uint64_t word) {
-    return !SomeByteBelow(word, ' ') && !SomeByteAbove(word, '~') &&
-           (!SomeByteBelow(word ^ (kEveryByte * static_cast<unsigned char>(kSpecial)), 1) && ...);
+    const std::uint64_t others =
+        BytesBelow(word, ' ') | BytesAbove(word, '~') |
+        (BytesBelow(word ^ (kEveryByte * static_cast<unsigned char>(kSpecial)), 1) | ...);
+    return (others & kHighBits) == 0;
   }
 };
 
