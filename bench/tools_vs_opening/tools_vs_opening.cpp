@@ -2,9 +2,11 @@
 // module's opening of it, as whole processes. The module runs in a
 // pseudo-terminal of 80 x 25 from exec until its look-up prompt is on the
 // screen (the billing code is open and the module waits for the operator;
-// the time to the module menu after RETURN is shown too), then is terminated; `--check`, `--export=csv` and
-// `--export=vcard` run from exec to exit with standard output into a pipe that is drained as it fills. The
-// runs alternate, the module then the three tools, and each round gives a ratio tool / opening for each tool.
+// the time to the module menu after RETURN is shown too), then is
+// terminated. `--check`, `--export=csv` and `--export=vcard` run from exec to
+// exit with standard output into a pipe that is drained as it fills. The runs
+// alternate, the module then the three tools, and each round gives a ratio
+// tool / opening for each tool.
 //
 //   custaddr_tools_vs_opening [--runs N] [CUSTADDR]
 //
