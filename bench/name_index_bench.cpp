@@ -38,29 +38,33 @@ void BM_SortNameIndexReverseOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_SortNameIndexReverseOrder)->Unit(benchmark::kMicrosecond);
 
-// The sort against the exchange sort it must agree with, both timed in the
-// same run; "exchange_per_sort" is how many times longer the exchange takes.
+// The sort against the exchange sort it must agree with, in the same run;
+// "exchange_per_sort" is how many times longer the exchange takes. The
+// exchange sort takes about a thousand times as long, so it runs once per
+// measurement, not once per sort.
 void BM_SortNameIndexAgainstExchangeSort(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   Harness harness;
   NameIndex reference;
+  LoadReverseIndex(reference);
+  const auto exchangeStart = Clock::now();
+  ExchangeSort(reference);
+  const Clock::duration exchangeTime = Clock::now() - exchangeStart;
   Clock::duration sortTime{};
-  Clock::duration exchangeTime{};
+  long sorts = 0;
   for (auto _ : state) {
     LoadReverseIndex(harness.module.nameIndex);
-    LoadReverseIndex(reference);
     const auto start = Clock::now();
     SortNameIndex(harness.module);
     const auto sorted = Clock::now();
-    ExchangeSort(reference);
-    const auto exchanged = Clock::now();
     sortTime += sorted - start;
-    exchangeTime += exchanged - sorted;
+    ++sorts;
     state.SetIterationTime(std::chrono::duration<double>(sorted - start).count());
   }
   if (harness.module.nameIndex.entries != reference.entries) state.SkipWithError("the sorts disagree");
   state.counters["exchange_per_sort"] =
-      std::chrono::duration<double>(exchangeTime) / std::chrono::duration<double>(sortTime);
+      std::chrono::duration<double>(exchangeTime) /
+      (std::chrono::duration<double>(sortTime) / static_cast<double>(sorts));
 }
 BENCHMARK(BM_SortNameIndexAgainstExchangeSort)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
