@@ -69,17 +69,20 @@ Next AddBillingNames(Module& module) {
   }
   add.newBillingName = PaddedBillingName(typed);
 
-  if (module.key.topRecord >= 2) {
-    if (ScanNameIndex(module, add.newBillingName)) {
-      screen.ClearScreen();
-      PrintBlankLine(screen);
-      PrintZoneLine(screen, "*** THIS BILLING NAME ALREADY EXISTS ***");
-      return {Step::kAddBillingNames};
-    }
-    if (add.newBillingName.find('.') != std::string::npos) return OfferAddressCopy(module);
+  // The removal marker is the name every removed entry carries, so it exists
+  // even when no removed entry is in the index: stored, the client would
+  // count as removed.
+  const bool exists = add.newBillingName == kRemovalMarker ||
+                      (module.key.topRecord >= 2 && ScanNameIndex(module, add.newBillingName));
+  if (exists) {
+    screen.ClearScreen();
+    PrintBlankLine(screen);
+    PrintZoneLine(screen, "*** THIS BILLING NAME ALREADY EXISTS ***");
+    return {Step::kAddBillingNames};
   }
-  TakeNewAddress(module);
-  return {Step::kAddEntryScreen};
+  if (module.key.topRecord >= 2 && add.newBillingName.find('.') != std::string::npos)
+    return OfferAddressCopy(module);
+  return TakeNewAddress(module);
 }
 
 }  // namespace custaddr

@@ -108,6 +108,13 @@ void ReadRateVersion(Module& module) {
   add.newKeyRecord.rateVersion = add.rateText.substr(add.rateText.size() - 1);
 }
 
+// A name line that begins with the removal marker would free the record for
+// the next client to overwrite: it is refused as a line too long is.
+bool Fits(int entryNo, std::string_view text) {
+  if (entryNo == address_field::kName && MarksRemovedAddress(text)) return false;
+  return text.size() <= TextEntryOf(entryNo).maxLength;
+}
+
 void StoreTextEntry(AddState& add, int entryNo, const std::string& text) {
   add.lineTexts.at(entryNo - 1) = text;
   if (entryNo == 6) {
@@ -140,7 +147,7 @@ void PromptEntry(Module& module, int entryNo) {
       add.openingBalance = TextToNumber(text);
       return;
     }
-    if (text.size() <= TextEntryOf(entryNo).maxLength) {
+    if (Fits(entryNo, text)) {
       StoreTextEntry(add, entryNo, text);
       return;
     }

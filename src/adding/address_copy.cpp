@@ -32,11 +32,6 @@ void AskCopyQuestion(Module& module) {
   PrintLine(screen, "     C To Copy Address, D For Different Address, RETURN To Skip?");
 }
 
-Next NewAddressEntry(Module& module) {
-  TakeNewAddress(module);
-  return {Step::kAddEntryScreen};
-}
-
 }  // namespace
 
 std::string BaseName(std::string_view dottedBillingName) {
@@ -50,7 +45,7 @@ Next OfferAddressCopy(Module& module) {
   module.addressCopyFlag = true;
   if (!ScanNameIndex(module, BaseName(module.addState.newBillingName))) {
     module.addressCopyFlag = false;
-    return NewAddressEntry(module);
+    return TakeNewAddress(module);
   }
   Screen& screen = module.screen();
   screen.ClearScreen();
@@ -76,7 +71,7 @@ Next AskAddressCopy(Module& module) {
       ShareBaseAddress(module);
       return {Step::kAddEntryScreen};
     }
-    if (choice == "D") return NewAddressEntry(module);
+    if (choice == "D") return TakeNewAddress(module);
   }
 }
 

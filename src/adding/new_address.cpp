@@ -1,18 +1,36 @@
 #include "adding/new_address.h"
 
+#include "console/screen_lines.h"
 #include "console/text.h"
 #include "records/address_file.h"
 #include "run/locations.h"
 
 namespace custaddr {
 
-void TakeNewAddress(Module& module) {
+namespace {
+
+// Erasing an address frees its record at once, so unlike a full key file
+// there is no need to leave the module first.
+void ShowAddressFileFull(Screen& screen) {
+  screen.ClearScreen();
+  PrintBlankLine(screen);
+  PrintZoneLine(screen, "*** ADDRESS FILE FULL -- ERASE SOME ADDRESSES ***");
+}
+
+}  // namespace
+
+Next TakeNewAddress(Module& module) {
   module.location = location::kNewAddress;
   AddState& add = module.addState;
   add.targetAddressRecord = AllocateAddressRecord(module, module.key.topRecord);
+  if (add.targetAddressRecord == kNoAddressRecord) {
+    ShowAddressFileFull(module.screen());
+    return {Step::kModuleMenu};
+  }
   add.newAddress = {Blanks(kNameLineWidth), Blanks(kAddressLineWidth), Blanks(kAddressLineWidth),
                     Blanks(kAddressLineWidth), Blanks(kAddressLineWidth)};
   for (int lineNo = 1; lineNo <= 5; ++lineNo) add.lineTexts.at(lineNo - 1) = " ";
+  return {Step::kAddEntryScreen};
 }
 
 }  // namespace custaddr

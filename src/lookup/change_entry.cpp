@@ -11,6 +11,7 @@
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "run/locations.h"
+#include "run/name_index.h"
 
 namespace custaddr {
 
@@ -88,7 +89,9 @@ Next ChangeBillingName(Module& module, std::string_view typed) {
   std::string name = NormaliseInput(typed);
   name.resize(kBillingNameWidth, ' ');
 
-  if (FindBillingName(module, name)) {
+  // The removal marker is the name every removed entry carries: it exists
+  // even when no removed entry is in the index.
+  if (name == kRemovalMarker || FindBillingName(module, name)) {
     screen.ClearScreen();
     PrintBlankLine(screen);
     PrintLine(screen, "  *** THIS NAME EXISTS ***");
@@ -150,8 +153,11 @@ Next ChangeEntryDialogue(Module& module, int line) {
       screen.ClearScreen();
       return {Step::kRepaintEntry};
     }
-    // The text as typed, before any normalisation, must fit the field.
-    if (text.size() <= width) {
+    // The text as typed, before any normalisation, must fit the field. A name
+    // line that begins with the removal marker would free the record for the
+    // next client to overwrite: it is refused as a line too long is.
+    const bool marksRemoval = line == address_field::kName && MarksRemovedAddress(text);
+    if (text.size() <= width && !marksRemoval) {
       screen.ClearScreen();
       return StoreLine(module, line, text);
     }

@@ -1,5 +1,6 @@
 #include "records/address_file.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,13 +40,15 @@ void WriteHeader(Module& module, const AddressHeader& header) {
 }
 
 bool IsRemoved(const Module& module) {
-  return module.files.Field(handle::kAddress, address_field::kName).starts_with(kRemovalMarker);
+  return MarksRemovedAddress(module.files.Field(handle::kAddress, address_field::kName));
 }
 
-// The lowest-numbered removed record from 2 to top, or 0. Leaves the last
-// record read in the buffer.
+// The lowest-numbered removed record from 2 to top, or 0; a record beyond
+// the last valid number is no address a billing name can point to. Leaves
+// the last record read in the buffer.
 int FindRemovedRecord(Module& module, int topRecord) {
-  for (int recordNo = kFirstAddressRecord; recordNo <= topRecord; ++recordNo) {
+  const int lastRecord = std::min(topRecord, kLastAddressRecord);
+  for (int recordNo = kFirstAddressRecord; recordNo <= lastRecord; ++recordNo) {
     module.files.ReadRecord(handle::kAddress, recordNo);
     if (IsRemoved(module)) return recordNo;
   }
@@ -64,7 +67,10 @@ int ReuseRemovedRecord(Module& module, const AddressHeader& header) {
   return removedRecord;
 }
 
+// Beyond record 10000 a billing name's address reads as damaged: the file
+// is full there.
 int AppendRecord(Module& module, const AddressHeader& header) {
+  if (header.topRecord >= kLastAddressRecord) return kNoAddressRecord;
   const AddressHeader grown{header.topRecord + 1, header.addressCount + 1};
   WriteHeader(module, grown);
   return grown.topRecord;
@@ -77,6 +83,8 @@ void OpenAddressFile(Module& module) {
   module.files.OpenRecordFile(handle::kAddress, module.ClientFile(".ADD"), kAddressRecordLength);
   module.files.DefineFields(handle::kAddress, FieldWidths(kAddressLayout));
 }
+
+bool MarksRemovedAddress(std::string_view nameLine) { return nameLine.starts_with(kRemovalMarker); }
 
 int ReadAddressTopRecord(Module& module) { return ReadHeader(module).topRecord; }
 

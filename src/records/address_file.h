@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "records/record_layout.h"
 #include "run/module.h"
@@ -28,6 +29,8 @@ inline constexpr FieldLayout kAddressLayout[] = {
 static_assert(FieldsFillRecord(kAddressLayout, kAddressRecordLength));
 inline constexpr int kFirstAddressRecord = 2;
 inline constexpr int kLastAddressRecord = 10000;
+// What AllocateAddressRecord gives when no record can be handed out.
+inline constexpr int kNoAddressRecord = 0;
 inline constexpr int kNameLineWidth = 28;
 inline constexpr int kAddressLineWidth = 25;
 
@@ -50,8 +53,13 @@ int ReadAddressTopRecord(Module& module);
 void CreateAddressHeader(Module& module);
 // Raises the header to the key file's topRecord when the key file is ahead.
 void AlignAddressHeader(Module& module, int keyTopRecord);
-// The record number for a new address: the first removed record, or a new one
-// at the end. Only the header is written; the caller fills and writes the record.
+// Whether a name line marks its record removed: such a line may only be
+// stored by a removal, never typed for a client.
+bool MarksRemovedAddress(std::string_view nameLine);
+// The record number for a new address: the first removed record up to
+// record 10000, or a new one at the end. Only the header is written; the
+// caller fills and writes the record. kNoAddressRecord, and nothing written,
+// when the file has no record left to hand out.
 int AllocateAddressRecord(Module& module, int keyTopRecord);
 // Marks the record removed and counts one address fewer.
 void ReleaseAddressRecord(Module& module, int recordNo);

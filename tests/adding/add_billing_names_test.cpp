@@ -4,6 +4,7 @@
 
 #include "adding_fixture.h"
 #include "run/module.h"
+#include "support/limits_fixture.h"
 #include "tools/consistency_checker.h"
 
 namespace custaddr::test {
@@ -66,6 +67,8 @@ TEST(AddBillingNamesTest, RefusalsClearTheScreenAndAskAgain) {
       {"abc def ghi jk", "*** TOO LONG ***", 5},  // 14 characters, 11 once the blanks are gone
       {"smith", "*** THIS BILLING NAME ALREADY EXISTS ***", 4},
       {" S M I T H", "*** THIS BILLING NAME ALREADY EXISTS ***", 4},
+      // The name every removed entry carries, though the index holds none.
+      {"||||||||.|||", "*** THIS BILLING NAME ALREADY EXISTS ***", 4},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.typed);
@@ -125,6 +128,60 @@ TEST(AddBillingNamesTest, FullKeyFileTakesItsLastNameThenRefusesAnother) {
   EXPECT_EQ(harness.Line(2), kZone + "*** NAME FILE FULL -- DELETE SOME, EXIT, COME BACK ***");
   EXPECT_EQ(harness.Line(4), kZone + "A  ADD New Names & Addresses");
   EXPECT_EQ(harness.FindRow("Billing Name You Wish To Add?"), 0);
+}
+
+// The removal marker is refused as a name that exists on an empty key file
+// too, where no name is looked for.
+TEST(AddBillingNamesTest, RemovalMarkerIsRefusedOnAnEmptyKeyFile) {
+  Harness harness;
+  StartAdding(harness, {});
+  const std::string keyFile = harness.folder.Read("ACME.KEY");
+  const std::string addressFile = harness.folder.Read("ACME.ADD");
+  harness.Keys("||||||||.|||\r");
+  harness.Run();
+  EXPECT_EQ(harness.Line(2), kZone + "*** THIS BILLING NAME ALREADY EXISTS ***") << harness.Dump();
+  EXPECT_EQ(harness.folder.Read("ACME.KEY"), keyFile);
+  EXPECT_EQ(harness.folder.Read("ACME.ADD"), addressFile);
+}
+
+// With 10,000 address records handed out and none removed, a name that needs
+// an address of its own is refused before its entry screen, the way a full
+// key file is, and nothing is written; sharing the base client's address
+// takes no record and still works.
+TEST(AddBillingNamesTest, FullAddressFileRefusesANameThatNeedsAnAddressOfItsOwn) {
+  struct Case {
+    const char* keys;
+    bool refused;
+  };
+  const Case kCases[] = {
+      {"jones\r", true},
+      {"smith.2\rd", true},
+      {"smith.2\rc\rq", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.keys);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"SMITH"});
+    WriteFullAddressFile(harness.folder);
+    const std::string keyFile = harness.folder.Read("ACME.KEY");
+    const std::string addressFile = harness.folder.Read("ACME.ADD");
+    const std::string ageingFile = harness.folder.Read("ACME.AGE");
+    harness.Keys("\rACME\ra");
+    harness.Keys(c.keys);
+    harness.Run();
+    EXPECT_EQ(harness.folder.Read("ACME.ADD"), addressFile) << "no address record handed out";
+    if (!c.refused) {
+      EXPECT_EQ(KeyRecordOf(harness, 3), NewKeyRecordBytes("SMITH.2", 2, "", 4, "0")) << harness.Dump();
+      EXPECT_EQ(harness.Line(2), kZone + "Billing Name You Wish To Add?");
+      continue;
+    }
+    EXPECT_EQ(harness.Line(1), "") << harness.Dump();
+    EXPECT_EQ(harness.Line(2), kZone + "*** ADDRESS FILE FULL -- ERASE SOME ADDRESSES ***");
+    EXPECT_EQ(harness.Line(4), kZone + "A  ADD New Names & Addresses");
+    EXPECT_EQ(harness.FindRow("For Billing Name:"), 0);
+    EXPECT_EQ(harness.folder.Read("ACME.KEY"), keyFile);
+    EXPECT_EQ(harness.folder.Read("ACME.AGE"), ageingFile);
+  }
 }
 
 }  // namespace

@@ -150,15 +150,27 @@ TEST(AddEntryScreenTest, QuitAtOnceWritesABlankClient) {
   EXPECT_EQ(harness.FindRow("JONES"), 0);
 }
 
+// A name line that begins with the removal marker would mark the record
+// free for the next client: it is refused the same way.
 TEST(AddEntryScreenTest, TooLongLineIsRefusedBelowTheInputAndAskedAgain) {
   struct Case {
     int entryNo;
     std::size_t limit;
+    std::string refused;  // empty: one character too many
   };
-  for (const Case c : {Case{1, 28}, Case{2, 25}, Case{5, 25}, Case{6, 32}}) {
-    SCOPED_TRACE(c.entryNo);
+  const Case kCases[] = {
+      {1, 28, ""},
+      {2, 25, ""},
+      {5, 25, ""},
+      {6, 32, ""},
+      {1, 28, "||||||||.|||"},
+      {1, 28, "||||||||.||| & Sons"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.entryNo << " " << c.refused);
     const std::string fits(c.limit, 'w');
-    const std::string tooLong = "\r" + std::to_string(c.entryNo) + fits + "w\r";
+    const std::string refusedText = c.refused.empty() ? fits + "w" : c.refused;
+    const std::string tooLong = "\r" + std::to_string(c.entryNo) + refusedText + "\r";
     Harness refused;
     AddJones(refused, tooLong);
     EXPECT_EQ(refused.Line(19), kZone + "*** TOO LONG ***") << refused.Dump();

@@ -78,6 +78,40 @@ TEST(ChangeEntryTest, AddressLinesAreWrittenAndShownUnderEveryNameOfTheAddress) 
             Padded("SMITH LTD", 28) + Padded("1 MAIN STREET", 25) + Padded("High Road", 25) + Padded("", 50));
 }
 
+// A name line that begins with the removal marker would mark the address
+// record free for the next client: it is refused as a line too long is. The
+// marker anywhere else, or on another line, is ordinary text.
+TEST(ChangeEntryTest, NameLineBeginningWithTheRemovalMarkerIsRefused) {
+  struct Case {
+    char line;
+    const char* text;
+    bool accepted;
+  };
+  const Case kCases[] = {
+      {'1', "||||||||.|||", false},
+      {'1', "||||||||.||| & Sons", false},
+      {'1', " ||||||||.|||", true},
+      {'2', "||||||||.|||", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.line << " " << c.text);
+    Harness harness;
+    Acme acme(harness, {"SMITH"});
+    const std::string address = harness.folder.Read("ACME.ADD");
+    ChangeAfterLookUp(harness, "SMITH", std::string(1, c.line) + c.text + "\r");
+    if (c.accepted) {
+      const FieldLayout& field = kAddressLayout[c.line - '1'];
+      EXPECT_EQ(acme.AddressRecord(2).substr(field.offset, field.width), Padded(c.text, field.width))
+          << harness.Dump();
+      continue;
+    }
+    const int row = harness.FindRow("*** TOO LONG ***");
+    ASSERT_NE(row, 0) << harness.Dump();
+    EXPECT_EQ(harness.Line(row + 2), kZone + "What's The New Entry For # 1 ?") << "asked again";
+    EXPECT_EQ(harness.folder.Read("ACME.ADD"), address);
+  }
+}
+
 TEST(ChangeEntryTest, ReLineAndRateVersionGoToTheKeyRecord) {
   struct Case {
     std::string keys;
@@ -141,7 +175,8 @@ TEST(ChangeEntryTest, BillingNameIsNormalisedAndMarksTheIndexUnsorted) {
 }
 
 TEST(ChangeEntryTest, ANameInUseIsRefusedTheEntrysOwnIncluded) {
-  for (const char* typed : {"adams", "SMITH"}) {
+  // The removal marker is the name every removed entry carries.
+  for (const char* typed : {"adams", "SMITH", "||||||||.|||"}) {
     SCOPED_TRACE(typed);
     Harness harness;
     Acme acme(harness, {"ADAMS", "SMITH"});

@@ -85,6 +85,16 @@ TEST(AddressFileTest, AllocationReusesTheLowestRemovedRecordOrAppends) {
       {"counts say nothing is removed", " 5", " 4", 5, {3}, {5}, {6}, " 6", " 5"},
       {"counts promise a removed record that is not there", " 4", " 1", 4, {}, {4}, {5}, " 5", " 2"},
       {"a key file ahead skips the search", " 9", " 6", 9, {4, 7}, {12}, {13}, " 13", " 12"},
+      {"a removed top record goes before the file grows", " 5", " 3", 5, {5}, {5, 5}, {5, 6}, " 6", " 5"},
+      {"a full file hands out its removed records",
+       " 10000",
+       " 9997",
+       10000,
+       {9000, 10000},
+       {999, 999},
+       {9000, 10000},
+       " 10000",
+       " 9999"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -103,6 +113,33 @@ TEST(AddressFileTest, AllocationReusesTheLowestRemovedRecordOrAppends) {
     EXPECT_EQ(allocated, c.expected);
     expectedFile.replace(0, kLength, SiblingHeader(c.finalTop, c.finalCount));
     EXPECT_EQ(harness.folder.Read("ACME.ADD"), expectedFile);
+  }
+}
+
+// Record numbers end at 10000: with no removed record up to there, nothing is
+// handed out (0) and nothing is written.
+TEST(AddressFileTest, NoRecordBeyondTheLastIsHandedOut) {
+  struct Case {
+    const char* what;
+    std::string_view topRecord;
+    std::string_view addressCount;
+    int fileTop;
+    std::set<int> removed;
+  };
+  const Case kCases[] = {
+      {"full, none removed", " 10000", " 9999", 10000, {}},
+      {"full, counts promise a removed record that is not there", " 10000", " 9990", 10000, {}},
+      {"a header beyond the last record, removed only beyond it", " 10003", " 10001", 10003, {10002}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    const std::string before = AddressFile(SiblingHeader(c.topRecord, c.addressCount), c.fileTop, c.removed);
+    harness.folder.Write("ACME.ADD", before);
+    OpenAcmeAddressFile(harness);
+
+    EXPECT_EQ(AllocateAddressRecord(harness.module, 999), 0);
+    EXPECT_EQ(harness.folder.Read("ACME.ADD"), before);
   }
 }
 

@@ -17,14 +17,18 @@ void WriteBillingCodeAtTheLimits(const TempFolder& folder) {
                           recordNo + 1);
     ageing += ZeroRecord(96);
   }
+  folder.Write("ACME.KEY", key);
+  WriteFullAddressFile(folder);
+  folder.Write("ACME.AGE", ageing);
+  folder.Write("ACME.SUM", ZeroRecord(114));
+}
+
+void WriteFullAddressFile(const TempFolder& folder) {
   std::string address = AddressHeaderBytes(" 10000", " 9999");
   for (int recordNo = 2; recordNo <= kAddressRecordsAtTheLimits; ++recordNo) {
     address += AddressRecordBytes("ADDRESS " + std::to_string(recordNo));
   }
-  folder.Write("ACME.KEY", key);
   folder.Write("ACME.ADD", address);
-  folder.Write("ACME.AGE", ageing);
-  folder.Write("ACME.SUM", ZeroRecord(114));
 }
 
 }  // namespace custaddr::test

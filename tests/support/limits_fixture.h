@@ -13,5 +13,8 @@ inline constexpr int kAddressRecordsAtTheLimits = 10000;
 // 10 * (k - 1); the other address records are there too, as a file of long
 // use has them. Every client holds an ageing record, all of them zero.
 void WriteBillingCodeAtTheLimits(const TempFolder& folder);
+// ACME.ADD alone at the limit: 10,000 records handed out, none removed;
+// record n holds the name line "ADDRESS n".
+void WriteFullAddressFile(const TempFolder& folder);
 
 }  // namespace custaddr::test
