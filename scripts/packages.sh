@@ -19,4 +19,4 @@ ensure_packages() {
 }
 
 RUN_PACKAGES=(cmake make g++ pkg-config libncurses-dev ncurses-base)
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev man-db)
+TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev man-db mandoc)

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/terminal_type.h"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -106,11 +107,19 @@ std::optional<unsigned char> ScanCode(int key) {
 }
 
 // The ANSI colours of an attribute, after a reset: bright foregrounds as 90-97.
-std::string SelectGraphicRendition(unsigned char attribute) {
+// Without colours, as the monochrome adapter showed it: bright as bold, a
+// light grey background as inverse video.
+std::string SelectGraphicRendition(unsigned char attribute, bool colours) {
   const int foreground = ForegroundOf(attribute);
   const int base = foreground >= 8 ? 90 : 30;
   std::string sgr = "\x1b[0;";
   if (BlinksIn(attribute)) sgr += "5;";
+  if (!colours) {
+    if (foreground >= 8) sgr += "1;";
+    if (BackgroundOf(attribute) == 7) sgr += "7;";
+    sgr.back() = 'm';
+    return sgr;
+  }
   sgr += std::to_string(base + kCursesColour[foreground & 0x07]) + ";" +
          std::to_string(40 + kCursesColour[BackgroundOf(attribute)]) + "m";
   return sgr;
@@ -138,7 +147,7 @@ int LastRowWithText(const Screen& screen) {
 // The screen as plain terminal text, so that it stays once curses has gone.
 // Rows below the last text are left in the terminal's own colours, so the
 // shell or the next program does not go on over a painted background.
-std::string ScreenAsText(const Screen& screen) {
+std::string ScreenAsText(const Screen& screen, bool colours) {
   const int lastRow = LastRowWithText(screen);
   std::string out = "\x1b[0m" + CursorTo(1, 1) + "\x1b[2J";
   int current = -1;
@@ -146,7 +155,7 @@ std::string ScreenAsText(const Screen& screen) {
     out += CursorTo(row, 1);
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = screen.At(row, column);
-      if (cell.attribute != current) out += SelectGraphicRendition(cell.attribute);
+      if (cell.attribute != current) out += SelectGraphicRendition(cell.attribute, colours);
       current = cell.attribute;
       AppendUtf8(out, Cp437ToUnicode(cell.character));
     }
@@ -169,7 +178,7 @@ void Terminal::InstallSignalHandlers() {
   for (const int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(number, &action, nullptr);
 }
 
-Terminal::Terminal() { Start(nullptr, stdout, stdin); }
+Terminal::Terminal(bool colours) : coloursAllowed_(colours) { Start(nullptr, stdout, stdin); }
 
 Terminal::Terminal(const char* terminalType, std::FILE* output, std::FILE* input) {
   Start(terminalType, output, input);
@@ -177,8 +186,9 @@ Terminal::Terminal(const char* terminalType, std::FILE* output, std::FILE* input
 
 void Terminal::Start(const char* terminalType, std::FILE* output, std::FILE* input) {
   UseUtf8Characters();
+  RequireCursorAddressing(terminalType, fileno(output));
   curses_ = newterm(terminalType, output, input);
-  if (curses_ == nullptr) throw std::runtime_error("cannot start the terminal: is TERM set?");
+  if (curses_ == nullptr) throw std::runtime_error("cannot start the terminal");
   set_term(curses_);
   active_ = true;
   raw();
@@ -187,7 +197,7 @@ void Terminal::Start(const char* terminalType, std::FILE* output, std::FILE* inp
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   set_escdelay(kEscapeDelayMilliseconds);
-  if (has_colors()) {
+  if (coloursAllowed_ && has_colors()) {
     start_color();
     colours_ = true;
     brightColours_ = COLORS >= 16;
@@ -212,7 +222,7 @@ void Terminal::ReleaseKeepingScreen(const Screen& screen) {
   Restore();
   // A cleared screen leaves the terminal as the shell had it.
   if (!fits || LastRowWithText(screen) == 0) return;
-  const std::string text = ScreenAsText(screen);
+  const std::string text = ScreenAsText(screen, colours_);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }

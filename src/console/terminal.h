@@ -34,8 +34,10 @@ int PendingSignal();
 // curses only the cells that changed since the last one.
 class Terminal : public Display, public KeySource, private Canvas {
  public:
-  // Starts curses on the process's terminal; std::runtime_error when it cannot.
-  Terminal();
+  // Starts curses on the process's terminal, in colour unless `colours` is
+  // false or the terminal has none; std::runtime_error when it cannot start,
+  // or when the terminal type cannot place the cursor.
+  explicit Terminal(bool colours = true);
   // Starts curses on these streams as a terminal of this type (benchmarks).
   Terminal(const char* terminalType, std::FILE* output, std::FILE* input);
   ~Terminal() override;
@@ -84,6 +86,7 @@ class Terminal : public Display, public KeySource, private Canvas {
 
   ::screen* curses_ = nullptr;
   bool active_ = false;
+  bool coloursAllowed_ = true;
   bool colours_ = false;
   bool brightColours_ = false;
   short nextPair_ = 1;

@@ -1,9 +1,12 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/printer.h"
@@ -23,16 +26,16 @@ constexpr int kSignalExitBase = 128;
 // A usage error, or no terminal to run the module in.
 constexpr int kUsageStatus = 2;
 
-int Run(int argc, char** argv) {
+int Run(const std::vector<std::string>& tailWords) {
   const custaddr::Settings settings = custaddr::Settings::FromEnvironment();
   const auto printerPort = settings.MakePrinterPort();
   custaddr::Printer printer(*printerPort, settings.printerEncoding);
   custaddr::FileTable files(settings.drives);
   custaddr::Terminal::InstallSignalHandlers();
-  custaddr::Terminal terminal;
+  custaddr::Terminal terminal(settings.colours);
   custaddr::Console console(terminal, terminal);
   custaddr::Module module(console, printer, files, settings.programFolders);
-  module.commandTail = custaddr::CommandTail(argc, argv);
+  module.commandTail = custaddr::CommandTail(tailWords);
 
   custaddr::Outcome outcome;
   try {
@@ -58,21 +61,35 @@ int Run(int argc, char** argv) {
   return 1;
 }
 
-// The machine-side commands, which need no terminal; nothing when the
-// module itself is to run.
-std::optional<int> RunTool(const custaddr::ToolRequest& request) {
+// A full disk or a file system that writes late reports it only when the
+// output is closed. The tools have said so on a failed flush, which leaves
+// the stream's error set; the close is the last chance to tell.
+int ClosedOutput(int status) {
+  const bool reported = std::ferror(stdout) != 0;
+  std::fflush(stdout);
+  // Closed by the shell from the start: every write would have failed and been told.
+  if (close(STDOUT_FILENO) == 0 || errno == EBADF || reported) return status;
+  std::cerr << "custaddr: cannot write to standard output\n";
+  return custaddr::tool_status::kNotReadable;
+}
+
+int Print(const std::string& text) {
+  std::cout << text;
+  return custaddr::DeliverOutput(std::cout, std::cerr);
+}
+
+// The machine-side commands, which need no terminal.
+int RunToolCommand(const custaddr::ToolRequest& request) {
   using Kind = custaddr::ToolRequest::Kind;
   switch (request.kind) {
     case Kind::kRunModule:
-      return std::nullopt;
+      break;
     case Kind::kHelp:
-      std::cout << custaddr::UsageText();
-      return 0;
+      return Print(custaddr::UsageText());
     case Kind::kVersion:
-      std::cout << "custaddr " << CUSTADDR_VERSION << "\n";
-      return 0;
+      return Print(std::string("custaddr ") + CUSTADDR_VERSION + "\n");
     case Kind::kUsageError:
-      std::cerr << "custaddr: " << request.error << "\n\n" << custaddr::UsageText();
+      std::cerr << custaddr::UsageErrorText(request.error);
       return kUsageStatus;
     case Kind::kCheck:
       return custaddr::RunCheck(custaddr::DriveMap::FromEnvironment(), request.billingCodeName, std::cout,
@@ -87,10 +104,17 @@ std::optional<int> RunTool(const custaddr::ToolRequest& request) {
   return kUsageStatus;
 }
 
+// Nothing when the module itself is to run.
+std::optional<int> RunTool(const custaddr::ToolRequest& request) {
+  if (request.kind == custaddr::ToolRequest::Kind::kRunModule) return std::nullopt;
+  return ClosedOutput(RunToolCommand(request));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const std::optional<int> status = RunTool(custaddr::ParseToolOptions(argc, argv))) return *status;
+  const custaddr::ToolRequest request = custaddr::ParseToolOptions(argc, argv);
+  if (const std::optional<int> status = RunTool(request)) return *status;
   // Escape sequences written into a pipe or a file would only garble it.
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     std::cerr << "custaddr: the module needs a terminal on standard input and output "
@@ -100,7 +124,7 @@ int main(int argc, char** argv) {
   // Only the character type: the number texts keep their DOS form.
   std::setlocale(LC_CTYPE, "");
   try {
-    return Run(argc, argv);
+    return Run(request.tailWords);
   } catch (const std::exception& error) {
     // The terminal is restored by the time this runs: the message stays readable.
     std::cerr << "custaddr: " << error.what() << "\n";

@@ -30,6 +30,9 @@ Settings Settings::FromEnvironment() {
   settings.printer = (printer != nullptr && *printer != '\0') ? printer : kDefaultPrinterFile;
   const char* encoding = std::getenv("CUSTADDR_PRINTER_ENCODING");
   settings.printerEncoding = ParsePrinterEncoding(encoding != nullptr ? encoding : "");
+  // The common convention of terminal programs (no-color.org): any value but the empty one.
+  const char* noColour = std::getenv("NO_COLOR");
+  settings.colours = noColour == nullptr || *noColour == '\0';
   return settings;
 }
 

@@ -18,11 +18,13 @@ namespace custaddr {
 //   CUSTADDR_PRINTER                      a file to append to, or "|command" to pipe each printout to
 //                                         (default: PRINTER.TXT in the current folder)
 //   CUSTADDR_PRINTER_ENCODING             utf-8 (the default) or cp437, the bytes as stored
+//   NO_COLOR                              set and not empty: the screen without colours
 struct Settings {
   DriveMap drives;
   ProgramFolders programFolders;
   std::string printer;
   PrinterEncoding printerEncoding = PrinterEncoding::kUtf8;
+  bool colours = true;
 
   // std::runtime_error when a setting holds a value it cannot take.
   static Settings FromEnvironment();

@@ -87,11 +87,11 @@ std::string TerminalTextToCp437(std::string_view text) {
   return cp437;
 }
 
-std::string CommandTail(int argc, const char* const* argv) {
+std::string CommandTail(std::span<const std::string> words) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += TerminalTextToCp437(argv[i]);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += TerminalTextToCp437(words[i]);
   }
   const std::size_t first = tail.find_first_not_of(' ');
   return first == std::string::npos ? std::string() : tail.substr(first);

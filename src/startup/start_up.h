@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,9 @@ CommandLine ParseCommandLine(std::string_view tail);
 // kept as it is, since it is most likely a name already written in CP437.
 std::string TerminalTextToCp437(std::string_view text);
 
-// The tail as the module takes it: the arguments in CP437, joined by one
-// blank, without leading blanks.
-std::string CommandTail(int argc, const char* const* argv);
+// The tail as the module takes it: the words of the command line that are
+// the module's, in CP437, joined by one blank, without leading blanks.
+std::string CommandTail(std::span<const std::string> words);
 
 // Screen set-up, DISKDRVE, the command line; returns where the module begins.
 Next StartUp(Module& module);

@@ -32,14 +32,14 @@ std::string Sizes(const CheckReport& report) {
          " addresses, " + std::to_string(report.ageingRecords) + " ageing records";
 }
 
-int Written(std::ostream& out, std::ostream& err) {
+}  // namespace
+
+int DeliverOutput(std::ostream& out, std::ostream& err) {
   out.flush();
   if (out) return tool_status::kDone;
   err << "custaddr: cannot write to standard output\n";
   return tool_status::kNotReadable;
 }
-
-}  // namespace
 
 int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostream& out, std::ostream& err) {
   const std::optional<std::string> dataDrive = DataDrive(drives, err);
@@ -49,7 +49,7 @@ int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostr
   if (report.unreadable) {
     out << billingCodeName << ": not checked: the files cannot be read\n";
     err << "custaddr: cannot read the files of " << billingCodeName << ": " << *report.unreadable << "\n";
-    Written(out, err);
+    DeliverOutput(out, err);
     return tool_status::kNotReadable;
   }
   const std::size_t count = report.findings.size();
@@ -59,7 +59,7 @@ int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostr
     out << billingCodeName << ": " << count << (count == 1 ? " inconsistency" : " inconsistencies")
         << " found (" << Sizes(report) << ")\n";
   }
-  if (Written(out, err) != tool_status::kDone) return tool_status::kNotReadable;
+  if (DeliverOutput(out, err) != tool_status::kDone) return tool_status::kNotReadable;
   return count == 0 ? tool_status::kDone : tool_status::kInconsistent;
 }
 
@@ -80,10 +80,11 @@ int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFo
   } else {
     WriteVcards(list, billingCodeName, out);
   }
+  if (DeliverOutput(out, err) != tool_status::kDone) return tool_status::kNotReadable;
   err << "custaddr: " << list.clients.size() << " clients of " << billingCodeName
       << " exported; left out: " << list.removed << " removed, " << list.damaged
       << " damaged billing names\n";
-  return Written(out, err);
+  return tool_status::kDone;
 }
 
 }  // namespace custaddr

@@ -18,9 +18,13 @@ inline constexpr int kNotReadable = 2;   // the files (or DISKDRVE) cannot be re
 // reason on `err` when the files cannot be read.
 int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostream& out, std::ostream& err);
 
+// Flushes `out`; when what was written to it did not all arrive, says so on
+// `err` and gives kNotReadable, else kDone.
+int DeliverOutput(std::ostream& out, std::ostream& err);
+
 enum class ExportFormat { kCsv, kVcard };
-// --export=csv / --export=vcard NAME: the clients on `out`, the counts of
-// what was left out on `err`.
+// --export=csv / --export=vcard NAME: the clients on `out`; once they are all
+// delivered, the counts of what was left out on `err`.
 int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFormat format,
               std::ostream& out, std::ostream& err);
 

@@ -1,14 +1,22 @@
 #include "startup/tool_options.h"
 
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace custaddr {
 
 namespace {
 
 using Kind = ToolRequest::Kind;
+using Words = std::span<const std::string_view>;
 
-ToolRequest UsageError(std::string error) { return {Kind::kUsageError, {}, std::move(error)}; }
+constexpr std::string_view kEndOfOptions = "--";
+constexpr std::string_view kUsageLine = "Usage: custaddr [--] [BILLING-CODE-NAME [BILLING-NAME]]\n";
+
+ToolRequest UsageError(std::string error) { return {Kind::kUsageError, {}, std::move(error), {}}; }
+
+std::string Unknown(std::string_view word) { return "unknown option " + std::string(word); }
 
 // The options that take one billing code name.
 struct NamedOption {
@@ -21,36 +29,71 @@ constexpr NamedOption kNamedOptions[] = {
     {"--export=vcard", Kind::kExportVcard},
 };
 
+bool StandsAlone(std::string_view word) { return word == "--help" || word == "-h" || word == "--version"; }
+
+const NamedOption* NamedOptionOf(std::string_view word) {
+  for (const NamedOption& option : kNamedOptions) {
+    if (word == option.word) return &option;
+  }
+  return nullptr;
+}
+
+// An option and the words after it.
+ToolRequest ParseOption(Words words) {
+  const std::string_view word = words.front();
+  const std::string wordText(word);
+  if (StandsAlone(word)) {
+    if (words.size() != 1) return UsageError(wordText + " takes nothing after it");
+    return {word == "--version" ? Kind::kVersion : Kind::kHelp, {}, {}, {}};
+  }
+  const NamedOption* option = NamedOptionOf(word);
+  if (option == nullptr) {
+    if (word.starts_with("--export")) return UsageError("--export takes =csv or =vcard");
+    return UsageError(Unknown(word));
+  }
+  Words names = words.subspan(1);
+  if (!names.empty() && names.front() == kEndOfOptions) {
+    names = names.subspan(1);
+  } else if (!names.empty() && names.front().starts_with('-')) {
+    return UsageError(Unknown(names.front()));
+  }
+  if (names.size() != 1) return UsageError(wordText + " needs one billing code name");
+  return {option->kind, std::string(names.front()), {}, {}};
+}
+
 }  // namespace
 
 ToolRequest ParseToolOptions(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view word(argv[i]);
-    if (!word.starts_with("--")) continue;
-    if (i > 1) return UsageError("an option comes first: " + std::string(word));
-    if (word == "--help" || word == "--version") {
-      if (argc != 2) return UsageError(std::string(word) + " takes nothing after it");
-      return {word == "--help" ? Kind::kHelp : Kind::kVersion, {}, {}};
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  if (!words.empty() && words.front().starts_with('-') && words.front() != kEndOfOptions)
+    return ParseOption(words);
+  ToolRequest request;
+  bool optionsEnded = false;
+  for (const std::string_view word : words) {
+    if (!optionsEnded && word == kEndOfOptions) {
+      optionsEnded = true;
+      continue;
     }
-    for (const NamedOption& option : kNamedOptions) {
-      if (word != option.word) continue;
-      if (argc != 3) return UsageError(std::string(word) + " needs one billing code name");
-      if (std::string_view(argv[2]).starts_with("--"))
-        return UsageError("unknown option " + std::string(argv[2]));
-      return {option.kind, argv[2], {}};
+    if (!optionsEnded && word.starts_with('-')) {
+      const bool known = StandsAlone(word) || NamedOptionOf(word) != nullptr;
+      return UsageError(known ? "an option comes first: " + std::string(word) : Unknown(word));
     }
-    if (word.starts_with("--export")) return UsageError("--export takes =csv or =vcard");
-    return UsageError("unknown option " + std::string(word));
+    request.tailWords.emplace_back(word);
   }
-  return {};
+  return request;
+}
+
+std::string UsageErrorText(std::string_view error) {
+  return "custaddr: " + std::string(error) + "\n" + std::string(kUsageLine) +
+         "Try 'custaddr --help' for the options and the settings.\n";
 }
 
 std::string UsageText() {
-  return "Usage: custaddr [BILLING-CODE-NAME [BILLING-NAME]]\n"
+  return std::string(kUsageLine) +
          "       custaddr --check BILLING-CODE-NAME\n"
          "       custaddr --export=csv BILLING-CODE-NAME\n"
          "       custaddr --export=vcard BILLING-CODE-NAME\n"
-         "       custaddr --help | --version\n"
+         "       custaddr --help | -h | --version\n"
          "\n"
          "The customer address module of the billing system. It reads the data drive\n"
          "and the screen colours from the file DISKDRVE in the current folder.\n"
@@ -66,8 +109,11 @@ std::string UsageText() {
          "  --export=csv NAME    write the live clients of NAME in name order to\n"
          "                       standard output as CSV (RFC 4180, UTF-8, a header row)\n"
          "  --export=vcard NAME  the same as vCards (RFC 6350, version 4.0, UTF-8)\n"
-         "  --help               this text\n"
+         "  -h, --help           this text\n"
          "  --version            the version\n"
+         "  --                   the end of the options: the words after it are the\n"
+         "                       billing code name and the billing name, even when\n"
+         "                       they begin with -\n"
          "\n"
          "Settings (environment):\n"
          "  CUSTADDR_DRIVE_A .. CUSTADDR_DRIVE_Z\n"
@@ -83,6 +129,8 @@ std::string UsageText() {
          "                       utf-8 (the default): the printout in UTF-8;\n"
          "                       cp437: the bytes as stored, for a printer that expects\n"
          "                       code page 437\n"
+         "  NO_COLOR             when set and not empty: no colours on the screen, only\n"
+         "                       bright, blinking and inverse text, whatever DISKDRVE says\n"
          "\n"
          "See custaddr(1).\n";
 }

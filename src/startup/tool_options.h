@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace custaddr {
 
@@ -9,15 +11,20 @@ namespace custaddr {
 struct ToolRequest {
   enum class Kind { kRunModule, kHelp, kVersion, kCheck, kExportCsv, kExportVcard, kUsageError };
   Kind kind = Kind::kRunModule;
-  std::string billingCodeName;  // for the check and the export
-  std::string error;            // for a usage error
+  std::string billingCodeName;         // for the check and the export
+  std::string error;                   // for a usage error
+  std::vector<std::string> tailWords;  // for the module: the words of its command tail
 };
 
-// --help, --version, --check NAME, --export=csv NAME, --export=vcard NAME;
-// any other word beginning with "--" is a usage error, never a billing code name.
+// --help (or -h), --version, --check NAME, --export=csv NAME, --export=vcard
+// NAME, first on the line; "--" ends the options, so the words after it are
+// the module's even when they begin with "-". Any other word beginning with
+// "-" is a usage error, never a billing code name.
 ToolRequest ParseToolOptions(int argc, const char* const* argv);
 
-// The usage and the settings, for --help and after a usage error.
+// The usage and the settings, for --help.
 std::string UsageText();
+// What a usage error prints: the fault, the usage line and where to read more.
+std::string UsageErrorText(std::string_view error);
 
 }  // namespace custaddr

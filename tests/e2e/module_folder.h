@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/pty_session.h"
@@ -66,6 +68,15 @@ class ModuleFolder {
                            {"HOME", temp.path().string()},
                            {"CUSTADDR_PROGRAMS", Programs().string()},
                            {"CUSTADDR_PRINTER", printer.empty() ? PrinterFile().string() : printer}};
+    for (const auto& setting : environment) {
+      const auto same = std::find_if(options.environment.begin(), options.environment.end(),
+                                     [&](const auto& given) { return given.first == setting.first; });
+      if (same == options.environment.end()) {
+        options.environment.push_back(setting);
+      } else {
+        *same = setting;
+      }
+    }
     options.arguments = std::move(arguments);
     options.rows = rows;
     options.columns = columns;
@@ -74,6 +85,8 @@ class ModuleFolder {
 
   test::TempFolder temp;
   std::string printer;  // CUSTADDR_PRINTER, when not the printer file
+  // Settings of the environment added to the ones above, or replacing them.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 }  // namespace custaddr::e2e

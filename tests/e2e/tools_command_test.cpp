@@ -65,12 +65,38 @@ TEST(ToolsCommandTest, WithoutATerminalTheModuleRefusesToStart) {
   }
 }
 
-TEST(ToolsCommandTest, AnUnknownOptionIsRefusedWithTheUsage) {
+TEST(ToolsCommandTest, AnUnknownOptionIsRefusedWithAShortUsage) {
   const BillingCodeFolder folder;
   const Finished run = RunIn(folder.path(), Quote(CUSTADDR_BINARY) + " --frobnicate");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.err.starts_with("custaddr: unknown option --frobnicate\n\nUsage: custaddr")) << run.err;
+  EXPECT_EQ(run.err,
+            "custaddr: unknown option --frobnicate\n"
+            "Usage: custaddr [--] [BILLING-CODE-NAME [BILLING-NAME]]\n"
+            "Try 'custaddr --help' for the options and the settings.\n");
+}
+
+// A full disk under standard output: one message, status 2, and no word of
+// success.
+TEST(ToolsCommandTest, OutputThatCannotBeWrittenEndsWithStatus2) {
+  const BillingCodeFolder folder;
+  for (const char* arguments :
+       {" --help", " -h", " --version", " --check ACME", " --export=csv ACME", " --export=vcard ACME"}) {
+    const Finished run = RunIn(folder.path(), Quote(CUSTADDR_BINARY) + arguments + " >/dev/full");
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(run.err, "custaddr: cannot write to standard output\n") << arguments;
+  }
+}
+
+// The manual page as the formatters and the linter read it: no warning.
+TEST(ToolsCommandTest, TheManualPageHasNoFormattingFault) {
+  const BillingCodeFolder folder;
+  const std::string page = Quote(CUSTADDR_MANUAL_PAGE);
+  for (const std::string& lint : {"groff -ww -man -z " + page, "mandoc -Tlint -W warning " + page}) {
+    const Finished run = RunIn(folder.path(), lint);
+    EXPECT_EQ(run.status, 0) << lint;
+    EXPECT_EQ(run.err, "") << lint;
+  }
 }
 
 TEST(ToolsCommandTest, CheckAndExportThroughAPipe) {

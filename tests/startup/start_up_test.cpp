@@ -40,10 +40,9 @@ TEST(ParseCommandLineTest, SplitsTheFirst22Characters) {
 }
 
 TEST(CommandTailTest, JoinsTheArgumentsWithoutLeadingBlanks) {
-  const char* const argv[] = {"custaddr", "   SMITH", "JONES"};
-  EXPECT_EQ(CommandTail(3, argv), "SMITH JONES");
-  const char* const none[] = {"custaddr"};
-  EXPECT_EQ(CommandTail(1, none), "");
+  const std::vector<std::string> words = {"   SMITH", "JONES"};
+  EXPECT_EQ(CommandTail(words), "SMITH JONES");
+  EXPECT_EQ(CommandTail({}), "");
 }
 
 // The terminal's encoding for the time of a test, as the terminal sets it.
@@ -86,8 +85,8 @@ TEST(CommandTailTest, TheTerminalsCharactersBecomeCp437AsTypedKeysDo) {
        "BC"},  // already CP437: not UTF-8, kept as it is
   };
   for (const Case& c : kCases) {
-    const char* const argv[] = {"custaddr", c.argument};
-    EXPECT_EQ(CommandTail(2, argv), c.tail) << c.argument;
+    const std::vector<std::string> words = {c.argument};
+    EXPECT_EQ(CommandTail(words), c.tail) << c.argument;
   }
 }
 
@@ -120,10 +119,10 @@ TEST(StartUpTest, ANameBeyondAsciiOpensTheSameFilesFromTheCommandLineAndThePromp
             "\r\x8E"
             "bc\r");
       } else {
-        const char* const argv[] = {"custaddr",
-                                    "\xC3\x84"
-                                    "BC"};
-        harness.module.commandTail = CommandTail(2, argv);
+        const std::vector<std::string> words = {
+            "\xC3\x84"
+            "BC"};
+        harness.module.commandTail = CommandTail(words);
       }
       harness.Run();
       EXPECT_EQ(harness.module.billingCodeName,
@@ -150,8 +149,8 @@ TEST(StartUpTest, NewFilesOfANameBeyondAsciiAreNamedInUtf8) {
     SCOPED_TRACE(c.argument);
     Harness harness;
     harness.WriteDiskDrive();
-    const char* const argv[] = {"custaddr", c.argument};
-    harness.module.commandTail = CommandTail(2, argv);
+    const std::vector<std::string> words = {c.argument};
+    harness.module.commandTail = CommandTail(words);
     harness.Keys("oO");
     harness.Run();
     for (const char* extension : {".ADD", ".KEY", ".AGE", ".SUM"}) {
@@ -271,8 +270,8 @@ TEST(StartUpTest, NoBillingCodeNameReachesOutsideItsDrivesFolder) {
       if (typed) {
         harness.Keys("\r" + name + "\r");
       } else {
-        const char* const argv[] = {"custaddr", name.c_str()};
-        harness.module.commandTail = CommandTail(2, argv);
+        const std::vector<std::string> words = {name};
+        harness.module.commandTail = CommandTail(words);
       }
       harness.Keys("OO");
       harness.Run();

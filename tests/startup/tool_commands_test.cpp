@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -68,6 +69,48 @@ TEST(ToolCommandsTest, ExportWritesTheClientsAndCountsWhatItLeftOut) {
   EXPECT_EQ(vcard.status, 0);
   EXPECT_TRUE(vcard.out.starts_with("BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ALPHA\r\n"))
       << vcard.out;
+}
+
+// Standard output on a full disk, as stdio meets it: the bytes go into the
+// buffer, and only the flush fails.
+class FullDisk : public std::streambuf {
+ public:
+  FullDisk() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  int sync() override { return -1; }
+
+ private:
+  std::array<char, 65536> buffer_{};
+};
+
+TEST(ToolCommandsTest, OutputThatCannotBeWrittenIsOneMessageAndStatus2) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"BRAVO", "ALPHA"});
+  const struct {
+    const char* what;
+    std::function<int(std::ostream&, std::ostream&)> run;
+  } kCases[] = {
+      {"check",
+       [&](std::ostream& out, std::ostream& err) { return RunCheck(harness.drives, "ACME", out, err); }},
+      {"csv",
+       [&](std::ostream& out, std::ostream& err) {
+         return RunExport(harness.drives, "ACME", ExportFormat::kCsv, out, err);
+       }},
+      {"vcard",
+       [&](std::ostream& out, std::ostream& err) {
+         return RunExport(harness.drives, "ACME", ExportFormat::kVcard, out, err);
+       }},
+  };
+  for (const auto& c : kCases) {
+    FullDisk full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(c.run(out, err), 2) << c.what;
+    // Nothing may claim the clients exported.
+    EXPECT_EQ(err.str(), "custaddr: cannot write to standard output\n") << c.what;
+  }
 }
 
 // Each way the files cannot be read ends with status 2, the reason on

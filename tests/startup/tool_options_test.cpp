@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "startup/start_up.h"
 
 namespace custaddr {
 namespace {
@@ -19,22 +22,40 @@ TEST(ToolOptionsTest, RecognisesTheOptionsAndLeavesTheCommandTailAlone) {
     std::vector<const char*> words;
     Kind kind;
     const char* billingCodeName;
+    std::vector<std::string> tailWords;
   } kCases[] = {
-      {{}, Kind::kRunModule, ""},
-      {{"ACME"}, Kind::kRunModule, ""},
-      {{"ACME", "SMITH"}, Kind::kRunModule, ""},
-      {{"-x"}, Kind::kRunModule, ""},
-      {{"--help"}, Kind::kHelp, ""},
-      {{"--version"}, Kind::kVersion, ""},
-      {{"--check", "ACME"}, Kind::kCheck, "ACME"},
-      {{"--export=csv", "ACME"}, Kind::kExportCsv, "ACME"},
-      {{"--export=vcard", "acme"}, Kind::kExportVcard, "acme"},
+      {{}, Kind::kRunModule, "", {}},
+      {{"ACME"}, Kind::kRunModule, "", {"ACME"}},
+      {{"ACME", "SMITH"}, Kind::kRunModule, "", {"ACME", "SMITH"}},
+      {{"--"}, Kind::kRunModule, "", {}},
+      {{"--", "-H"}, Kind::kRunModule, "", {"-H"}},
+      {{"--", "--help"}, Kind::kRunModule, "", {"--help"}},
+      {{"ACME", "--", "-SMITH"}, Kind::kRunModule, "", {"ACME", "-SMITH"}},
+      {{"--", "ACME", "--"}, Kind::kRunModule, "", {"ACME", "--"}},  // only the first ends the options
+      {{"--help"}, Kind::kHelp, "", {}},
+      {{"-h"}, Kind::kHelp, "", {}},
+      {{"--version"}, Kind::kVersion, "", {}},
+      {{"--check", "ACME"}, Kind::kCheck, "ACME", {}},
+      {{"--check", "--", "-H"}, Kind::kCheck, "-H", {}},
+      {{"--export=csv", "ACME"}, Kind::kExportCsv, "ACME", {}},
+      {{"--export=vcard", "acme"}, Kind::kExportVcard, "acme", {}},
   };
   for (const auto& c : kCases) {
     const ToolRequest request = Parse(c.words);
-    EXPECT_EQ(request.kind, c.kind) << (c.words.empty() ? "" : c.words[0]);
-    EXPECT_EQ(request.billingCodeName, c.billingCodeName);
+    const std::string line =
+        c.words.empty() ? "" : c.words[0] + std::string(c.words.size() > 1 ? " ..." : "");
+    EXPECT_EQ(request.kind, c.kind) << line << request.error;
+    EXPECT_EQ(request.billingCodeName, c.billingCodeName) << line;
+    EXPECT_EQ(request.tailWords, c.tailWords) << line;
   }
+}
+
+// The 22 characters of the tail are counted after the end of the options.
+TEST(ToolOptionsTest, TheEndOfTheOptionsIsNoPartOfTheTail) {
+  const ToolRequest request = Parse({"--", "-ABCDEFGHIJKLMNOPQRSTUVWXYZ"});
+  const CommandLine handedOver = ParseCommandLine(CommandTail(request.tailWords));
+  EXPECT_EQ(handedOver.billingCodeName, "-ABCDEFGHIJKLMNOPQRSTU");
+  EXPECT_EQ(handedOver.startChoice, 2);
 }
 
 TEST(ToolOptionsTest, RefusesUnknownOptionsAndMissingNames) {
@@ -43,11 +64,20 @@ TEST(ToolOptionsTest, RefusesUnknownOptionsAndMissingNames) {
     const char* error;
   } kCases[] = {
       {{"--frobnicate"}, "unknown option --frobnicate"},
-      {{"--"}, "unknown option --"},
+      {{"-x"}, "unknown option -x"},
+      {{"-H"}, "unknown option -H"},
+      {{"-"}, "unknown option -"},
+      {{"ACME", "-x"}, "unknown option -x"},
+      {{"ACME", "SMITH", "-"}, "unknown option -"},
       {{"ACME", "--check"}, "an option comes first: --check"},
+      {{"ACME", "-h"}, "an option comes first: -h"},
+      {{"-h", "ACME"}, "-h takes nothing after it"},
       {{"--check"}, "--check needs one billing code name"},
       {{"--check", "ACME", "SMITH"}, "--check needs one billing code name"},
       {{"--check", "--help"}, "unknown option --help"},
+      {{"--check", "-H"}, "unknown option -H"},
+      {{"--check", "--"}, "--check needs one billing code name"},
+      {{"--check", "--", "ACME", "SMITH"}, "--check needs one billing code name"},
       {{"--export", "ACME"}, "--export takes =csv or =vcard"},
       {{"--export=pdf", "ACME"}, "--export takes =csv or =vcard"},
       {{"--help", "ACME"}, "--help takes nothing after it"},
@@ -60,10 +90,20 @@ TEST(ToolOptionsTest, RefusesUnknownOptionsAndMissingNames) {
 }
 
 TEST(ToolOptionsTest, UsageListsBothOptions) {
-  for (const char* option : {"--check BILLING-CODE-NAME", "--export=csv BILLING-CODE-NAME",
-                             "--export=vcard BILLING-CODE-NAME", "CUSTADDR_DRIVE_A", "custaddr(1)"}) {
+  for (const char* option :
+       {"--check BILLING-CODE-NAME", "--export=csv BILLING-CODE-NAME", "--export=vcard BILLING-CODE-NAME",
+        "CUSTADDR_DRIVE_A", "NO_COLOR", "-h, --help", "custaddr(1)"}) {
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
   }
+}
+
+// Short, so the fault stays in sight; the whole text is --help's.
+TEST(ToolOptionsTest, AUsageErrorNamesTheFaultTheUsageLineAndTheHelp) {
+  EXPECT_EQ(UsageErrorText("unknown option -x"),
+            "custaddr: unknown option -x\n"
+            "Usage: custaddr [--] [BILLING-CODE-NAME [BILLING-NAME]]\n"
+            "Try 'custaddr --help' for the options and the settings.\n");
+  EXPECT_TRUE(UsageText().starts_with("Usage: custaddr [--] [BILLING-CODE-NAME [BILLING-NAME]]\n"));
 }
 
 }  // namespace
