@@ -49,38 +49,56 @@ TEST(BalanceScreenTest, ThirteenRowsWithStartUpForAnUnsetDate) {
 }
 
 TEST(BalanceScreenTest, TheBillEndingDateOfTheCurrentPeriod) {
-  Harness harness;
-  Acme acme(harness, {"SMITH"});
-  acme.SetAgeingText(1, 3, " 2");
-  acme.SetAgeingText(2, 2, " 12");
-  acme.SetAgeingText(2, 6, " 5");
-  acme.SetAgeingText(2, 10, " 87");
-  BalanceOfSmith(harness, "");
-  EXPECT_EQ(harness.Line(5), AmountLine("1)    Bal. At Start Of Bill Ending ", "12-5-87 ", "      0.00"))
-      << harness.Dump();
+  struct Case {
+    const char* currentPeriod;
+    int firstField;  // of the date's three numbers in record 2: the period, then 4 and 8 on
+  };
+  const Case kCases[] = {{" 2", 2}, {" 4", 4}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.currentPeriod);
+    Harness harness;
+    Acme acme(harness, {"SMITH"});
+    acme.SetAgeingText(1, 3, c.currentPeriod);
+    for (int fieldNo = 1; fieldNo <= 12; ++fieldNo) acme.SetAgeingText(2, fieldNo, " 9");
+    acme.SetAgeingText(2, c.firstField, " 12");
+    acme.SetAgeingText(2, c.firstField + 4, " 5");
+    acme.SetAgeingText(2, c.firstField + 8, " 87");
+    BalanceOfSmith(harness, "");
+    EXPECT_EQ(harness.Line(5), AmountLine("1)    Bal. At Start Of Bill Ending ", "12-5-87 ", "      0.00"))
+        << harness.Dump();
+  }
 }
 
 TEST(BalanceScreenTest, AmountsAreStoredOnlyOnLeavingAndOnlyInTheCurrentPeriod) {
-  Harness harness;
-  Acme acme(harness, {"SMITH"});
-  acme.SetAgeingText(1, 3, " 2");
-  for (int fieldNo = 1; fieldNo <= 12; ++fieldNo) acme.SetAgeingDouble(3, fieldNo, fieldNo);
-  const std::string before = acme.AgeingRecord(3);
-  BalanceOfSmith(harness, "11 234.565\r240\r312.25\rx");
-  EXPECT_EQ(acme.AgeingRecord(3), before) << "nothing is written before RETURN or SPACE";
-  EXPECT_EQ(harness.Line(8), AmountLine("    = Total Due As Of Bill Ending  ", "Start Up", "  1,206.81"))
-      << harness.Dump();
+  for (const int period : {2, 4}) {
+    SCOPED_TRACE(period);
+    const std::string currentPeriod = " " + std::to_string(period);
+    Harness harness;
+    Acme acme(harness, {"SMITH", "TAYLOR"});
+    acme.SetAgeingText(1, 3, currentPeriod);
+    for (int fieldNo = 1; fieldNo <= 12; ++fieldNo) acme.SetAgeingDouble(3, fieldNo, fieldNo);
+    const std::string before = acme.AgeingRecord(3);
+    BalanceOfSmith(harness, "11 234.565\r240\r312.25\rx");
+    EXPECT_EQ(acme.AgeingRecord(3), before) << "nothing is written before RETURN or SPACE";
+    EXPECT_EQ(harness.Line(8), AmountLine("    = Total Due As Of Bill Ending  ", "Start Up", "  1,206.81"))
+        << harness.Dump();
 
-  Harness stored;
-  Acme acme2(stored, {"SMITH"});
-  acme2.SetAgeingText(1, 3, " 2");
-  for (int fieldNo = 1; fieldNo <= 12; ++fieldNo) acme2.SetAgeingDouble(3, fieldNo, fieldNo);
-  BalanceOfSmith(stored, "11 234.565\r240\r312.25\r\r");
-  EXPECT_EQ(acme2.AgeingDouble(3, 2), 1234.56);
-  EXPECT_EQ(acme2.AgeingDouble(3, 6), 12.25);
-  EXPECT_EQ(acme2.AgeingDouble(3, 10), -40.0);
-  for (const int fieldNo : {1, 3, 4, 5, 7, 8, 9, 11, 12}) EXPECT_EQ(acme2.AgeingDouble(3, fieldNo), fieldNo);
-  EXPECT_EQ(stored.Line(8), "  Present Bal   8)  $1,206.81") << stored.Dump();
+    Harness stored;
+    Acme acme2(stored, {"SMITH", "TAYLOR"});
+    acme2.SetAgeingText(1, 3, currentPeriod);
+    for (int fieldNo = 1; fieldNo <= 12; ++fieldNo) acme2.SetAgeingDouble(3, fieldNo, fieldNo);
+    const std::string taylor = acme2.AgeingRecord(4);
+    BalanceOfSmith(stored, "11 234.565\r240\r312.25\r\r");
+    EXPECT_EQ(acme2.AgeingDouble(3, period), 1234.56);
+    EXPECT_EQ(acme2.AgeingDouble(3, period + 4), 12.25);
+    EXPECT_EQ(acme2.AgeingDouble(3, period + 8), -40.0);
+    for (int fieldNo = 1; fieldNo <= 12; ++fieldNo) {
+      if (fieldNo % 4 == period % 4) continue;
+      EXPECT_EQ(acme2.AgeingDouble(3, fieldNo), fieldNo);
+    }
+    EXPECT_EQ(acme2.AgeingRecord(4), taylor) << "the next client's record";
+    EXPECT_EQ(stored.Line(8), "  Present Bal   8)  $1,206.81") << stored.Dump();
+  }
 }
 
 TEST(BalanceScreenTest, TypedAmountsReadAsTheirLeadingNumber) {

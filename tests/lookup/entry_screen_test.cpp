@@ -57,6 +57,29 @@ TEST(EntryScreenTest, NineNumberedLinesAndTheKeyMenu) {
   EXPECT_EQ(harness.screen().CursorColumn(), 3);
 }
 
+TEST(EntryScreenTest, LineEightShowsTheFiguresOfTheCurrentPeriod) {
+  struct Case {
+    const char* currentPeriod;
+    const char* line8;
+  };
+  // Field f holds 2 to the power f - 1, so each period's total names its three fields.
+  const Case kCases[] = {
+      {" 1", "  Present Bal   8)    $273.00"},  // fields 1, 5 and 9
+      {" 3", "  Present Bal   8)  $1,092.00"},  // fields 3, 7 and 11
+      {" 4", "  Present Bal   8)  $2,184.00"},  // fields 4, 8 and 12, the last of the record
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.currentPeriod);
+    Harness harness;
+    Acme acme(harness, {"SMITH", "TAYLOR"});
+    acme.SetAgeingText(1, 3, c.currentPeriod);
+    for (int fieldNo = 1; fieldNo <= 12; ++fieldNo) acme.SetAgeingDouble(3, fieldNo, 1 << (fieldNo - 1));
+    acme.SetAgeingDouble(4, 1, 4096.0);  // the next client's record follows field 12
+    Browse(harness, "smith\r");
+    EXPECT_EQ(harness.Line(8), c.line8) << harness.Dump();
+  }
+}
+
 TEST(EntryScreenTest, SpaceBrowsesInNameOrderAndCompletesAfterTheLastEntry) {
   Harness harness;
   Acme acme(harness, {"SMITH", "ADAMS", "JONES"}, "U ");

@@ -141,6 +141,36 @@ TEST(EraseAddressTest, RemovesEveryNameOfTheAddressAndTheAddress) {
   EXPECT_EQ(Findings(harness), "");
 }
 
+TEST(EraseAddressTest, ANameRemovedInAnEarlierRunIsNotReleasedAgain) {
+  // An erase of address 3 stopped half-way in an earlier run, and no rewrite
+  // followed: BAKER's key record is marked and still names address 3, which
+  // JONES uses; BAKER's ageing record is counted free (2 of 5 in use).
+  // Summary record 7, which BAKER's record names, has been handed out again.
+  Harness harness;
+  Acme acme(harness, {"ADAMS", "BAKER", "JONES"}, "U ");
+  acme.WriteSummaries(9);
+  acme.SetKeyText(1, key_field::kRecordsInUse, " 3");
+  acme.SetKeyText(3, key_field::kBillingName, kMarker);
+  acme.SetKeyNumber(3, key_field::kAgeingRecordNo, 0);
+  acme.SetKeyNumber(3, key_field::kSummaryRecordNo1, 7);
+  acme.SetKeyNumber(4, key_field::kAddressRecordNo, 3);
+  acme.SetKeyNumber(4, key_field::kSummaryRecordNo1, 8);
+  acme.SetAgeingText(1, 2, " 2");
+  const std::string baker = acme.KeyRecord(3);
+  ASSERT_EQ(Findings(harness), "");
+
+  RemoveAfterLookUp(harness, "JONES", "EY");
+  EXPECT_EQ(harness.Line(1), kZone + "*** FILE DISPLAY COMPLETED ***") << harness.Dump();
+  EXPECT_EQ(acme.KeyRecord(4).substr(0, 12), kMarker);
+  EXPECT_EQ(VoidMark(acme, 8), Int16(32000));
+  EXPECT_EQ(acme.SummaryRecord(7), std::string(114, '\x07')) << "the record handed out again";
+  EXPECT_EQ(acme.KeyRecord(3), baker);
+  EXPECT_EQ(acme.KeyRecord(1).substr(0, 16), Padded(" 2", 12) + Int16(4) + "U ");
+  EXPECT_EQ(acme.AgeingRecord(1).substr(0, 16), Padded(" 5", 8) + Padded(" 1", 8));
+  EXPECT_EQ(acme.AddressRecord(3).substr(0, 28), Padded(kMarker, 28));
+  EXPECT_EQ(Findings(harness), "");
+}
+
 TEST(EraseAddressTest, TheBrowseCompletesWhenARemovedEntryTakesThePosition) {
   Harness harness;
   Acme acme(harness, {"ADAMS", "BAKER", "JONES", "SMITH"});

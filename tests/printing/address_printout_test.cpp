@@ -93,24 +93,48 @@ TEST(AddressPrintoutTest, FormEverythingPrintsNoteLinesAndTheAmountInFull) {
 }
 
 TEST(AddressPrintoutTest, FormOnlyAddressLeavesOutNoteLinesAndEndsAPageAfterFiftyFourLines) {
-  // Five lines and two blank ones each, but client 12, whose lines all begin with "@".
-  std::vector<Client> clients = NumberedClients(23);
-  clients[11].lines = {"@1", "@2", "@3", "@4", "@5"};
-  ASSERT_EQ(AddressBlock(clients[11]), " \r\n \r\n");
-  const auto blocks = [&](int first, int last) {
-    std::string text;
-    for (int i = first; i <= last; ++i) text += AddressBlock(clients[i - 1]);
-    return text;
+  // Five lines and two blank ones each, but the clients with note lines.
+  struct Case {
+    const char* what;
+    int clients;
+    std::vector<int> allNotes;  // clients whose five lines all begin with "@"
+    std::vector<int> twoNotes;  // clients with two note lines: three lines and two blank ones
+    int lastOfPage1;
+    int lastOfPage2;
   };
-  // Page 1: 8 x 7 = 56 lines. Page 2 counts the empty line the form feed
-  // leaves: 1 + 3 x 7 + 2 + 5 x 7 = 59 after client 17.
-  const std::string expected =
-      blocks(1, 8) + PageFooter(1) + blocks(9, 17) + PageFooter(2) + blocks(18, 23) + std::string(kFormFeed);
+  const Case kCases[] = {
+      // Page 1: 8 x 7 = 56 lines. Page 2 counts the empty line the form feed
+      // leaves: 1 + 3 x 7 + 2 + 5 x 7 = 59 after client 17.
+      {"a client of blank lines only", 23, {12}, {}, 8, 17},
+      // Page 1: 7 x 7 + 5 = 54 lines after client 8 go on; 61 after client 9.
+      // Page 2: 1 + 7 x 7 + 5 = 55 after client 17 fill it.
+      {"clients of two note lines", 20, {}, {8, 17}, 9, 17},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Client> clients = NumberedClients(c.clients);
+    for (const int i : c.allNotes) {
+      clients[i - 1].lines = {"@1", "@2", "@3", "@4", "@5"};
+      ASSERT_EQ(AddressBlock(clients[i - 1]), " \r\n \r\n");
+    }
+    for (const int i : c.twoNotes) {
+      clients[i - 1].lines[3] = "@ PHONE 555 0100";
+      clients[i - 1].lines[4] = "@ FAX 555 0101";
+    }
+    const auto blocks = [&](int first, int last) {
+      std::string text;
+      for (int i = first; i <= last; ++i) text += AddressBlock(clients[i - 1]);
+      return text;
+    };
+    const std::string expected = blocks(1, c.lastOfPage1) + PageFooter(1) +
+                                 blocks(c.lastOfPage1 + 1, c.lastOfPage2) + PageFooter(2) +
+                                 blocks(c.lastOfPage2 + 1, c.clients) + std::string(kFormFeed);
 
-  Harness harness;
-  StartAddressPrintout(harness, clients, "C", "/", "o");
-  EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
-  EXPECT_EQ(harness.printerPort.Bytes(), expected);
+    Harness harness;
+    StartAddressPrintout(harness, clients, "C", "/", "o");
+    EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
+    EXPECT_EQ(harness.printerPort.Bytes(), expected);
+  }
 }
 
 TEST(AddressPrintoutTest, StartsAtTheClientTheLookUpFinds) {
