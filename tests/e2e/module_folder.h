@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/pty_session.h"
@@ -66,6 +67,7 @@ class ModuleFolder {
                            {"HOME", temp.path().string()},
                            {"CUSTADDR_PROGRAMS", Programs().string()},
                            {"CUSTADDR_PRINTER", printer.empty() ? PrinterFile().string() : printer}};
+    options.environment.insert(options.environment.end(), settings.begin(), settings.end());
     options.arguments = std::move(arguments);
     options.rows = rows;
     options.columns = columns;
@@ -73,7 +75,8 @@ class ModuleFolder {
   }
 
   test::TempFolder temp;
-  std::string printer;  // CUSTADDR_PRINTER, when not the printer file
+  std::string printer;                                        // CUSTADDR_PRINTER, when not the printer file
+  std::vector<std::pair<std::string, std::string>> settings;  // more of the environment
 };
 
 }  // namespace custaddr::e2e

@@ -64,6 +64,32 @@ TEST(ClientFilesOpeningTest, HandOverOnTheCommandLineSkipsTheChecksAndTests) {
   }
 }
 
+// Drive B stands for a folder that is not there: every file on it fails to
+// open, so the error trap says so before any test of a file could take the
+// drive for one without files, from the prompt and from the command line.
+TEST(ClientFilesOpeningTest, ADataDriveWithoutItsFolderIs71BeforeAnyMissingFileDialogue) {
+  struct Case {
+    const char* tail;
+    const char* keys;
+    const char* location;
+  };
+  const Case kCases[] = {{"", "\racme\r", "60"}, {"ACME", "", "70"}, {"ACME SMITH", "", "70"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.tail) + "|" + c.keys);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"SMITH"});
+    for (const char* program : {"ZENTRA", "TARVOS", "SUMVOX"}) harness.AddProgram(program);
+    harness.drives.SetFolder('B', harness.folder.path() / "missing");
+    harness.module.commandTail = c.tail;
+    harness.Keys(c.keys);
+    EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
+    EXPECT_EQ(harness.Line(1), kZone + "*** ERROR NO.  71  AT LINE NO.  " + c.location + "  ***")
+        << harness.Dump();
+    EXPECT_EQ(harness.Line(3), kZone + "   M  MAIN Menu");
+    EXPECT_FALSE(std::filesystem::exists(harness.folder.path() / "missing"));
+  }
+}
+
 TEST(ClientFilesOpeningTest, HandOverKeepsTheHousekeepingNoticeAboveThePromptOrEntry) {
   struct Case {
     const char* tail;
