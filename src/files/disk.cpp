@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 
@@ -94,6 +95,11 @@ int DiskFile::Close() {
   const int fd = fd_;
   fd_ = -1;
   return disk_.Close(fd) == 0 ? 0 : errno;
+}
+
+void DiskFile::Swap(DiskFile& other) {
+  assert(&disk_ == &other.disk_ && "a descriptor is closed on the disk that opened it");
+  std::swap(fd_, other.fd_);
 }
 
 void ThrowErrno(const std::string& detail) { throw DosError(DosErrorFromErrno(errno), detail); }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace custaddr {
 
@@ -70,6 +71,10 @@ class DiskFile {
   int get() const { return fd_; }
   // The errno of a failed close, or 0.
   int Close();
+  // Gives up the descriptor without closing it.
+  int Release() { return std::exchange(fd_, -1); }
+  // Exchanges the descriptors of two files of the same disk.
+  void Swap(DiskFile& other);
 
  private:
   Disk& disk_;

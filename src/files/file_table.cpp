@@ -138,6 +138,23 @@ int OpenDescriptor(Disk& disk, const std::filesystem::path& path, int flags) {
   return fd;
 }
 
+// Opens a file to be read or written as lines or records. The open does not
+// wait, so a pipe under the name cannot hold the run inside it, deaf to
+// every key; and nothing but a regular file is taken: a folder is no file
+// (53), a pipe or a device is no file of records or lines (75).
+int OpenRegularFile(Disk& disk, const std::filesystem::path& path, int flags) {
+  DiskFile file(disk, OpenDescriptor(disk, path, flags | O_NONBLOCK | O_NOCTTY));
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) ThrowErrno(path.string());
+  if (S_ISDIR(info.st_mode)) throw DosError(dos_error::kFileNotFound, path.string());
+  if (!S_ISREG(info.st_mode)) {
+    throw DosError(dos_error::kPathAccessError, path.string() + ": not a regular file");
+  }
+  const int status = ::fcntl(file.get(), F_GETFL);
+  if (status < 0 || ::fcntl(file.get(), F_SETFL, status & ~O_NONBLOCK) != 0) ThrowErrno(path.string());
+  return file.Release();
+}
+
 }  // namespace
 
 FileTable::~FileTable() = default;
@@ -159,12 +176,8 @@ bool FileTable::IsOpen(int handle) const { return open_.contains(handle); }
 void FileTable::OpenInput(int handle, std::string_view dosName) {
   if (IsOpen(handle)) throw DosError(dos_error::kFileAlreadyOpen, "#" + std::to_string(handle));
   const std::filesystem::path path = drives_.ResolveExisting(dosName);
-  auto file =
-      std::make_unique<OpenFile>(OpenFile::Kind::kText, disk_, OpenDescriptor(disk_, path, O_RDONLY), path);
-  struct stat info {};
-  if (::fstat(file->file.get(), &info) != 0) ThrowErrno(path.string());
-  if (S_ISDIR(info.st_mode)) throw DosError(dos_error::kFileNotFound, std::string(dosName));
-  open_[handle] = std::move(file);
+  open_[handle] =
+      std::make_unique<OpenFile>(OpenFile::Kind::kText, disk_, OpenRegularFile(disk_, path, O_RDONLY), path);
 }
 
 std::string FileTable::ReadTextLine(int handle) {
@@ -215,7 +228,7 @@ void FileTable::AddRecordFile(int handle, const std::filesystem::path& path, int
   if (IsOpen(handle)) throw DosError(dos_error::kFileAlreadyOpen, "#" + std::to_string(handle));
   if (recordLength == 0) throw DosError(dos_error::kIllegalFunctionCall, "record length 0");
   auto file =
-      std::make_unique<OpenFile>(OpenFile::Kind::kRecord, disk_, OpenDescriptor(disk_, path, flags), path);
+      std::make_unique<OpenFile>(OpenFile::Kind::kRecord, disk_, OpenRegularFile(disk_, path, flags), path);
   file->recordLength = recordLength;
   file->buffer.assign(recordLength, '\0');
   open_[handle] = std::move(file);
@@ -377,6 +390,10 @@ void FileTable::SyncChanged() {
 }
 
 namespace {
+// How often the lock is taken anew on the file a name has come to lead to,
+// before another run that keeps replacing the file counts as using it.
+constexpr int kMostLockAttempts = 8;
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -386,17 +403,37 @@ struct stat StatusOf(int fd, const std::filesystem::path& path) {
   if (::fstat(fd, &info) != 0) ThrowErrno(path.string());
   return info;
 }
+
+// A name that leads nowhere, or cannot be looked at, leads to no open file;
+// the open that follows reports why.
+bool NameLeadsTo(const std::filesystem::path& path, const struct stat& file) {
+  struct stat named {};
+  return ::stat(path.c_str(), &named) == 0 && SameFile(named, file);
+}
 }  // namespace
 
+// Another run's key-file rewrite renames a new file over the name and gives
+// up its lock on the old one only when it ends: a lock taken then is on a
+// file no name leads to any more, and everything written to it is lost. So
+// the lock counts only once the name is seen to lead to the locked file;
+// until then the handle follows the name to the file it leads to now.
 void FileTable::Lock(int handle) {
-  const OpenFile& file = Get(handle);
-  const struct stat wanted = StatusOf(file.file.get(), file.path);
-  if (lock_ && SameFile(StatusOf(lock_->get(), file.path), wanted)) return;
-  auto lock = std::make_unique<DiskFile>(disk_, OpenDescriptor(disk_, file.path, O_RDWR));
-  // The name may have been given to another file since the handle was opened.
-  if (!SameFile(StatusOf(lock->get(), file.path), wanted)) {
-    throw DosError(dos_error::kPermissionDenied, file.path.string() + " was replaced while it was opened");
+  OpenFile& file = Get(handle);
+  for (int attempt = 1;; ++attempt) {
+    if (LockFileOf(file) && NameLeadsTo(file.path, StatusOf(file.file.get(), file.path))) return;
+    if (attempt == kMostLockAttempts) {
+      throw DosError(dos_error::kPermissionDenied, file.path.string() + " is being replaced by another run");
+    }
+    Reopen(file);
   }
+}
+
+// False when the name no longer led to the handle's file at the lock's own open.
+bool FileTable::LockFileOf(const OpenFile& file) {
+  const struct stat wanted = StatusOf(file.file.get(), file.path);
+  if (lock_ && SameFile(StatusOf(lock_->get(), file.path), wanted)) return true;
+  auto lock = std::make_unique<DiskFile>(disk_, OpenRegularFile(disk_, file.path, O_RDWR));
+  if (!SameFile(StatusOf(lock->get(), file.path), wanted)) return false;
   if (disk_.Lock(lock->get()) != 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       throw DosError(dos_error::kPermissionDenied, file.path.string() + " is in use by another run");
@@ -404,6 +441,17 @@ void FileTable::Lock(int handle) {
     ThrowErrno(file.path.string());
   }
   lock_ = std::move(lock);
+  return true;
+}
+
+// The handle keeps its buffer and fields; what was written to the old file
+// is where no name leads, so nothing of it is flushed.
+void FileTable::Reopen(OpenFile& file) {
+  DiskFile reopened(disk_, OpenRegularFile(disk_, file.path, O_RDWR));
+  file.file.Swap(reopened);
+  if (const int error = reopened.Close(); error != 0) {
+    throw DosError(DosErrorFromErrno(error), file.path.string());
+  }
 }
 
 // Closing a handle that is not open is allowed, as in DOS: the dialogues close

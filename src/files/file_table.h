@@ -39,6 +39,8 @@ class FileTable {
 
   // Opens for reading and writing records; an empty file is created when
   // missing. A link of that name must lead inside the drive's folder (75).
+  // OpenInput and OpenRecordFile take regular files only: a pipe or a
+  // device under the name is refused with 75, at once.
   void OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength);
   // Opens a temporary record file as a new, empty, regular file in the
   // drive's folder: whatever had the name before, a file or a link, is removed.
@@ -85,7 +87,9 @@ class FileTable {
   // open them too: 70 when another run holds it. The lock outlives the
   // handle (the key-file rewrite closes it before the new file takes its
   // name) and is given up by CloseAll, or when the lock of another file is
-  // taken. Taking it again on the same file changes nothing.
+  // taken. Taking it again on the same file changes nothing. When the
+  // handle's name has been given to another file, the handle is opened
+  // again on that one, and the lock taken on it.
   void Lock(int handle);
 
   bool IsOpen(int handle) const;
@@ -98,6 +102,8 @@ class FileTable {
  private:
   struct OpenFile;
   void AddRecordFile(int handle, const std::filesystem::path& path, int flags, std::size_t recordLength);
+  bool LockFileOf(const OpenFile& file);
+  void Reopen(OpenFile& file);
   // The errno of a failed flush of a file written since its last one, or 0.
   int FlushIfWritten(OpenFile& file);
   int FlushCreatedFolders();

@@ -6,6 +6,7 @@
 #include "console/input_helpers.h"
 #include "console/text.h"
 #include "run/locations.h"
+#include "startup/client_files_opening.h"
 #include "startup/prerequisite_tests.h"
 
 namespace custaddr {
@@ -73,6 +74,8 @@ Next BillingCodePrompt(Module& module, bool fromBeginning) {
   PrintZoneLine(screen, "--- WAIT ---");
   module.billingCodeName = answer;
 
+  module.location = location::kPrerequisiteTests;
+  RequireDataDriveReady(module);
   if (auto handOver = CheckSubtotalsFile(module)) return *handOver;
   if (auto handOver = CheckBillingCodesFile(module)) return *handOver;
   return {Step::kOpenClientFiles};

@@ -98,8 +98,16 @@ Next EnterModule(Module& module) {
 }
 }  // namespace
 
+void RequireDataDriveReady(const Module& module) {
+  const std::string& drive = module.dataDrive;
+  const bool letter =
+      drive.size() == 1 && ((drive[0] >= 'A' && drive[0] <= 'Z') || (drive[0] >= 'a' && drive[0] <= 'z'));
+  if (letter) module.files.drives().Folder(drive[0]);
+}
+
 Next OpenClientFiles(Module& module) {
   module.location = location::kOpenAddressFile;
+  RequireDataDriveReady(module);
   const int addressError = ExistenceTestError(module, handle::kAddress, module.ClientFile(".ADD"));
   if (addressError != 0) return {Step::kMissingAddressFile, addressError};
   OpenAddressFile(module);

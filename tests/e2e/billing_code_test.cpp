@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "e2e/module_folder.h"
 #include "support/client_fixture.h"
 
@@ -22,6 +27,32 @@ void OpenFromThePrompt(PtySession& session, std::string_view typed) {
   ASSERT_TRUE(session.WaitForText("Billing Code File Name: ")) << session.Dump();
   session.Send(typed);
   session.Send("\r");
+}
+
+// CUSTADDR_DRIVE_B names a folder that is not there: the opening reports
+// the drive not ready, and no dialogue offers to make files on it.
+TEST(BillingCodeTest, ADriveWhoseFolderIsMissingIsError71AtOnce) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* typed;  // at the billing code name prompt, when nothing is handed over
+    const char* errorLine;
+  };
+  const Case kCases[] = {{{"DEMO"}, "", "*** ERROR NO.  71  AT LINE NO.  70  ***"},
+                         {{}, "demo", "*** ERROR NO.  71  AT LINE NO.  60  ***"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    ModuleFolder folder;
+    folder.temp.Write("DISKDRVE", "B\r\n");
+    folder.environment = {{"CUSTADDR_DRIVE_B", (folder.temp.path() / "missing").string()}};
+    const auto session = folder.Start(c.arguments);
+    if (c.arguments.empty()) OpenFromThePrompt(*session, c.typed);
+    ASSERT_TRUE(session->WaitForText(c.errorLine)) << session->Dump();
+    EXPECT_EQ(session->Text(1, 15, static_cast<int>(std::string_view(c.errorLine).size())), c.errorLine);
+    ASSERT_TRUE(session->WaitForText("   X  EXIT To The Operating System")) << session->Dump();
+    session->Send("X");
+    ASSERT_TRUE(session->WaitForExit()) << session->Dump();
+    EXPECT_FALSE(std::filesystem::exists(folder.temp.path() / "missing"));
+  }
 }
 
 TEST(BillingCodeTest, ExitFromTheModuleMenuWritesTheKeyFileInNameOrder) {

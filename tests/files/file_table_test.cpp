@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,73 @@ TEST_F(FileTableTest, TheLockIsOnTheFileNotOnItsName) {
   files.Close(2);
   files.OpenRecordFile(2, "B:K.KEY", 3);
   EXPECT_EQ(ErrorNumberOf([&] { files.Lock(2); }), dos_error::kPermissionDenied);
+}
+
+// A second run opens K.KEY just before the first, leaving, renames its
+// rewritten key file over it and gives up the lock on the old one. The
+// second run's lock, taken then, is on a file no name leads to: it follows
+// the name to the new file, works on that, and keeps a third run out.
+TEST_F(FileTableTest, TheLockFollowsTheNameToTheFileItLeadsTo) {
+  data.Write("K.KEY", "old");
+  files.OpenRecordFile(2, "B:K.KEY", 3);
+  files.Lock(2);
+  test::FaultyDisk disk;
+  FileTable second{drives, disk};
+  second.OpenRecordFile(2, "B:K.KEY", 3);
+  disk.beforeLock = [&] {
+    disk.beforeLock = nullptr;
+    data.Write("TMPFLE", "new");
+    std::filesystem::rename(data.path() / "TMPFLE", data.path() / "K.KEY");
+    files.CloseAll();
+  };
+  EXPECT_EQ(ErrorNumberOf([&] { second.Lock(2); }), 0);
+  second.ReadRecord(2, 1);
+  EXPECT_EQ(second.Buffer(2), "new");
+  second.SetBuffer(2, "NEW");
+  second.WriteRecord(2, 2);
+  EXPECT_EQ(data.Read("K.KEY"), "newNEW");
+
+  FileTable third{drives};
+  third.OpenRecordFile(2, "B:K.KEY", 3);
+  EXPECT_EQ(ErrorNumberOf([&] { third.Lock(2); }), dos_error::kPermissionDenied);
+}
+
+// A file replaced at every lock, by a run that never stops, does not keep
+// the lock going round for ever.
+TEST_F(FileTableTest, ANameGivenToANewFileAtEveryLockEndsIn70) {
+  data.Write("K.KEY", "old");
+  test::FaultyDisk disk;
+  FileTable table{drives, disk};
+  table.OpenRecordFile(2, "B:K.KEY", 3);
+  int replaced = 0;
+  disk.beforeLock = [&] {
+    ++replaced;
+    data.Write("TMPFLE", "new");
+    std::filesystem::rename(data.path() / "TMPFLE", data.path() / "K.KEY");
+  };
+  EXPECT_EQ(ErrorNumberOf([&] { table.Lock(2); }), dos_error::kPermissionDenied);
+  EXPECT_GT(replaced, 1);
+  EXPECT_LT(replaced, 100);
+}
+
+// A pipe under a file's name would hold the open (or the first read) until
+// another process writes to it; it is refused at once, and left as it is.
+TEST_F(FileTableTest, APipeUnderTheNameIsRefusedWith75) {
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+  };
+  const Case kCases[] = {
+      {"text file", [&] { files.OpenInput(1, "B:DISKDRVE"); }},
+      {"record file", [&] { files.OpenRecordFile(1, "B:DISKDRVE", 4); }},
+  };
+  ASSERT_EQ(::mkfifo((data.path() / "DISKDRVE").c_str(), 0600), 0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ErrorNumberOf(c.open), dos_error::kPathAccessError);
+    EXPECT_FALSE(files.IsOpen(1));
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(data.path() / "DISKDRVE"));
 }
 
 TEST_F(FileTableTest, TextLinesLoseTheirLineEndsAndStopAtCtrlZ) {

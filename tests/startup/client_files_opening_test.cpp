@@ -1,8 +1,10 @@
 #include "startup/client_files_opening.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,6 +61,32 @@ TEST(ClientFilesOpeningTest, HandOverOnTheCommandLineSkipsTheChecksAndTests) {
     EXPECT_EQ(harness.module.startChoice, 0);
     EXPECT_EQ(harness.module.answer, c.answer);
     EXPECT_EQ(harness.Line(c.row), c.shown) << harness.Dump();
+  }
+}
+
+// Drive B stands for a folder that is not there: every file on it fails to
+// open, so the error trap says so before any test of a file could take the
+// drive for one without files, from the prompt and from the command line.
+TEST(ClientFilesOpeningTest, ADataDriveWithoutItsFolderIs71BeforeAnyMissingFileDialogue) {
+  struct Case {
+    const char* tail;
+    const char* keys;
+    const char* location;
+  };
+  const Case kCases[] = {{"", "\racme\r", "60"}, {"ACME", "", "70"}, {"ACME SMITH", "", "70"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.tail) + "|" + c.keys);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"SMITH"});
+    for (const char* program : {"ZENTRA", "TARVOS", "SUMVOX"}) harness.AddProgram(program);
+    harness.drives.SetFolder('B', harness.folder.path() / "missing");
+    harness.module.commandTail = c.tail;
+    harness.Keys(c.keys);
+    EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
+    EXPECT_EQ(harness.Line(1), kZone + "*** ERROR NO.  71  AT LINE NO.  " + c.location + "  ***")
+        << harness.Dump();
+    EXPECT_EQ(harness.Line(3), kZone + "   M  MAIN Menu");
+    EXPECT_FALSE(std::filesystem::exists(harness.folder.path() / "missing"));
   }
 }
 
@@ -248,6 +276,15 @@ struct SecondRun {
   Harness run;
 };
 
+// The bytes of the client files and DISKDRVE, all but one.
+std::vector<std::string> FilesBytes(const Harness& harness, std::string_view leftOut) {
+  std::vector<std::string> bytes;
+  for (const char* name : {"DISKDRVE", "ACME.ADD", "ACME.KEY", "ACME.AGE", "ACME.SUM"}) {
+    if (name != leftOut) bytes.push_back(harness.folder.Read(name));
+  }
+  return bytes;
+}
+
 std::vector<std::string> ClientFileBytes(const Harness& harness) {
   std::vector<std::string> bytes;
   for (const char* name : {"ACME.ADD", "ACME.KEY", "ACME.AGE", "ACME.SUM"})
@@ -285,6 +322,62 @@ TEST(ClientFilesOpeningTest, ASecondRunOnTheSameBillingCodeGets70AndWritesNothin
     second.run.Keys("\racme\r");
     second.run.Run();
     EXPECT_EQ(second.run.Line(2), kZone + "A  ADD New Names & Addresses") << second.run.Dump();
+  }
+}
+
+// The second run opens the key file; before it takes the lock, the first
+// run opens the billing code, leaves with X (its rewrite renames a new key
+// file over the name) and ends. The second run works on the new file and
+// holds its lock.
+TEST(ClientFilesOpeningTest, ARunOpeningTheKeyFileAsTheFirstLeavesWorksOnTheNewOne) {
+  Harness first;
+  // Unsorted with a removed name: leaving rewrites the key file without it.
+  WriteBillingCode(first, "ACME", {"SMITH", "||||||||.|||", "JONES"}, "U ");
+  SecondRun second(first);
+  second.run.disk.beforeLock = [&] {
+    second.run.disk.beforeLock = nullptr;
+    first.Keys("\racme\rX");
+    EXPECT_EQ(first.Run().kind, Outcome::Kind::kExit) << first.Dump();
+  };
+  second.run.Keys("\racme\r");
+  second.run.Run();
+  ASSERT_EQ(second.run.Line(2), kZone + "A  ADD New Names & Addresses") << second.run.Dump();
+  EXPECT_EQ(second.run.module.key.topRecord, 3);
+  EXPECT_EQ(second.run.module.nameIndex.indexSize, 2);
+
+  SecondRun third(first);
+  third.run.Keys("\racme\r");
+  third.run.Run();
+  EXPECT_EQ(third.run.Line(1), kZone + "*** ERROR NO.  70  AT LINE NO.  90  ***") << third.run.Dump();
+}
+
+// A pipe in the place of DISKDRVE or a client file would hold the module in
+// its open, deaf to every key: it is refused as no file, and left as it is.
+TEST(ClientFilesOpeningTest, APipeInThePlaceOfAFileIsRefusedWith75) {
+  struct Case {
+    const char* file;
+    const char* keys;
+    std::string line1;
+  };
+  const Case kCases[] = {
+      {"DISKDRVE", "", "  *** I CAN'T FIND YOUR DESIGNATION OF YOUR DATA DRIVE ***"},
+      {"ACME.ADD", "O", kZone + "*** ERROR NO.  75  AT LINE NO.  160  ***"},
+      {"ACME.KEY", "O", kZone + "*** ERROR NO.  75  AT LINE NO.  180  ***"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"SMITH"});
+    harness.AddProgram("ZENTRA");
+    harness.folder.Remove(c.file);
+    ASSERT_EQ(::mkfifo((harness.folder.path() / c.file).c_str(), 0600), 0);
+    const std::vector<std::string> before = FilesBytes(harness, c.file);
+    harness.module.commandTail = "ACME";
+    harness.Keys(c.keys);
+    harness.Run();
+    EXPECT_EQ(harness.Line(1), c.line1) << harness.Dump();
+    EXPECT_TRUE(std::filesystem::is_fifo(harness.folder.path() / c.file));
+    EXPECT_EQ(FilesBytes(harness, c.file), before);
   }
 }
 

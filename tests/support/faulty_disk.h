@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -76,7 +77,13 @@ class FaultyDisk final : public Disk {
   int Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   int Delete(const std::filesystem::path& path) override;
   int Close(int fd) override;
-  int Lock(int fd) override { return real_.Lock(fd); }
+  int Lock(int fd) override {
+    if (beforeLock) beforeLock();
+    return real_.Lock(fd);
+  }
+  // Runs just before each lock is taken: a test does there what another run
+  // does between the open of a file and its lock.
+  std::function<void()> beforeLock;
 
  private:
   struct Fault {
