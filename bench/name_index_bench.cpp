@@ -90,7 +90,6 @@ void BM_RewriteKeyFileOfFullIndex(benchmark::State& state) {
     OpenKeyFile(harness.module);
     LoadReverseIndex(harness.module.nameIndex);
     SortNameIndex(harness.module);
-    harness.module.rewriteOnExit = true;
     state.ResumeTiming();
     RewriteKeyFile(harness.module);
   }

@@ -96,7 +96,6 @@ void RewriteKeyFile(Module& module) {
   PrintBlankLine(screen);
   PrintZoneLine(screen, " --- NEW FILE WRITTEN ---");
   module.files.CloseAll();
-  module.rewriteOnExit = false;
 }
 
 }  // namespace custaddr

@@ -181,7 +181,7 @@ Next RepaintEntry(Module& module) {
   if (module.addressCopyFlag) {
     // The adding dialogue asks below these lines whether to share the address.
     module.addressCopyFlag = false;
-    return {Step::kOfferAddressCopy};
+    return {Step::kAskAddressCopy};
   }
   WriteRestOfEntry(module);
   return EntryKeys(module);

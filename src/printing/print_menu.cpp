@@ -40,7 +40,6 @@ Next ShowPrintMenu(Module& module, bool again) {
   screen.ClearScreen();
   if (key == kReturnKey) {
     module.printMode = false;
-    module.rewriteOnExit = false;
     return {Step::kModuleMenu};
   }
 

@@ -17,7 +17,7 @@ constexpr int kSubscriptOutOfRange = 9;
 // A key file written elsewhere may claim more names than the index has
 // positions; stopping here keeps the error trap in charge.
 void ThrowIfIndexFull(int position) {
-  if (position > kMaxKeyTopRecord - 1) throw DosError(kSubscriptOutOfRange, "no room in the name index");
+  if (position > NameIndex::kLastPosition) throw DosError(kSubscriptOutOfRange, "no room in the name index");
 }
 
 void MarkUnsorted(Module& module) {

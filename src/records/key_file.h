@@ -27,10 +27,10 @@ inline constexpr FieldLayout kKeyLayout[] = {
 };
 static_assert(FieldsFillRecord(kKeyLayout, kKeyRecordLength));
 
-// The name index holds positions 1..1000, so a key file can have at most 1001 records.
-inline constexpr int kMaxKeyTopRecord = 1001;
-// Adding stops at 999 billing-name records, so the key file holds at most 1000.
-inline constexpr int kLastAddingTopRecord = 999;
+// One key record per index position, after the header.
+inline constexpr int kMaxKeyTopRecord = NameIndex::kLastPosition + 1;
+// The last topRecord at which a name may be added: adding ends at 999 names.
+inline constexpr int kLastAddingTopRecord = NameIndex::kAddingLimit;
 inline constexpr int kReLineWidth = 32;
 
 namespace key_field {

@@ -26,6 +26,14 @@ inline constexpr int kTemporaryAgeing = 6;
 inline constexpr int kSummary = 8;
 }  // namespace handle
 
+// What the command tail handed over; taken once the files it names are open.
+enum class StartChoice {
+  kHandOverTaken = 0,
+  kNothingHandedOver = 1,
+  kBillingCodeHandedOver = 2,
+  kBillingNameHandedOver = 3,  // a billing code name and a billing name
+};
+
 // What the key header says, as last read or written by this run.
 struct KeyFileState {
   int recordsInUse = 0;
@@ -81,18 +89,14 @@ struct Module {
   std::string dataDrive;
   std::string billingCodeName;
   std::string startBillingName;
-  int startChoice = 1;
-  int foreground = 15;
-  int background = 1;
+  StartChoice startChoice = StartChoice::kNothingHandedOver;
 
   // The location number of the step in force, printed by the general error line.
   int location = 0;
 
   // Billing code name entry and file opening.
-  int listingContext = 0;
   std::string periodDateLabel;
-  std::string answer;        // the operator's current input text
-  int addressTopRecord = 0;  // address header's topRecord as read at opening
+  std::string answer;  // the operator's current input text
   KeyFileState key;
   AgeingState ageing;
   NameIndex nameIndex;
@@ -102,7 +106,6 @@ struct Module {
 
   // Module-wide flags.
   bool printMode = false;
-  bool rewriteOnExit = false;
   bool addressCopyFlag = false;
 
   // The print menu and its printouts.

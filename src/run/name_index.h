@@ -66,9 +66,12 @@ struct NameIndexEntry {
 
 // The billing names in memory. Positions 1..indexSize are in use; position 0 never is.
 struct NameIndex {
-  static constexpr int kCapacity = 999;
+  // Adding stops at 999 names; a key file written elsewhere may bring one more.
+  static constexpr int kAddingLimit = 999;
+  static constexpr int kLastPosition = kAddingLimit + 1;
 
-  std::vector<NameIndexEntry> entries = std::vector<NameIndexEntry>(kCapacity + 2);
+  // Positions 0..kLastPosition.
+  std::vector<NameIndexEntry> entries = std::vector<NameIndexEntry>(kLastPosition + 1);
   int indexSize = 0;
   // A sort mark as the key header's sort flag was read; 0 before any key file was opened.
   char indexSortState = 0;

@@ -31,7 +31,7 @@ enum class Step {
   kAddBillingNames,  // the billing-name prompt
   kAddEntryScreen,   // the entry screen of the billing name being added
   // Lines 1 to 5 of the entry shown, back to the address copy of the adding dialogue.
-  kOfferAddressCopy,
+  kAskAddressCopy,
   // The print menu and its printouts.
   kPrintMenu,       // from its beginning
   kPrintMenuAgain,  // the menu again after an unknown key, below the key shown

@@ -38,9 +38,8 @@ void RefuseToReplace(int existenceError, const std::string& name) {
 
 // The listing of the missing-file dialogues; when it fails (no file matches,
 // a bad drive) the file list trap shows its message instead.
-void ListDriveFiles(Module& module, int context, std::string_view extension) {
+void ListDriveFiles(Module& module, std::string_view extension) {
   Screen& screen = module.screen();
-  module.listingContext = context;
   screen.PrintText("     ");
   try {
     ListFiles(screen, module.files.drives(), module.DataFile("*" + std::string(extension)));
@@ -49,7 +48,6 @@ void ListDriveFiles(Module& module, int context, std::string_view extension) {
     PrintLine(screen, "***  THERE ARE NO ADDRESS FILES ON THAT DISK ***");
     PrintBlankLine(screen);
   }
-  module.listingContext = 0;
 }
 
 // One operator per billing code: the run that opens the key file first holds
@@ -86,14 +84,16 @@ Answer AskOpenOrReEnter(Module& module) {
 // opening of the ageing file wrote ("--- NEW FILE WRITTEN ---" and the like).
 Next EnterModule(Module& module) {
   module.location = location::kOpenSummaryFile;
-  const int startChoice = module.startChoice;
-  if (startChoice == 2) module.answer = "L";
-  if (startChoice == 3) module.answer = module.startBillingName;
-  if (startChoice == 2 || startChoice == 3) module.startChoice = 0;
-  if (startChoice != 2 && startChoice != 3) module.screen().ClearScreen();
+  const StartChoice startChoice = module.startChoice;
+  const bool codeHandedOver = startChoice == StartChoice::kBillingCodeHandedOver;
+  const bool nameHandedOver = startChoice == StartChoice::kBillingNameHandedOver;
+  if (codeHandedOver) module.answer = "L";
+  if (nameHandedOver) module.answer = module.startBillingName;
+  if (codeHandedOver || nameHandedOver) module.startChoice = StartChoice::kHandOverTaken;
+  if (!codeHandedOver && !nameHandedOver) module.screen().ClearScreen();
   OpenSummaryFile(module);
-  if (startChoice == 3) return {Step::kLookUpName};
-  if (startChoice == 2) return {Step::kLookUpPrompt};
+  if (nameHandedOver) return {Step::kLookUpName};
+  if (codeHandedOver) return {Step::kLookUpPrompt};
   return {Step::kModuleMenu};
 }
 }  // namespace
@@ -116,7 +116,8 @@ Next OpenClientFiles(Module& module) {
 
 Next OpenFromAddressHeader(Module& module) {
   module.location = location::kReadAddressHeader;
-  module.addressTopRecord = ReadAddressTopRecord(module);
+  // A header that cannot be read stops the opening here, under its own location.
+  ReadAddressTopRecord(module);
 
   module.location = location::kOpenKeyFile;
   const int keyError = ExistenceTestError(module, handle::kKey, module.ClientFile(".KEY"));
@@ -143,11 +144,11 @@ Next MissingAddressFile(Module& module, int existenceError) {
   Screen& screen = module.screen();
   module.location = location::kMissingAddressFile;
   screen.ClearScreen();
-  module.startChoice = 1;
+  module.startChoice = StartChoice::kNothingHandedOver;
   PrintBlankLine(screen);
   PrintZoneLine(screen, "*** ADDRESS FILE " + module.ClientFile("") + " NOT FOUND. ***");
   PrintLine(screen, "  Your Files On " + module.dataDrive + ": Are:");
-  ListDriveFiles(module, 1, ".ADD");
+  ListDriveFiles(module, ".ADD");
   PrintBlankLine(screen);
   if (AskOpenOrReEnter(module) == Answer::kReturn) return {Step::kBillingCodePrompt};
 
@@ -163,14 +164,14 @@ Next MissingKeyFile(Module& module, int existenceError) {
   module.location = location::kMissingKeyFile;
   module.files.Close(handle::kKey);
   screen.ClearScreen();
-  module.startChoice = 1;
+  module.startChoice = StartChoice::kNothingHandedOver;
   PrintLine(screen, "     *** YOUR FILE " + module.ClientFile(".KEY") + " NOT FOUND ***");
   PrintLine(screen, "  IF YOU CAN'T FIND IT AND PUT IT ON DISK " + module.dataDrive + " ALL YOUR");
   PrintLine(screen, "  ADDRESSES WILL HAVE TO BE RE-ENTERED.");
   PrintLine(screen, "  IF A NEW FILE, PRESS 'O' TO OPEN IT.");
   PrintBlankLine(screen);
   PrintLine(screen, "  Your Files On " + module.dataDrive + ": Are:");
-  ListDriveFiles(module, 2, ".KEY");
+  ListDriveFiles(module, ".KEY");
   if (AskOpenOrReEnter(module) == Answer::kReturn) return {Step::kBillingCodePrompt};
 
   // A new key file makes every address stored so far unreachable: the

@@ -11,7 +11,6 @@ namespace custaddr {
 namespace {
 void LeaveModule(Module& module) {
   module.location = location::kLeavingModule;
-  module.rewriteOnExit = true;
   SortNameIndex(module);
   RewriteKeyFile(module);
 }
@@ -24,9 +23,6 @@ Next ModuleMenu(Module& module) {
   // An address copy that ended elsewhere than at its question must not send
   // the next look-up there.
   module.addressCopyFlag = false;
-  // Only the exits rewrite the key file; a flag left by a failed exit is
-  // set again by the next one.
-  module.rewriteOnExit = false;
 
   PrintBlankLine(screen);
   PrintZoneLine(screen, "A  ADD New Names & Addresses");

@@ -18,7 +18,7 @@ Next OpeningScreen(Module& module, bool fromKeyLines) {
   PrintZoneLine(screen, "   X  EXIT To The Operating System");
   PrintBlankLine(screen);
   PrintZoneLine(screen, "   RETURN  To Continue");
-  module.startChoice = 1;
+  module.startChoice = StartChoice::kNothingHandedOver;
   screen.PrintZoneSeparator();
   screen.PrintText(" ");
 

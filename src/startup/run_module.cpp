@@ -69,7 +69,7 @@ Next RunStep(Module& module, Next next) {
       return AddBillingNames(module);
     case Step::kAddEntryScreen:
       return AddEntryScreen(module);
-    case Step::kOfferAddressCopy:
+    case Step::kAskAddressCopy:
       return AskAddressCopy(module);
     case Step::kPrintMenu:
       return ShowPrintMenu(module, false);

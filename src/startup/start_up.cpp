@@ -28,8 +28,6 @@ void ReadConfiguration(Module& module) {
   if (files.AtEnd(handle::kAddress)) return;
   const int background = RoundToInt(TextToNumber(files.ReadTextLine(handle::kAddress)));
   screen.SetColour(foreground, background);
-  module.foreground = foreground;
-  module.background = background;
   screen.ClearScreen();
 }
 }  // namespace
@@ -56,15 +54,16 @@ CommandLine ParseCommandLine(std::string_view tail) {
   if (result.billingCodeName.empty()) {
     // 22 characters without a blank: they are all the code name.
     result.billingCodeName = collecting;
-    result.startChoice = collecting.empty() ? 1 : 2;
+    result.startChoice =
+        collecting.empty() ? StartChoice::kNothingHandedOver : StartChoice::kBillingCodeHandedOver;
     return result;
   }
   if (collecting.empty()) {
-    result.startChoice = 2;
+    result.startChoice = StartChoice::kBillingCodeHandedOver;
     return result;
   }
   result.startBillingName = collecting;
-  result.startChoice = 3;
+  result.startChoice = StartChoice::kBillingNameHandedOver;
   return result;
 }
 
@@ -102,8 +101,6 @@ Next StartUp(Module& module) {
   screen.ClearScreen();
   screen.SetWidth(Screen::kColumns);
   screen.SetColour(kDefaultForeground, kDefaultBackground);
-  module.foreground = kDefaultForeground;
-  module.background = kDefaultBackground;
 
   ReadConfiguration(module);
 
@@ -112,7 +109,7 @@ Next StartUp(Module& module) {
   module.billingCodeName = handedOver.billingCodeName;
   module.startBillingName = handedOver.startBillingName;
   module.startChoice = handedOver.startChoice;
-  if (module.startChoice == 1) return {Step::kOpeningScreen};
+  if (module.startChoice == StartChoice::kNothingHandedOver) return {Step::kOpeningScreen};
   return {Step::kOpenClientFiles};
 }
 

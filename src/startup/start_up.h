@@ -13,7 +13,7 @@ namespace custaddr {
 struct CommandLine {
   std::string billingCodeName;
   std::string startBillingName;
-  int startChoice = 1;
+  StartChoice startChoice = StartChoice::kNothingHandedOver;
 };
 
 // Splits the first 22 characters of the tail into a billing code name and a

@@ -82,7 +82,6 @@ TEST(KeyFileRewriteTest, WritesTheLiveNamesInIndexOrder) {
     harness.folder.Write("ACME.KEY", oldFile);
     OpenAcmeKeyFile(harness);
     SetIndex(harness.module.nameIndex, c.sortedIndex);
-    harness.module.rewriteOnExit = true;
 
     RewriteKeyFile(harness.module);
 
@@ -95,7 +94,6 @@ TEST(KeyFileRewriteTest, WritesTheLiveNamesInIndexOrder) {
     EXPECT_EQ(harness.Line(2), kZone + " --- NEW FILE WRITTEN ---");
     EXPECT_EQ(harness.screen().CursorRow(), 3);
     EXPECT_FALSE(harness.files.IsOpen(handle::kKey));
-    EXPECT_FALSE(harness.module.rewriteOnExit);
   }
 }
 
@@ -105,7 +103,6 @@ TEST(KeyFileRewriteTest, ASortedKeyFileIsLeftAlone) {
   harness.folder.Write("ACME.KEY", keyFile);
   OpenAcmeKeyFile(harness);
   SetIndex(harness.module.nameIndex, {{"ADAMS", 2}, {kRemoved, 0}});
-  harness.module.rewriteOnExit = true;
   harness.screen().PrintText("THE MODULE MENU");
 
   RewriteKeyFile(harness.module);
@@ -131,7 +128,6 @@ TEST(KeyFileRewriteTest, ExitSortRewritesDespiteLeftoversOfAnEarlierFailure) {
   OpenAcmeKeyFile(harness);
   SetIndex(harness.module.nameIndex, {{"SMITH", 2}, {kRemoved, 0}, {"ADAMS", 4}});
   harness.module.nameIndex.indexSortState = 'U';
-  harness.module.rewriteOnExit = true;
 
   SortNameIndex(harness.module);
   RewriteKeyFile(harness.module);
@@ -141,7 +137,6 @@ TEST(KeyFileRewriteTest, ExitSortRewritesDespiteLeftoversOfAnEarlierFailure) {
   EXPECT_EQ(harness.folder.Read("ABABAB"), "AN OLD KEY FILE");
   EXPECT_FALSE(harness.folder.Exists("TMPFLE"));
   EXPECT_EQ(harness.Line(2), kZone + " --- NEW FILE WRITTEN ---");
-  EXPECT_FALSE(harness.module.rewriteOnExit);
 }
 
 TEST(KeyFileRewriteTest, AFailureWhileWritingLeavesTheKeyFileAsItWas) {
@@ -151,7 +146,6 @@ TEST(KeyFileRewriteTest, AFailureWhileWritingLeavesTheKeyFileAsItWas) {
   OpenAcmeKeyFile(harness);
   // A live entry without a key record: reading record 0 is refused half-way through the copy.
   SetIndex(harness.module.nameIndex, {{"ADAMS", 3}, {"JONES", 0}});
-  harness.module.rewriteOnExit = true;
 
   try {
     RewriteKeyFile(harness.module);
@@ -165,7 +159,6 @@ TEST(KeyFileRewriteTest, AFailureWhileWritingLeavesTheKeyFileAsItWas) {
   EXPECT_EQ(harness.Line(2), kZone + " --- NOW WRITING SORTED FILE TO DISK ---");
   EXPECT_EQ(harness.Line(3), kZone + "--- THIS MAY TAKE A WHILE, PLEASE WAIT ---");
   EXPECT_EQ(harness.FindShownRow("PLEASE WAIT"), 3) << "the notice is drawn before the copy begins";
-  EXPECT_TRUE(harness.module.rewriteOnExit);
 }
 
 // The new key file goes out in one write, the old records come in one read;
@@ -200,7 +193,6 @@ TEST(KeyFileRewriteTest, OneReadAndOneWriteLeaveWhatOneRecordAtATimeLeaves) {
       harness->folder.Write("ACME.KEY", c.oldFile);
       OpenAcmeKeyFile(*harness);
       SetIndex(harness->module.nameIndex, c.index);
-      harness->module.rewriteOnExit = true;
     }
 
     const auto errorOf = [](auto rewrite) {
@@ -218,7 +210,6 @@ TEST(KeyFileRewriteTest, OneReadAndOneWriteLeaveWhatOneRecordAtATimeLeaves) {
     EXPECT_EQ(blocks.Dump(), oneByOne.Dump());
     // Done, every file is closed; after an error the start-up opens them anew.
     EXPECT_EQ(blocks.files.IsOpen(handle::kKey), oneByOne.files.IsOpen(handle::kKey));
-    EXPECT_EQ(blocks.module.rewriteOnExit, oneByOne.module.rewriteOnExit);
   }
 }
 
@@ -229,7 +220,6 @@ void StartRewrite(Harness& harness, const std::string& oldFile) {
   harness.folder.Write("ACME.KEY", oldFile);
   OpenAcmeKeyFile(harness);
   SetIndex(harness.module.nameIndex, kRewriteIndex);
-  harness.module.rewriteOnExit = true;
 }
 
 // A disk error or a kill at any call: the key file's name holds the whole old

@@ -38,7 +38,7 @@ TEST(SortNameIndexTest, GivesTheExchangeSortsOrderEntryForEntry) {
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     // Every tenth index is full.
-    const NameIndex before = RandomIndex(random, round % 10 == 0 ? NameIndex::kCapacity : size(random));
+    const NameIndex before = RandomIndex(random, round % 10 == 0 ? NameIndex::kAddingLimit : size(random));
     NameIndex expected = before;
     ExchangeSort(expected);
     Harness harness;
@@ -112,7 +112,6 @@ TEST(SortNameIndexTest, TouchesNoFileEvenOnTheWayOut) {
   Harness harness;
   // No file is open at all: any read or write would fail with a bad file number.
   SetIndex(harness.module.nameIndex, {{"SMITH", 2}, {"ADAMS", 3}});
-  harness.module.rewriteOnExit = true;
 
   SortNameIndex(harness.module);
 

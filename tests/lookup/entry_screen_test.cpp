@@ -237,7 +237,7 @@ TEST(EntryScreenTest, AddressCopyShowsTheAddressLinesOnlyAndHandsBack) {
   harness.module.addressCopyFlag = true;
   harness.module.browse.currentPosition = 1;
   const Next next = ShowEntry(harness.module);
-  EXPECT_EQ(next.step, Step::kOfferAddressCopy);
+  EXPECT_EQ(next.step, Step::kAskAddressCopy);
   EXPECT_FALSE(harness.module.addressCopyFlag);
   EXPECT_EQ(harness.Line(1), "  Name:         1) ADAMS LTD");
   EXPECT_EQ(harness.Line(5), "  Address       5)");

@@ -47,7 +47,6 @@ TEST(PrintMenuTest, ReturnGoesBackToTheModuleMenuWithPrintModeOff) {
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
   EXPECT_EQ(harness.Line(2), kZone + "A  ADD New Names & Addresses") << harness.Dump();
   EXPECT_FALSE(harness.module.printMode);
-  EXPECT_FALSE(harness.module.rewriteOnExit);
 }
 
 TEST(PrintMenuTest, AnUnknownKeyStaysOnTheFirstLineAboveTheMenu) {

@@ -58,7 +58,7 @@ TEST(ClientFilesOpeningTest, HandOverOnTheCommandLineSkipsTheChecksAndTests) {
     harness.folder.Remove("ACME0.CDE");
     harness.module.commandTail = c.tail;
     harness.Run();
-    EXPECT_EQ(harness.module.startChoice, 0);
+    EXPECT_EQ(harness.module.startChoice, StartChoice::kHandOverTaken);
     EXPECT_EQ(harness.module.answer, c.answer);
     EXPECT_EQ(harness.Line(c.row), c.shown) << harness.Dump();
   }
@@ -119,7 +119,7 @@ TEST(ClientFilesOpeningTest, MissingAddressFileListsTheAddressFilesOfTheDrive) {
   harness.folder.Write("OTHER.KEY", "");
   harness.module.commandTail = "NEW";
   harness.Run();
-  EXPECT_EQ(harness.module.startChoice, 1);
+  EXPECT_EQ(harness.module.startChoice, StartChoice::kNothingHandedOver);
   EXPECT_EQ(harness.Line(2), kZone + "*** ADDRESS FILE B:NEW NOT FOUND. ***") << harness.Dump();
   EXPECT_EQ(harness.Line(3), "  Your Files On B: Are:");
   // The listing starts with a line end, so the five blanks stay alone on their line.

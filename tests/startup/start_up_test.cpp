@@ -20,16 +20,18 @@ TEST(ParseCommandLineTest, SplitsTheFirst22Characters) {
     const char* tail;
     const char* billingCodeName;
     const char* startBillingName;
-    int startChoice;
+    StartChoice startChoice;
   };
   const Case kCases[] = {
-      {"", "", "", 1},
-      {"SMITH", "SMITH", "", 2},
-      {"SMITH JONES CO", "SMITH", "JONESCO", 3},
-      {"abc  jones", "abc", "jones", 3},  // no upper-casing, several blanks
-      {"ABCDEFGHIJKLMNOPQRSTUVWXY Z", "ABCDEFGHIJKLMNOPQRSTUV", "", 2},
-      {"ABCDEFGHIJKLMNOPQRSTU X", "ABCDEFGHIJKLMNOPQRSTU", "", 2},      // X lies beyond position 22
-      {"AB CDEFGHIJKLMNOPQRSTUVWXYZ", "AB", "CDEFGHIJKLMNOPQRSTU", 3},  // U is position 22
+      {"", "", "", StartChoice::kNothingHandedOver},
+      {"SMITH", "SMITH", "", StartChoice::kBillingCodeHandedOver},
+      {"SMITH JONES CO", "SMITH", "JONESCO", StartChoice::kBillingNameHandedOver},
+      {"abc  jones", "abc", "jones", StartChoice::kBillingNameHandedOver},  // no upper-casing, several blanks
+      {"ABCDEFGHIJKLMNOPQRSTUVWXY Z", "ABCDEFGHIJKLMNOPQRSTUV", "", StartChoice::kBillingCodeHandedOver},
+      {"ABCDEFGHIJKLMNOPQRSTU X", "ABCDEFGHIJKLMNOPQRSTU", "",
+       StartChoice::kBillingCodeHandedOver},  // X lies beyond position 22
+      {"AB CDEFGHIJKLMNOPQRSTUVWXYZ", "AB", "CDEFGHIJKLMNOPQRSTU",
+       StartChoice::kBillingNameHandedOver},  // U is position 22
   };
   for (const auto& c : kCases) {
     const CommandLine parsed = ParseCommandLine(c.tail);

@@ -55,7 +55,7 @@ TEST(ToolOptionsTest, TheEndOfTheOptionsIsNoPartOfTheTail) {
   const ToolRequest request = Parse({"--", "-ABCDEFGHIJKLMNOPQRSTUVWXYZ"});
   const CommandLine handedOver = ParseCommandLine(CommandTail(request.tailWords));
   EXPECT_EQ(handedOver.billingCodeName, "-ABCDEFGHIJKLMNOPQRSTU");
-  EXPECT_EQ(handedOver.startChoice, 2);
+  EXPECT_EQ(handedOver.startChoice, StartChoice::kBillingCodeHandedOver);
 }
 
 TEST(ToolOptionsTest, RefusesUnknownOptionsAndMissingNames) {

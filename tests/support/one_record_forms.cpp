@@ -147,7 +147,6 @@ void RewriteKeyFileOneByOne(Module& module) {
   PrintBlankLine(screen);
   PrintZoneLine(screen, " --- NEW FILE WRITTEN ---");
   files.CloseAll();
-  module.rewriteOnExit = false;
 }
 
 }  // namespace custaddr::test
