@@ -28,8 +28,10 @@ void BM_ExistenceCheckOf998Names(benchmark::State& state) {
   Harness harness;
   OpenFullAcme(harness);
   const std::string absent = Padded("ZZZ", 12);
-  for (auto _ : state) benchmark::DoNotOptimize(ScanNameIndex(harness.module, absent));
-  if (harness.module.nameIndex.indexSize != kNames) state.SkipWithError("index not loaded");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        ScanNameIndex(harness.module.clientFiles.nameIndex, harness.module.browse, absent));
+  if (harness.module.clientFiles.nameIndex.indexSize != kNames) state.SkipWithError("index not loaded");
 }
 BENCHMARK(BM_ExistenceCheckOf998Names)->Unit(benchmark::kMicrosecond);
 
@@ -56,15 +58,15 @@ void BM_CommitNewClientAt998Names(benchmark::State& state) {
   module.addState.newBillingName = Padded("LAST", 12);
   module.addState.newKeyRecord = {std::string(32, ' '), "0"};
   TakeNewAddress(module);
-  const KeyFileState full = module.key;
+  const KeyFileState full = module.clientFiles.key;
   for (auto _ : state) {
     state.PauseTiming();
-    module.key = full;
-    module.nameIndex.indexSize = kNames;
+    module.clientFiles.key = full;
+    module.clientFiles.nameIndex.indexSize = kNames;
     state.ResumeTiming();
     CommitNewClient(module);
   }
-  if (module.key.topRecord != 1000) state.SkipWithError("client not written");
+  if (module.clientFiles.key.topRecord != 1000) state.SkipWithError("client not written");
 }
 BENCHMARK(BM_CommitNewClientAt998Names)->Unit(benchmark::kMicrosecond);
 

@@ -51,8 +51,8 @@ std::string AgeingFile() {
 struct ModuleOnSystemDisk {
   ModuleOnSystemDisk() {
     drives.SetFolder(0, folder.path());
-    module.dataDrive = "B";
-    module.billingCodeName = "ACME";
+    module.clientFiles.dataDrive = "B";
+    module.clientFiles.billingCodeName = "ACME";
   }
 
   TempFolder folder;
@@ -73,10 +73,10 @@ void PrepareDueFiles(ModuleOnSystemDisk& run, const std::string& key, const std:
   run.files.CloseAll();
   run.folder.Write("ACME.KEY", key);
   run.folder.Write("ACME.AGE", ageing);
-  OpenKeyFile(module);
-  ReadKeyHeader(module);
-  run.files.OpenRecordFile(handle::kAgeing, module.ClientFile(".AGE"), kAgeingRecordLength);
-  DefineAgeingFields(module, handle::kAgeing);
+  OpenKeyFile(module.clientFiles);
+  ReadKeyHeader(module.clientFiles);
+  run.files.OpenRecordFile(handle::kAgeing, module.clientFiles.ClientFile(".AGE"), kAgeingRecordLength);
+  DefineAgeingFields(module.clientFiles, handle::kAgeing);
   run.files.ReadRecord(handle::kAgeing, 1);
 }
 
@@ -101,12 +101,13 @@ void BM_CompactAgeingFile999Clients(benchmark::State& state) {
   Clock::duration blockTime{};
   Clock::duration oneByOneTime{};
   for (auto _ : state) {
-    const Clock::duration block = TimeOf(blocks, key, ageing, CompactAgeingFile);
+    const Clock::duration block = TimeOf(
+        blocks, key, ageing, [](Module& module) { CompactAgeingFile(module.clientFiles, module.notices); });
     blockTime += block;
     oneByOneTime += TimeOf(oneByOne, key, ageing, CompactAgeingFileOneByOne);
     state.SetIterationTime(std::chrono::duration<double>(block).count());
   }
-  if (blocks.module.ageing.lastUsedRecord != kClients + 2 ||
+  if (blocks.module.clientFiles.ageing.lastUsedRecord != kClients + 2 ||
       blocks.folder.Read("ACME.AGE") != oneByOne.folder.Read("ACME.AGE")) {
     state.SkipWithError("the compaction did not finish as the one-record form does");
   }

@@ -68,7 +68,7 @@ void BM_LookUpSortingUnsortedIndex(benchmark::State& state) {
   Module& module = harness.module;
   for (auto _ : state) {
     state.PauseTiming();
-    NameIndex& index = module.nameIndex;
+    NameIndex& index = module.clientFiles.nameIndex;
     index.indexSize = kNames;
     for (int position = 1; position <= kNames; ++position)
       index[position] = {NumberedClientName(kNames + 1 - position), position + 1};
@@ -102,12 +102,12 @@ void BM_EraseAddressSharedByAll(benchmark::State& state) {
     module.browse.currentPosition = 500;
     module.browse.currentKeyRecord = 501;
     module.browse.currentAddressRecord = 2;
-    module.files.ReadRecord(handle::kKey, 501);
+    module.clientFiles.files.ReadRecord(handle::kKey, 501);
     harness.Keys("Y");
     state.ResumeTiming();
     benchmark::DoNotOptimize(EraseAddress(module));
   }
-  if (module.key.recordsInUse != 1) state.SkipWithError("names not removed");
+  if (module.clientFiles.key.recordsInUse != 1) state.SkipWithError("names not removed");
 }
 BENCHMARK(BM_EraseAddressSharedByAll)->Unit(benchmark::kMillisecond);
 

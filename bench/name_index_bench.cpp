@@ -30,11 +30,12 @@ void BM_SortNameIndexReverseOrder(benchmark::State& state) {
   Harness harness;
   for (auto _ : state) {
     state.PauseTiming();
-    LoadReverseIndex(harness.module.nameIndex);
+    LoadReverseIndex(harness.module.clientFiles.nameIndex);
     state.ResumeTiming();
-    SortNameIndex(harness.module);
+    SortNameIndex(harness.module.clientFiles.nameIndex, harness.module.notices);
   }
-  if (harness.module.nameIndex[1].indexName != NumberedClientName(1)) state.SkipWithError("index not sorted");
+  if (harness.module.clientFiles.nameIndex[1].indexName != NumberedClientName(1))
+    state.SkipWithError("index not sorted");
 }
 BENCHMARK(BM_SortNameIndexReverseOrder)->Unit(benchmark::kMicrosecond);
 
@@ -53,15 +54,16 @@ void BM_SortNameIndexAgainstExchangeSort(benchmark::State& state) {
   Clock::duration sortTime{};
   long sorts = 0;
   for (auto _ : state) {
-    LoadReverseIndex(harness.module.nameIndex);
+    LoadReverseIndex(harness.module.clientFiles.nameIndex);
     const auto start = Clock::now();
-    SortNameIndex(harness.module);
+    SortNameIndex(harness.module.clientFiles.nameIndex, harness.module.notices);
     const auto sorted = Clock::now();
     sortTime += sorted - start;
     ++sorts;
     state.SetIterationTime(std::chrono::duration<double>(sorted - start).count());
   }
-  if (harness.module.nameIndex.entries != reference.entries) state.SkipWithError("the sorts disagree");
+  if (harness.module.clientFiles.nameIndex.entries != reference.entries)
+    state.SkipWithError("the sorts disagree");
   state.counters["exchange_per_sort"] =
       std::chrono::duration<double>(exchangeTime) /
       (std::chrono::duration<double>(sortTime) / static_cast<double>(sorts));
@@ -81,17 +83,17 @@ std::string UnsortedKeyFile() {
 void BM_RewriteKeyFileOfFullIndex(benchmark::State& state) {
   Harness harness;
   harness.disk.SetRealFlushes(true);  // its flushes cost what they cost on the disk
-  harness.module.dataDrive = "B";
-  harness.module.billingCodeName = "ACME";
+  harness.module.clientFiles.dataDrive = "B";
+  harness.module.clientFiles.billingCodeName = "ACME";
   const std::string keyFile = UnsortedKeyFile();
   for (auto _ : state) {
     state.PauseTiming();
     harness.folder.Write("ACME.KEY", keyFile);
-    OpenKeyFile(harness.module);
-    LoadReverseIndex(harness.module.nameIndex);
-    SortNameIndex(harness.module);
+    OpenKeyFile(harness.module.clientFiles);
+    LoadReverseIndex(harness.module.clientFiles.nameIndex);
+    SortNameIndex(harness.module.clientFiles.nameIndex, harness.module.notices);
     state.ResumeTiming();
-    RewriteKeyFile(harness.module);
+    RewriteKeyFile(harness.module.clientFiles, harness.module.notices);
   }
   if (harness.folder.Read("ACME.KEY").size() != keyFile.size()) state.SkipWithError("key file not rewritten");
 }

@@ -79,7 +79,7 @@ std::string NumberedName(int number) {
 
 void BM_BillingNamePrintout999Names(benchmark::State& state) {
   PrintingBench bench;
-  NameIndex& index = bench.module.nameIndex;
+  NameIndex& index = bench.module.clientFiles.nameIndex;
   for (int position = 1; position <= kClients; ++position) {
     index[position] = {Padded(NumberedName(10000 + position), 12), position + 1};
   }
@@ -119,24 +119,24 @@ void BM_AddressPrintout999ClientsFormE(benchmark::State& state) {
   PrintingBench bench;
   Module& module = bench.module;
   WriteClientFiles(bench.folder);
-  module.dataDrive = "B";
-  module.billingCodeName = "ACME";
-  OpenAddressFile(module);
-  OpenKeyFile(module);
-  ReadKeyHeader(module);
-  OpenAgeingFile(module);
-  LoadNameIndex(module);
+  module.clientFiles.dataDrive = "B";
+  module.clientFiles.billingCodeName = "ACME";
+  OpenAddressFile(module.clientFiles);
+  OpenKeyFile(module.clientFiles);
+  ReadKeyHeader(module.clientFiles);
+  OpenAgeingFile(module.clientFiles, module.notices);
+  LoadNameIndex(module.clientFiles);
 
   int writes = 0;
   for (auto _ : state) {
     // The look-up's part: the first client located and read.
     module.browse.currentPosition = 1;
     module.browse.currentKeyRecord = 2;
-    module.files.ReadRecord(handle::kKey, 2);
+    module.clientFiles.files.ReadRecord(handle::kKey, 2);
     module.browse.currentAddressRecord = 2;
     module.browse.currentAgeingRecord = 3;
-    LoadPeriodAmounts(module);
-    module.files.ReadRecord(handle::kAddress, 2);
+    LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+    module.clientFiles.files.ReadRecord(handle::kAddress, 2);
     bench.port.writes = 0;
     bench.keys.Add("E\r");  // the form, then the set-up prompt
     benchmark::DoNotOptimize(PrintAddresses(module));

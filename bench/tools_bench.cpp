@@ -23,7 +23,7 @@ void BM_ModuleOpensBillingCodeAtTheLimits(benchmark::State& state) {
     harness.drives.SetFolder(0, files.folder.path());
     harness.module.commandTail = "ACME";
     harness.Run();
-    if (harness.module.nameIndex.indexSize != kNamesAtTheLimits)
+    if (harness.module.clientFiles.nameIndex.indexSize != kNamesAtTheLimits)
       state.SkipWithError("billing code not opened");
   }
 }

@@ -8,8 +8,8 @@
 #include "console/text.h"
 #include "index/name_search.h"
 #include "records/key_file.h"
+#include "records/name_index.h"
 #include "run/locations.h"
-#include "run/name_index.h"
 
 namespace custaddr {
 
@@ -45,7 +45,7 @@ Next AddBillingNames(Module& module) {
   module.location = location::kAddBillingNames;
   // The header and 999 names: removed names free their records only when
   // the key file is rewritten on leaving the module.
-  if (module.key.topRecord > kLastAddingTopRecord) {
+  if (module.clientFiles.key.topRecord > kLastAddingTopRecord) {
     ShowNameFileFull(screen);
     return {Step::kModuleMenu};
   }
@@ -73,14 +73,15 @@ Next AddBillingNames(Module& module) {
   // even when no removed entry is in the index: stored, the client would
   // count as removed.
   const bool exists = add.newBillingName == kRemovalMarker ||
-                      (module.key.topRecord >= 2 && ScanNameIndex(module, add.newBillingName));
+                      (module.clientFiles.key.topRecord >= 2 &&
+                       ScanNameIndex(module.clientFiles.nameIndex, module.browse, add.newBillingName));
   if (exists) {
     screen.ClearScreen();
     PrintBlankLine(screen);
     PrintZoneLine(screen, "*** THIS BILLING NAME ALREADY EXISTS ***");
     return {Step::kAddBillingNames};
   }
-  if (module.key.topRecord >= 2 && add.newBillingName.find('.') != std::string::npos)
+  if (module.clientFiles.key.topRecord >= 2 && add.newBillingName.find('.') != std::string::npos)
     return OfferAddressCopy(module);
   return TakeNewAddress(module);
 }

@@ -5,8 +5,8 @@
 #include "console/text.h"
 #include "console/whole_key.h"
 #include "index/name_search.h"
+#include "records/name_index.h"
 #include "run/locations.h"
-#include "run/name_index.h"
 
 namespace custaddr {
 
@@ -25,7 +25,7 @@ void ShareBaseAddress(Module& module) {
 
 void AskCopyQuestion(Module& module) {
   Screen& screen = module.screen();
-  const std::string& foundName = module.nameIndex[module.browse.currentPosition].indexName;
+  const std::string& foundName = module.clientFiles.nameIndex[module.browse.currentPosition].indexName;
   PrintBlankLine(screen);
   PrintLine(screen,
             "     Billing Name " + module.addState.newBillingName + " Not Found But " + foundName + "Found ");
@@ -43,7 +43,7 @@ std::string BaseName(std::string_view dottedBillingName) {
 Next OfferAddressCopy(Module& module) {
   module.location = location::kAddressCopy;
   module.addressCopyFlag = true;
-  if (!ScanNameIndex(module, BaseName(module.addState.newBillingName))) {
+  if (!ScanNameIndex(module.clientFiles.nameIndex, module.browse, BaseName(module.addState.newBillingName))) {
     module.addressCopyFlag = false;
     return TakeNewAddress(module);
   }

@@ -13,16 +13,16 @@ namespace {
 void WriteNewAddress(Module& module) {
   AddState& add = module.addState;
   for (int fieldNo = address_field::kName; fieldNo <= address_field::kAddress4; ++fieldNo) {
-    module.files.SetField(handle::kAddress, fieldNo, add.newAddress.Line(fieldNo));
+    module.clientFiles.files.SetField(handle::kAddress, fieldNo, add.newAddress.Line(fieldNo));
   }
-  module.files.WriteRecord(handle::kAddress, add.targetAddressRecord);
+  module.clientFiles.files.WriteRecord(handle::kAddress, add.targetAddressRecord);
 }
 
 // The whole key buffer is set, so nothing of the key record read last (the
 // base client of a shared address) carries over.
 void FillNewKeyRecord(Module& module) {
   const AddState& add = module.addState;
-  FileTable& files = module.files;
+  FileTable& files = module.clientFiles.files;
   files.SetField(handle::kKey, key_field::kBillingName, add.newBillingName);
   files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(add.targetAddressRecord));
   for (int period = 1; period <= 4; ++period)
@@ -37,13 +37,13 @@ void FillNewKeyRecord(Module& module) {
 // left alone.
 void WriteOpeningBalance(Module& module, int ageingRecordNo) {
   if (ageingRecordNo < kFirstClientAgeingRecord) return;
-  const int period = module.ageing.currentPeriod;
-  ZeroAgeingBuffer(module, handle::kAgeing);
-  module.files.SetField(handle::kAgeing, StartBalanceField(period),
-                        EncodeDouble(module.addState.openingBalance));
-  module.files.SetField(handle::kAgeing, ChargesField(period), EncodeDouble(0));
-  module.files.SetField(handle::kAgeing, CreditsField(period), EncodeDouble(0));
-  module.files.WriteRecord(handle::kAgeing, ageingRecordNo);
+  const int period = module.clientFiles.ageing.currentPeriod;
+  ZeroAgeingBuffer(module.clientFiles, handle::kAgeing);
+  module.clientFiles.files.SetField(handle::kAgeing, StartBalanceField(period),
+                                    EncodeDouble(module.addState.openingBalance));
+  module.clientFiles.files.SetField(handle::kAgeing, ChargesField(period), EncodeDouble(0));
+  module.clientFiles.files.SetField(handle::kAgeing, CreditsField(period), EncodeDouble(0));
+  module.clientFiles.files.WriteRecord(handle::kAgeing, ageingRecordNo);
 }
 
 }  // namespace
@@ -52,17 +52,17 @@ void CommitNewClient(Module& module) {
   module.location = location::kCommitNewClient;
   WriteNewAddress(module);
   FillNewKeyRecord(module);
-  const int ageingRecordNo = AllocateAgeingRecord(module);
+  const int ageingRecordNo = AllocateAgeingRecord(module.clientFiles);
   // The hand-out lasts before the record gets the client's figures: they
   // never stand in the record the next client is to be given.
-  module.files.Sync(handle::kAgeing);
+  module.clientFiles.files.Sync(handle::kAgeing);
   WriteOpeningBalance(module, ageingRecordNo);
   // The address, the figures and the ageing header that hands them out last
   // before a key record leads to them: a power cut never leaves a client
   // whose ageing record the next client would be given too.
-  module.files.Sync(handle::kAddress);
-  module.files.Sync(handle::kAgeing);
-  AppendKeyRecord(module);
+  module.clientFiles.files.Sync(handle::kAddress);
+  module.clientFiles.files.Sync(handle::kAgeing);
+  AppendKeyRecord(module.clientFiles);
 }
 
 }  // namespace custaddr

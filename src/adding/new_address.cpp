@@ -22,7 +22,7 @@ void ShowAddressFileFull(Screen& screen) {
 Next TakeNewAddress(Module& module) {
   module.location = location::kNewAddress;
   AddState& add = module.addState;
-  add.targetAddressRecord = AllocateAddressRecord(module, module.key.topRecord);
+  add.targetAddressRecord = AllocateAddressRecord(module.clientFiles, module.clientFiles.key.topRecord);
   if (add.targetAddressRecord == kNoAddressRecord) {
     ShowAddressFileFull(module.screen());
     return {Step::kModuleMenu};

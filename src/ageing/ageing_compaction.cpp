@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ageing/ageing_file.h"
-#include "console/screen_lines.h"
 #include "files/encoding.h"
 #include "files/file_system.h"
 #include "records/key_file.h"
@@ -25,50 +24,37 @@ constexpr std::string_view kNewFileNameBesideNewagexx = "NEWAGEXX";
 constexpr std::size_t kMarkOffset = 15;
 constexpr char kUnfinishedMark = 'K';
 
-void ShowCompactionNotice(Screen& screen) {
-  screen.ClearScreen();
-  PrintBlankLine(screen);
-  PrintLine(screen, "    --- YOUR AGEING FILE NEEDS TO BE COMPACTED ---");
-  PrintZoneLine(screen, "PLEASE WAIT");
-}
-
-void ShowNewFileWritten(Screen& screen) {
-  screen.ClearScreen();
-  PrintBlankLine(screen);
-  PrintZoneLine(screen, "--- NEW FILE WRITTEN ---");
-}
-
 // NEWAGEXX.AGE is the ageing file of a billing code named NEWAGEXX when that
 // billing code is on the drive, or is the one being compacted; its file is
 // never taken for the copy.
-std::string NewFileName(const Module& module) {
-  const DriveMap& drives = module.files.drives();
-  const std::string usual = module.DataFile(kNewFileName);
-  const bool owned = drives.Resolve(usual) == drives.Resolve(module.ClientFile(".AGE")) ||
-                     FileExists(drives, module.DataFile("NEWAGEXX.KEY")) ||
-                     FileExists(drives, module.DataFile("NEWAGEXX.ADD"));
-  return owned ? module.DataFile(kNewFileNameBesideNewagexx) : usual;
+std::string NewFileName(const ClientFiles& clientFiles) {
+  const DriveMap& drives = clientFiles.files.drives();
+  const std::string usual = clientFiles.DataFile(kNewFileName);
+  const bool owned = drives.Resolve(usual) == drives.Resolve(clientFiles.ClientFile(".AGE")) ||
+                     FileExists(drives, clientFiles.DataFile("NEWAGEXX.KEY")) ||
+                     FileExists(drives, clientFiles.DataFile("NEWAGEXX.ADD"));
+  return owned ? clientFiles.DataFile(kNewFileNameBesideNewagexx) : usual;
 }
 
 // The copy starts as a new, empty file: nothing a leftover of the name held
 // can reach a client, and a link of that name leads the copy nowhere.
-void OpenNewFile(Module& module, const std::string& name) {
-  module.files.Close(handle::kTemporaryAgeing);
-  module.files.OpenNewRecordFile(handle::kTemporaryAgeing, name, kAgeingRecordLength);
-  DefineAgeingFields(module, handle::kTemporaryAgeing);
+void OpenNewFile(ClientFiles& clientFiles, const std::string& name) {
+  clientFiles.files.Close(handle::kTemporaryAgeing);
+  clientFiles.files.OpenNewRecordFile(handle::kTemporaryAgeing, name, kAgeingRecordLength);
+  DefineAgeingFields(clientFiles, handle::kTemporaryAgeing);
 }
 
 // Where key record k's copy goes.
 int NewRecordNo(int keyRecordNo) { return keyRecordNo + 1; }
 
 // The key records 2..topRecord in one read; the key buffer then holds the last.
-std::string ReadKeyRecords(Module& module) {
-  return module.files.ReadRecords(handle::kKey, 2, module.key.topRecord - 1);
+std::string ReadKeyRecords(ClientFiles& clientFiles) {
+  return clientFiles.files.ReadRecords(handle::kKey, 2, clientFiles.key.topRecord - 1);
 }
 
-int AgeingRecordNoIn(const Module& module, const std::string& keyRecords, int keyRecordNo) {
+int AgeingRecordNoIn(const ClientFiles& clientFiles, const std::string& keyRecords, int keyRecordNo) {
   return DecodeInt16(
-      module.files.FieldIn(handle::kKey, key_field::kAgeingRecordNo, keyRecords, keyRecordNo - 2));
+      clientFiles.files.FieldIn(handle::kKey, key_field::kAgeingRecordNo, keyRecords, keyRecordNo - 2));
 }
 
 // Key record k's ageing record, for each key record that has one.
@@ -77,13 +63,13 @@ struct ClientCopy {
   int oldRecordNo;
 };
 
-// One pass over the key file, one " -" per key record as the progress mark.
-std::vector<ClientCopy> ClientCopies(Module& module) {
-  const std::string keyRecords = ReadKeyRecords(module);
+// One pass over the key file, one progress mark per key record.
+std::vector<ClientCopy> ClientCopies(ClientFiles& clientFiles, LongOperationNotices& notices) {
+  const std::string keyRecords = ReadKeyRecords(clientFiles);
   std::vector<ClientCopy> copies;
-  for (int recordNo = 2; recordNo <= module.key.topRecord; ++recordNo) {
-    const int ageingRecordNo = AgeingRecordNoIn(module, keyRecords, recordNo);
-    module.screen().PrintText(" -");
+  for (int recordNo = 2; recordNo <= clientFiles.key.topRecord; ++recordNo) {
+    const int ageingRecordNo = AgeingRecordNoIn(clientFiles, keyRecords, recordNo);
+    notices.Progress(LongOperation::kCompaction);
     if (ageingRecordNo >= kFirstClientAgeingRecord) copies.push_back({recordNo, ageingRecordNo});
   }
   return copies;
@@ -92,18 +78,19 @@ std::vector<ClientCopy> ClientCopies(Module& module) {
 // The header of the copy, built in the buffer of handle 6 from the old one:
 // the new counts, the period as read and the mark of the unfinished
 // renumbering; fields 4..12 as they were.
-std::string NewHeader(Module& module, std::string_view oldHeader) {
-  AgeingState& ageing = module.ageing;
+std::string NewHeader(ClientFiles& clientFiles, std::string_view oldHeader) {
+  AgeingState& ageing = clientFiles.ageing;
   const int period =
-      DecodeCounter(module.files.FieldIn(handle::kAgeing, ageing_field::kCurrentPeriod, oldHeader, 0));
-  ageing.lastUsedRecord = module.key.topRecord + 1;
+      DecodeCounter(clientFiles.files.FieldIn(handle::kAgeing, ageing_field::kCurrentPeriod, oldHeader, 0));
+  ageing.lastUsedRecord = clientFiles.key.topRecord + 1;
   ageing.inUseCount = ageing.lastUsedRecord - 2;
-  module.files.SetBuffer(handle::kTemporaryAgeing, oldHeader);
-  SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
-  SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kInUseCount, ageing.inUseCount);
-  SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kCurrentPeriod, period);
-  MarkCompactionUnfinished(module, handle::kTemporaryAgeing);
-  return std::string(module.files.Buffer(handle::kTemporaryAgeing));
+  clientFiles.files.SetBuffer(handle::kTemporaryAgeing, oldHeader);
+  SetAgeingNumber(clientFiles, handle::kTemporaryAgeing, ageing_field::kLastUsedRecord,
+                  ageing.lastUsedRecord);
+  SetAgeingNumber(clientFiles, handle::kTemporaryAgeing, ageing_field::kInUseCount, ageing.inUseCount);
+  SetAgeingNumber(clientFiles, handle::kTemporaryAgeing, ageing_field::kCurrentPeriod, period);
+  MarkCompactionUnfinished(clientFiles, handle::kTemporaryAgeing);
+  return std::string(clientFiles.files.Buffer(handle::kTemporaryAgeing));
 }
 
 // The copy, built whole in memory and written in one call: the header, the
@@ -112,15 +99,15 @@ std::string NewHeader(Module& module, std::string_view oldHeader) {
 // copy is a new, empty file, so the records no client gives rise to read as
 // zero bytes whether they are written or not; the copy ends at its last
 // client record, as a copy written record by record would.
-void WriteCopy(Module& module) {
-  const std::vector<ClientCopy> copies = ClientCopies(module);
+void WriteCopy(ClientFiles& clientFiles, LongOperationNotices& notices) {
+  const std::vector<ClientCopy> copies = ClientCopies(clientFiles, notices);
   int lastOldRecord = 2;
   int lastNewRecord = 2;
   for (const ClientCopy& copy : copies) {
     lastOldRecord = std::max(lastOldRecord, copy.oldRecordNo);
     lastNewRecord = std::max(lastNewRecord, NewRecordNo(copy.keyRecordNo));
   }
-  const std::string old = module.files.ReadRecords(handle::kAgeing, 1, lastOldRecord);
+  const std::string old = clientFiles.files.ReadRecords(handle::kAgeing, 1, lastOldRecord);
   const auto record = [&old](int recordNo) {
     return std::string_view(old).substr(kAgeingRecordLength * static_cast<std::size_t>(recordNo - 1),
                                         kAgeingRecordLength);
@@ -129,39 +116,39 @@ void WriteCopy(Module& module) {
   const auto put = [&copy](int recordNo, std::string_view bytes) {
     copy.replace(kAgeingRecordLength * static_cast<std::size_t>(recordNo - 1), kAgeingRecordLength, bytes);
   };
-  put(1, NewHeader(module, record(1)));
+  put(1, NewHeader(clientFiles, record(1)));
   put(2, record(2));
   for (const ClientCopy& client : copies) put(NewRecordNo(client.keyRecordNo), record(client.oldRecordNo));
-  module.files.WriteRecords(handle::kTemporaryAgeing, 1, copy);
+  clientFiles.files.WriteRecords(handle::kTemporaryAgeing, 1, copy);
 }
 
 }  // namespace
 
-void MarkCompactionUnfinished(Module& module, int handle) {
-  std::string header(module.files.Buffer(handle));
+void MarkCompactionUnfinished(ClientFiles& clientFiles, int handle) {
+  std::string header(clientFiles.files.Buffer(handle));
   header[kMarkOffset] = kUnfinishedMark;
-  module.files.SetBuffer(handle, header);
+  clientFiles.files.SetBuffer(handle, header);
 }
 
 bool HeaderMarksUnfinishedCompaction(std::string_view header) {
   return header.size() > kMarkOffset && header[kMarkOffset] == kUnfinishedMark;
 }
 
-bool CompactionUnfinished(const Module& module) {
-  return HeaderMarksUnfinishedCompaction(module.files.Buffer(handle::kAgeing));
+bool CompactionUnfinished(const ClientFiles& clientFiles) {
+  return HeaderMarksUnfinishedCompaction(clientFiles.files.Buffer(handle::kAgeing));
 }
 
-void FinishCompaction(Module& module, AgeingSwap swap) {
-  FileTable& files = module.files;
+void FinishCompaction(ClientFiles& clientFiles, AgeingSwap swap) {
+  FileTable& files = clientFiles.files;
   // The swap that put the copy in place must last before any key record
   // points into the copy: a flush of the folder that failed, or a crash
   // before it, may have left it undone on the disk.
-  if (swap != AgeingSwap::kLasting) FlushFolderOf(files, module.ClientFile(".AGE"));
-  std::string keyRecords = ReadKeyRecords(module);
+  if (swap != AgeingSwap::kLasting) FlushFolderOf(files, clientFiles.ClientFile(".AGE"));
+  std::string keyRecords = ReadKeyRecords(clientFiles);
   int firstChanged = 0;
   int lastChanged = 0;
-  for (int recordNo = 2; recordNo <= module.key.topRecord; ++recordNo) {
-    const int ageingRecordNo = AgeingRecordNoIn(module, keyRecords, recordNo);
+  for (int recordNo = 2; recordNo <= clientFiles.key.topRecord; ++recordNo) {
+    const int ageingRecordNo = AgeingRecordNoIn(clientFiles, keyRecords, recordNo);
     if (ageingRecordNo < kFirstClientAgeingRecord || ageingRecordNo == NewRecordNo(recordNo)) continue;
     files.SetFieldIn(handle::kKey, key_field::kAgeingRecordNo, keyRecords, recordNo - 2,
                      EncodeInt16(NewRecordNo(recordNo)));
@@ -185,22 +172,21 @@ void FinishCompaction(Module& module, AgeingSwap swap) {
   files.Sync(handle::kKey);
 }
 
-void CompactAgeingFile(Module& module) {
-  ShowCompactionNotice(module.screen());
-  module.console.ShowNow();
-  const std::string newFile = NewFileName(module);
-  OpenNewFile(module, newFile);
-  WriteCopy(module);
-  module.files.Sync(handle::kTemporaryAgeing);
+void CompactAgeingFile(ClientFiles& clientFiles, LongOperationNotices& notices) {
+  notices.Begin(LongOperation::kCompaction);
+  const std::string newFile = NewFileName(clientFiles);
+  OpenNewFile(clientFiles, newFile);
+  WriteCopy(clientFiles, notices);
+  clientFiles.files.Sync(handle::kTemporaryAgeing);
 
   // No backup name: the rename replaces the old file in one step, so a
   // leftover ABBCCDD from an earlier failure is left alone and blocks nothing.
-  module.files.Close(handle::kAgeing);
-  module.files.Close(handle::kTemporaryAgeing);
-  ReplaceFile(module.files, newFile, module.ClientFile(".AGE"));
+  clientFiles.files.Close(handle::kAgeing);
+  clientFiles.files.Close(handle::kTemporaryAgeing);
+  ReplaceFile(clientFiles.files, newFile, clientFiles.ClientFile(".AGE"));
 
-  ShowNewFileWritten(module.screen());
-  OpenAgeingFile(module, AgeingSwap::kLasting);
+  notices.End(LongOperation::kCompaction);
+  OpenAgeingFile(clientFiles, notices, AgeingSwap::kLasting);
 }
 
 }  // namespace custaddr

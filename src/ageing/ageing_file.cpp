@@ -20,52 +20,52 @@ constexpr int kFieldWidth = 8;
 
 bool IsValidPeriod(int period) { return period >= 1 && period <= 4; }
 
-void WriteAgeingHeader(Module& module) {
-  const AgeingState& ageing = module.ageing;
-  SetAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
-  SetAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
-  SetAgeingNumber(module, handle::kAgeing, ageing_field::kCurrentPeriod, ageing.currentPeriod);
-  module.files.WriteRecord(handle::kAgeing, 1);
+void WriteAgeingHeader(ClientFiles& clientFiles) {
+  const AgeingState& ageing = clientFiles.ageing;
+  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
+  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
+  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kCurrentPeriod, ageing.currentPeriod);
+  clientFiles.files.WriteRecord(handle::kAgeing, 1);
 }
 
 }  // namespace
 
-void DefineAgeingFields(Module& module, int handle) {
-  module.files.DefineFields(handle, std::vector<std::size_t>(kAgeingFieldCount, kFieldWidth));
+void DefineAgeingFields(ClientFiles& clientFiles, int handle) {
+  clientFiles.files.DefineFields(handle, std::vector<std::size_t>(kAgeingFieldCount, kFieldWidth));
 }
 
-int ReadAgeingNumber(const Module& module, int handle, int fieldNo) {
-  return DecodeCounter(module.files.Field(handle, fieldNo));
+int ReadAgeingNumber(const ClientFiles& clientFiles, int handle, int fieldNo) {
+  return DecodeCounter(clientFiles.files.Field(handle, fieldNo));
 }
 
-void SetAgeingNumber(Module& module, int handle, int fieldNo, int value) {
-  module.files.SetField(handle, fieldNo, NumberToText(value));
+void SetAgeingNumber(ClientFiles& clientFiles, int handle, int fieldNo, int value) {
+  clientFiles.files.SetField(handle, fieldNo, NumberToText(value));
 }
 
-void ZeroAgeingBuffer(Module& module, int handle) {
-  module.files.SetBuffer(handle, std::string(kAgeingRecordLength, '\0'));
+void ZeroAgeingBuffer(ClientFiles& clientFiles, int handle) {
+  clientFiles.files.SetBuffer(handle, std::string(kAgeingRecordLength, '\0'));
 }
 
-void ClearNextClientRecord(Module& module, int handle) {
-  const int nextRecordNo = module.ageing.lastUsedRecord + 1;
-  if (module.files.RecordCount(handle) < nextRecordNo) return;
-  ZeroAgeingBuffer(module, handle);
-  module.files.WriteRecord(handle, nextRecordNo);
+void ClearNextClientRecord(ClientFiles& clientFiles, int handle) {
+  const int nextRecordNo = clientFiles.ageing.lastUsedRecord + 1;
+  if (clientFiles.files.RecordCount(handle) < nextRecordNo) return;
+  ZeroAgeingBuffer(clientFiles, handle);
+  clientFiles.files.WriteRecord(handle, nextRecordNo);
 }
 
-void OpenAgeingFile(Module& module, AgeingSwap swap) {
-  FileTable& files = module.files;
+void OpenAgeingFile(ClientFiles& clientFiles, LongOperationNotices& notices, AgeingSwap swap) {
+  FileTable& files = clientFiles.files;
   files.Close(handle::kAgeing);
-  files.OpenRecordFile(handle::kAgeing, module.ClientFile(".AGE"), kAgeingRecordLength);
-  DefineAgeingFields(module, handle::kAgeing);
+  files.OpenRecordFile(handle::kAgeing, clientFiles.ClientFile(".AGE"), kAgeingRecordLength);
+  DefineAgeingFields(clientFiles, handle::kAgeing);
 
   files.ReadRecord(handle::kAgeing, 1);
-  const bool finishing = CompactionUnfinished(module);
-  if (finishing) FinishCompaction(module, swap);
-  AgeingState& ageing = module.ageing;
-  ageing.lastUsedRecord = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord);
-  ageing.inUseCount = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount);
-  ageing.currentPeriod = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kCurrentPeriod);
+  const bool finishing = CompactionUnfinished(clientFiles);
+  if (finishing) FinishCompaction(clientFiles, swap);
+  AgeingState& ageing = clientFiles.ageing;
+  ageing.lastUsedRecord = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord);
+  ageing.inUseCount = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kInUseCount);
+  ageing.currentPeriod = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kCurrentPeriod);
 
   // The compaction opens the file again when it is done. It also puts right
   // counts that no record number can reach ("9E9"): it counts afresh from the
@@ -73,48 +73,48 @@ void OpenAgeingFile(Module& module, AgeingSwap swap) {
   const bool countsDamaged = !CounterInRange(ageing.lastUsedRecord) || !CounterInRange(ageing.inUseCount);
   const bool setUp = ageing.lastUsedRecord >= kFirstClientAgeingRecord;
   if (ageing.lastUsedRecord - ageing.inUseCount > kCompactionThreshold || (setUp && countsDamaged)) {
-    CompactAgeingFile(module);
+    CompactAgeingFile(clientFiles, notices);
     return;
   }
-  if (!setUp) RebuildAgeingFile(module);
+  if (!setUp) RebuildAgeingFile(clientFiles, notices);
   if (!IsValidPeriod(ageing.currentPeriod)) ageing.currentPeriod = 1;
-  WriteAgeingHeader(module);
+  WriteAgeingHeader(clientFiles);
   // The header without the mark must last before anything changes the key
   // records again: a mark that came back would renumber them once more.
   if (finishing) files.Sync(handle::kAgeing);
 }
 
-int AllocateAgeingRecord(Module& module) {
-  FileTable& files = module.files;
-  AgeingState& ageing = module.ageing;
+int AllocateAgeingRecord(ClientFiles& clientFiles) {
+  FileTable& files = clientFiles.files;
+  AgeingState& ageing = clientFiles.ageing;
   files.ReadRecord(handle::kAgeing, 1);
-  ageing.lastUsedRecord = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord);
+  ageing.lastUsedRecord = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord);
 
   const int recordNo = ageing.lastUsedRecord + 1;
   files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(recordNo));
 
   ++ageing.lastUsedRecord;
   ++ageing.inUseCount;
-  SetAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
-  SetAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
+  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
+  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
   if (ageing.lastUsedRecord < kFirstClientAgeingRecord) return recordNo;
 
   files.WriteRecord(handle::kAgeing, 1);
   // The next client's record is ready before anyone asks for it.
-  ZeroAgeingBuffer(module, handle::kAgeing);
+  ZeroAgeingBuffer(clientFiles, handle::kAgeing);
   files.WriteRecord(handle::kAgeing, ageing.lastUsedRecord + 1);
   return recordNo;
 }
 
-void ReleaseAgeingRecord(Module& module) {
-  FileTable& files = module.files;
+void ReleaseAgeingRecord(ClientFiles& clientFiles) {
+  FileTable& files = clientFiles.files;
   files.ReadRecord(handle::kAgeing, 1);
-  const int lastUsedRecord = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord);
+  const int lastUsedRecord = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord);
   if (lastUsedRecord < kFirstClientAgeingRecord) return;
 
-  AgeingState& ageing = module.ageing;
-  ageing.inUseCount = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount) - 1;
-  SetAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
+  AgeingState& ageing = clientFiles.ageing;
+  ageing.inUseCount = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kInUseCount) - 1;
+  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
   files.WriteRecord(handle::kAgeing, 1);
 }
 

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/module.h"
+#include "records/client_files.h"
+#include "records/long_operation_notices.h"
 
 namespace custaddr {
 
@@ -42,31 +43,32 @@ inline constexpr int ChargesField(int period) { return period + 4; }
 inline constexpr int CreditsField(int period) { return period + 8; }
 
 // Binds the twelve 8-byte fields of an ageing record on a handle.
-void DefineAgeingFields(Module& module, int handle);
+void DefineAgeingFields(ClientFiles& clientFiles, int handle);
 // A header counter: the number text of a field, rounded to a whole number.
-int ReadAgeingNumber(const Module& module, int handle, int fieldNo);
-void SetAgeingNumber(Module& module, int handle, int fieldNo, int value);
+int ReadAgeingNumber(const ClientFiles& clientFiles, int handle, int fieldNo);
+void SetAgeingNumber(ClientFiles& clientFiles, int handle, int fieldNo, int value);
 // Fills the buffer with 96 zero bytes (every field the double 0).
-void ZeroAgeingBuffer(Module& module, int handle);
+void ZeroAgeingBuffer(ClientFiles& clientFiles, int handle);
 
 // Zeroes the record the next client will be given when the file already
 // holds one there: a rebuild of a longer file or a leftover NEWAGEXX.AGE
 // would otherwise hand a new client an old client's figures.
-void ClearNextClientRecord(Module& module, int handle);
+void ClearNextClientRecord(ClientFiles& clientFiles, int handle);
 // Opens the ageing file on handle 4, compacting or rebuilding it when its
-// header calls for it, and loads the header into module.ageing.
+// header calls for it, and loads the header into clientFiles.ageing.
 //
 // A compaction of this run opens the file with kLasting: the folder flush of
 // its swap has made the swap last, and the renumbering needs no flush of its own.
 enum class AgeingSwap { kMayBeUndone, kLasting };
-void OpenAgeingFile(Module& module, AgeingSwap swap = AgeingSwap::kMayBeUndone);
+void OpenAgeingFile(ClientFiles& clientFiles, LongOperationNotices& notices,
+                    AgeingSwap swap = AgeingSwap::kMayBeUndone);
 // Hands out lastUsedRecord + 1 and puts it into ageingRecordNo of the key
 // record in the key buffer; returns the number (below 3 when the header is
 // not set up, and then nothing is written).
-int AllocateAgeingRecord(Module& module);
+int AllocateAgeingRecord(ClientFiles& clientFiles);
 // Counts one client record less as in use; the record itself stays until the
 // next compaction.
-void ReleaseAgeingRecord(Module& module);
+void ReleaseAgeingRecord(ClientFiles& clientFiles);
 // The typed amount without its blanks, at most 8 characters.
 std::string SqueezeBlanks(std::string_view text);
 

@@ -13,9 +13,9 @@ constexpr int kReleasedMark = 32000;
 
 }  // namespace
 
-void ReleaseSummaryRecord(Module& module) {
-  FileTable& files = module.files;
-  const int recordNo = PeriodSummaryPointer(module);
+void ReleaseSummaryRecord(ClientFiles& clientFiles) {
+  FileTable& files = clientFiles.files;
+  const int recordNo = PeriodSummaryPointer(clientFiles);
   if (recordNo <= 1) return;
 
   files.ReadRecord(handle::kSummary, recordNo);

@@ -8,22 +8,21 @@ namespace custaddr {
 
 namespace {
 
-int CurrentPeriod(Module& module) {
-  int& period = module.ageing.currentPeriod;
+int CurrentPeriod(ClientFiles& clientFiles) {
+  int& period = clientFiles.ageing.currentPeriod;
   if (period < 1 || period > 4) period = 1;
   return period;
 }
 
-bool HasAgeingRecord(const Module& module) {
-  return module.browse.currentAgeingRecord >= kFirstClientAgeingRecord;
+bool HasAgeingRecord(const BrowseState& browse) {
+  return browse.currentAgeingRecord >= kFirstClientAgeingRecord;
 }
 
 // Gives the client the next ageing record, with zero amounts in the current
 // period. When the header hands out none, nothing is written.
-void GiveAgeingRecord(Module& module) {
-  FileTable& files = module.files;
-  BrowseState& browse = module.browse;
-  const int recordNo = AllocateAgeingRecord(module);
+void GiveAgeingRecord(ClientFiles& clientFiles, BrowseState& browse) {
+  FileTable& files = clientFiles.files;
+  const int recordNo = AllocateAgeingRecord(clientFiles);
   if (recordNo < kFirstClientAgeingRecord) return;
 
   files.ReadRecord(handle::kKey, browse.currentKeyRecord);
@@ -31,7 +30,7 @@ void GiveAgeingRecord(Module& module) {
   files.WriteRecord(handle::kKey, browse.currentKeyRecord);
   browse.currentAgeingRecord = recordNo;
 
-  const int period = CurrentPeriod(module);
+  const int period = CurrentPeriod(clientFiles);
   files.ReadRecord(handle::kAgeing, recordNo);
   for (const int fieldNo : {StartBalanceField(period), ChargesField(period), CreditsField(period)})
     files.SetField(handle::kAgeing, fieldNo, EncodeDouble(0.0));
@@ -40,31 +39,29 @@ void GiveAgeingRecord(Module& module) {
 
 }  // namespace
 
-void LoadPeriodAmounts(Module& module) {
-  PeriodAmounts& amounts = module.periodAmounts;
-  if (!HasAgeingRecord(module)) {
-    GiveAgeingRecord(module);
+void LoadPeriodAmounts(ClientFiles& clientFiles, BrowseState& browse, PeriodAmounts& amounts) {
+  if (!HasAgeingRecord(browse)) {
+    GiveAgeingRecord(clientFiles, browse);
     amounts = {};
     return;
   }
-  const int period = CurrentPeriod(module);
-  FileTable& files = module.files;
-  files.ReadRecord(handle::kAgeing, module.browse.currentAgeingRecord);
+  const int period = CurrentPeriod(clientFiles);
+  FileTable& files = clientFiles.files;
+  files.ReadRecord(handle::kAgeing, browse.currentAgeingRecord);
   amounts.startBalance = DecodeDouble(files.Field(handle::kAgeing, StartBalanceField(period)));
   amounts.charges = DecodeDouble(files.Field(handle::kAgeing, ChargesField(period)));
   amounts.credits = DecodeDouble(files.Field(handle::kAgeing, CreditsField(period)));
   amounts.ComputeTotalDue();
 }
 
-void StorePeriodAmounts(Module& module) {
-  if (!HasAgeingRecord(module)) GiveAgeingRecord(module);
-  PeriodAmounts& amounts = module.periodAmounts;
+void StorePeriodAmounts(ClientFiles& clientFiles, BrowseState& browse, PeriodAmounts& amounts) {
+  if (!HasAgeingRecord(browse)) GiveAgeingRecord(clientFiles, browse);
   // Records 1 and 2 hold the header and the dates: a client that still has
   // no record of its own keeps its amounts on the screen only.
-  if (HasAgeingRecord(module)) {
-    const int period = CurrentPeriod(module);
-    const int recordNo = module.browse.currentAgeingRecord;
-    FileTable& files = module.files;
+  if (HasAgeingRecord(browse)) {
+    const int period = CurrentPeriod(clientFiles);
+    const int recordNo = browse.currentAgeingRecord;
+    FileTable& files = clientFiles.files;
     files.ReadRecord(handle::kAgeing, recordNo);
     files.SetField(handle::kAgeing, StartBalanceField(period), EncodeDouble(amounts.startBalance));
     files.SetField(handle::kAgeing, ChargesField(period), EncodeDouble(amounts.charges));

@@ -1,19 +1,31 @@
 #pragma once
 
-#include "run/module.h"
+#include "records/browse_state.h"
+#include "records/client_files.h"
 
 namespace custaddr {
 
-// The amounts of the client being looked at (module.browse) for the current
-// period, in module.periodAmounts. A period outside 1..4 is taken as 1 and
-// kept so. A client without an ageing record (number below 3) is handed the
-// next one first and its key record is written with the new number.
+// The amounts of the client being looked at for the current period.
+struct PeriodAmounts {
+  double startBalance = 0.0;
+  double charges = 0.0;
+  double credits = 0.0;  // negative or zero
+  double totalDue = 0.0;
+
+  // Added in this order, as every screen and printout shows the total.
+  void ComputeTotalDue() { totalDue = charges + startBalance + credits; }
+};
+
+// The amounts of the client being looked at (browse) for the current period.
+// A period outside 1..4 is taken as 1 and kept so. A client without an
+// ageing record (number below 3) is handed the next one first and its key
+// record is written with the new number.
 
 // Fills the amounts from the client's ageing record; a client that had none reads 0.
-void LoadPeriodAmounts(Module& module);
+void LoadPeriodAmounts(ClientFiles& client, BrowseState& browse, PeriodAmounts& amounts);
 // Writes startBalance, charges and credits into the current period's fields
 // of the client's ageing record, the other periods' fields as read, and
 // recomputes totalDue.
-void StorePeriodAmounts(Module& module);
+void StorePeriodAmounts(ClientFiles& client, BrowseState& browse, PeriodAmounts& amounts);
 
 }  // namespace custaddr

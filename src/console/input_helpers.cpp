@@ -26,4 +26,9 @@ void ShowFileEmpty(Screen& screen) { ShowNotice(screen, "*** FILE NOW EMPTY ***"
 
 void ShowTooLong(Screen& screen) { ShowNotice(screen, "*** TOO LONG ***"); }
 
+void ShowEntryNotFound(Screen& screen) {
+  screen.ClearScreen();
+  ShowNotice(screen, "*** THIS ENTRY NOT FOUND ***");
+}
+
 }  // namespace custaddr

@@ -19,5 +19,7 @@ std::string NormaliseInput(std::string_view answer);
 // The notices every dialogue shares; neither clears the screen nor waits.
 void ShowFileEmpty(Screen& screen);
 void ShowTooLong(Screen& screen);
+// "*** THIS ENTRY NOT FOUND ***" on a cleared screen; does not wait.
+void ShowEntryNotFound(Screen& screen);
 
 }  // namespace custaddr

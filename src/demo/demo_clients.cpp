@@ -59,30 +59,30 @@ constexpr int kBillEndingDate[] = {6, 30, 24};
 
 // New files: the same headers as "O" on a missing address file and key file.
 void CreateFiles(Module& module) {
-  OpenAddressFile(module);
-  module.files.ReadRecord(handle::kAddress, 1);
-  CreateAddressHeader(module);
-  OpenKeyFile(module);
-  CreateKeyHeader(module);
-  OpenAgeingFile(module);
-  ResetAgeingHeader(module);
-  OpenSummaryFile(module);
-  InitialiseNewHeaders(module);
-  module.files.CloseAll();
+  OpenAddressFile(module.clientFiles);
+  module.clientFiles.files.ReadRecord(handle::kAddress, 1);
+  CreateAddressHeader(module.clientFiles);
+  OpenKeyFile(module.clientFiles);
+  CreateKeyHeader(module.clientFiles);
+  OpenAgeingFile(module.clientFiles, module.notices);
+  ResetAgeingHeader(module.clientFiles);
+  OpenSummaryFile(module.clientFiles);
+  InitialiseNewHeaders(module.clientFiles);
+  module.clientFiles.files.CloseAll();
 }
 
 void OpenFiles(Module& module) {
-  OpenAddressFile(module);
-  OpenKeyFile(module);
-  ReadKeyHeader(module);
-  OpenAgeingFile(module);
-  OpenSummaryFile(module);
-  module.nameIndex.indexSize = 0;
+  OpenAddressFile(module.clientFiles);
+  OpenKeyFile(module.clientFiles);
+  ReadKeyHeader(module.clientFiles);
+  OpenAgeingFile(module.clientFiles, module.notices);
+  OpenSummaryFile(module.clientFiles);
+  module.clientFiles.nameIndex.indexSize = 0;
 }
 
 int WriteAddress(Module& module, const DemoClient& client) {
-  FileTable& files = module.files;
-  const int recordNo = AllocateAddressRecord(module, module.key.topRecord);
+  FileTable& files = module.clientFiles.files;
+  const int recordNo = AllocateAddressRecord(module.clientFiles, module.clientFiles.key.topRecord);
   for (int fieldNo = address_field::kName; fieldNo <= address_field::kAddress4; ++fieldNo)
     files.SetField(handle::kAddress, fieldNo, client.address[static_cast<std::size_t>(fieldNo - 1)]);
   files.WriteRecord(handle::kAddress, recordNo);
@@ -90,25 +90,25 @@ int WriteAddress(Module& module, const DemoClient& client) {
 }
 
 void AddClient(Module& module, const DemoClient& client, int addressRecordNo) {
-  FileTable& files = module.files;
+  FileTable& files = module.clientFiles.files;
   files.SetField(handle::kKey, key_field::kBillingName, client.billingName);
   files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(addressRecordNo));
-  SetSummaryPointers(module, 0);
+  SetSummaryPointers(module.clientFiles, 0);
   files.SetField(handle::kKey, key_field::kReLine, client.reLine);
   files.SetField(handle::kKey, key_field::kRateVersion, client.rateVersion);
-  const int ageingRecordNo = AllocateAgeingRecord(module);
-  AppendKeyRecord(module);
+  const int ageingRecordNo = AllocateAgeingRecord(module.clientFiles);
+  AppendKeyRecord(module.clientFiles);
   if (client.billingName != kBilledClient) return;
 
-  module.browse.currentKeyRecord = module.key.topRecord;
+  module.browse.currentKeyRecord = module.clientFiles.key.topRecord;
   module.browse.currentAgeingRecord = ageingRecordNo;
   module.periodAmounts = kHazelAmounts;
-  StorePeriodAmounts(module);
+  StorePeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
 }
 
 void SetBillEndingDate(Module& module) {
-  FileTable& files = module.files;
-  const int period = module.ageing.currentPeriod;
+  FileTable& files = module.clientFiles.files;
+  const int period = module.clientFiles.ageing.currentPeriod;
   files.ReadRecord(handle::kAgeing, 2);
   files.SetField(handle::kAgeing, StartBalanceField(period), NumberToText(kBillEndingDate[0]));
   files.SetField(handle::kAgeing, ChargesField(period), NumberToText(kBillEndingDate[1]));
@@ -119,9 +119,11 @@ void SetBillEndingDate(Module& module) {
 }  // namespace
 
 bool WriteDemoClients(Module& module) {
-  module.dataDrive = "B";
-  module.billingCodeName = "DEMO";
-  if (std::filesystem::exists(module.files.drives().Resolve(module.ClientFile(".KEY")))) return false;
+  module.clientFiles.dataDrive = "B";
+  module.clientFiles.billingCodeName = "DEMO";
+  if (std::filesystem::exists(
+          module.clientFiles.files.drives().Resolve(module.clientFiles.ClientFile(".KEY"))))
+    return false;
 
   CreateFiles(module);
   OpenFiles(module);
@@ -132,8 +134,8 @@ bool WriteDemoClients(Module& module) {
   }
   SetBillEndingDate(module);
   // The names went in sorted; the rewrite marks the key file so and closes every file.
-  SortNameIndex(module);
-  RewriteKeyFile(module);
+  SortNameIndex(module.clientFiles.nameIndex, module.notices);
+  RewriteKeyFile(module.clientFiles, module.notices);
   return true;
 }
 

@@ -8,12 +8,10 @@
 
 namespace custaddr {
 
-void ResortAndRelocate(Module& module) {
-  const std::string keptAnswer = module.answer;
-  SortNameIndex(module);
-  const std::string billingName = module.files.Field(handle::kKey, key_field::kBillingName);
-  FindBillingName(module, billingName);
-  module.answer = keptAnswer;
+void ResortAndRelocate(ClientFiles& clientFiles, BrowseState& browse, LongOperationNotices& notices) {
+  SortNameIndex(clientFiles.nameIndex, notices);
+  const std::string billingName = clientFiles.files.Field(handle::kKey, key_field::kBillingName);
+  FindBillingName(clientFiles.nameIndex, browse, notices, billingName);
 }
 
 }  // namespace custaddr

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "run/module.h"
+#include "records/browse_state.h"
+#include "records/client_files.h"
+#include "records/long_operation_notices.h"
 
 namespace custaddr {
 
@@ -8,8 +10,7 @@ namespace custaddr {
 // in the key buffer (all 12 characters), so that currentPosition follows the
 // client being browsed to its place in name order. When the buffer holds the
 // key header (after a removal wrote it), the search finds nothing and shows
-// nothing; the caller decides where the browse goes on. The operator's input
-// text is kept as it was.
-void ResortAndRelocate(Module& module);
+// nothing; the caller decides where the browse goes on.
+void ResortAndRelocate(ClientFiles& clientFiles, BrowseState& browse, LongOperationNotices& notices);
 
 }  // namespace custaddr

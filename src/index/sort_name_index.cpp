@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "console/screen_lines.h"
-
 namespace custaddr {
 
 namespace {
@@ -24,13 +22,11 @@ void SortPositions(NameIndex& index) {
 
 }  // namespace
 
-void SortNameIndex(Module& module) {
-  Screen& screen = module.screen();
-  PrintZoneLine(screen, " --- SORTING ---");
-  module.console.ShowNow();
-  SortPositions(module.nameIndex);
-  screen.ClearScreen();
-  module.nameIndex.indexSortState = kSortedMark;
+void SortNameIndex(NameIndex& index, LongOperationNotices& notices) {
+  notices.Begin(LongOperation::kSort);
+  SortPositions(index);
+  notices.End(LongOperation::kSort);
+  index.indexSortState = kSortedMark;
 }
 
 }  // namespace custaddr

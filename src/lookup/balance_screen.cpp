@@ -36,7 +36,7 @@ void WriteBalanceScreen(Module& module) {
   PrintBlankLine(screen);
   screen.PrintZoneSeparator();
   screen.PrintText("Client: ");
-  screen.PrintText(module.files.Field(handle::kKey, key_field::kBillingName));
+  screen.PrintText(module.clientFiles.files.Field(handle::kKey, key_field::kBillingName));
   screen.PrintNewLine();
   PrintBlankLine(screen);
   WriteAmountLine(module, "1)    Bal. At Start Of Bill Ending ", amounts.startBalance);
@@ -77,7 +77,7 @@ void BalanceScreen(Module& module) {
     WriteBalanceScreen(module);
     const std::string key = ReadWholeKey(module.console);
     if (key == kReturnKey || key == " ") {
-      StorePeriodAmounts(module);
+      StorePeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
       module.screen().ClearScreen();
       return;
     }

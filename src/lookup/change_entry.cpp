@@ -10,8 +10,8 @@
 #include "lookup/balance_screen.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
+#include "records/name_index.h"
 #include "run/locations.h"
-#include "run/name_index.h"
 
 namespace custaddr {
 
@@ -66,14 +66,14 @@ Next ChangeRateVersion(Module& module) {
   const std::string key = ReadWholeKey(module.console);
   const std::string digits = NumberToText(RoundToInt(TextToNumber(key)));
   screen.ClearScreen();
-  module.files.SetField(handle::kKey, key_field::kRateVersion, digits.substr(digits.size() - 1));
-  module.files.WriteRecord(handle::kKey, module.browse.currentKeyRecord);
+  module.clientFiles.files.SetField(handle::kKey, key_field::kRateVersion, digits.substr(digits.size() - 1));
+  module.clientFiles.files.WriteRecord(handle::kKey, module.browse.currentKeyRecord);
   return {Step::kReloadEntry};
 }
 
 // After a search the entry being changed may stand elsewhere; the browse stays on it.
 void FollowCurrentKeyRecord(Module& module) {
-  const NameIndex& index = module.nameIndex;
+  const NameIndex& index = module.clientFiles.nameIndex;
   for (int position = 1; position <= index.indexSize; ++position) {
     if (index[position].indexRecordNo != module.browse.currentKeyRecord) continue;
     module.browse.currentPosition = position;
@@ -84,14 +84,15 @@ void FollowCurrentKeyRecord(Module& module) {
 // Line 6: the new name must not be in the index, the entry's own name included.
 Next ChangeBillingName(Module& module, std::string_view typed) {
   Screen& screen = module.screen();
-  FileTable& files = module.files;
+  FileTable& files = module.clientFiles.files;
   const int keyRecordNo = module.browse.currentKeyRecord;
   std::string name = NormaliseInput(typed);
   name.resize(kBillingNameWidth, ' ');
 
   // The removal marker is the name every removed entry carries: it exists
   // even when no removed entry is in the index.
-  if (name == kRemovalMarker || FindBillingName(module, name)) {
+  if (name == kRemovalMarker ||
+      FindBillingName(module.clientFiles.nameIndex, module.browse, module.notices, name)) {
     screen.ClearScreen();
     PrintBlankLine(screen);
     PrintLine(screen, "  *** THIS NAME EXISTS ***");
@@ -99,17 +100,17 @@ Next ChangeBillingName(Module& module, std::string_view typed) {
     return {Step::kRepaintEntry};
   }
 
-  MarkKeyFileUnsorted(module);
+  MarkKeyFileUnsorted(module.clientFiles);
   files.ReadRecord(handle::kKey, keyRecordNo);
   files.SetField(handle::kKey, key_field::kBillingName, name);
   files.WriteRecord(handle::kKey, keyRecordNo);
   FollowCurrentKeyRecord(module);
-  module.nameIndex[module.browse.currentPosition].indexName = name;
+  module.clientFiles.nameIndex[module.browse.currentPosition].indexName = name;
   return {Step::kRepaintEntry};
 }
 
 Next StoreLine(Module& module, int line, const std::string& text) {
-  FileTable& files = module.files;
+  FileTable& files = module.clientFiles.files;
   BrowseState& browse = module.browse;
   if (line == kBillingNameLine) return ChangeBillingName(module, text);
   const LineField target = FieldOfLine(line);

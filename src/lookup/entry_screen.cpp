@@ -52,15 +52,15 @@ bool IsDamagedAddress(int addressRecordNo) {
 }
 
 int KeyNumber(const Module& module, int fieldNo) {
-  return DecodeInt16(module.files.Field(handle::kKey, fieldNo));
+  return DecodeInt16(module.clientFiles.files.Field(handle::kKey, fieldNo));
 }
 
 void CopyAddressRecord(Module& module) {
   BrowseState& browse = module.browse;
-  browse.shownNameLine = module.files.Field(handle::kAddress, address_field::kName);
+  browse.shownNameLine = module.clientFiles.files.Field(handle::kAddress, address_field::kName);
   for (int line = 0; line < 4; ++line) {
     browse.shownAddressLines[static_cast<std::size_t>(line)] =
-        module.files.Field(handle::kAddress, address_field::kAddress1 + line);
+        module.clientFiles.files.Field(handle::kAddress, address_field::kAddress1 + line);
   }
 }
 
@@ -74,9 +74,10 @@ void WriteAddressLines(Module& module) {
 
 void WriteRestOfEntry(Module& module) {
   Screen& screen = module.screen();
-  PrintLine(screen, "  Billing Name  6) " + module.files.Field(handle::kKey, key_field::kBillingName));
+  PrintLine(screen,
+            "  Billing Name  6) " + module.clientFiles.files.Field(handle::kKey, key_field::kBillingName));
   PrintLine(screen, "  'RE' Line     7) " + module.browse.shownReLine);
-  LoadPeriodAmounts(module);
+  LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
   PrintLine(screen, FormatUsing(kBalanceLine, module.periodAmounts.totalDue));
   PrintLine(screen, "  Rate Version  9) " + module.browse.shownRateVersion);
   PrintBlankLine(screen);
@@ -87,9 +88,10 @@ void WriteRestOfEntry(Module& module) {
 // SPACE: the next entry in name order.
 Next NextEntry(Module& module) {
   BrowseState& browse = module.browse;
-  if (module.nameIndex.Unsorted()) ResortAndRelocate(module);
+  if (module.clientFiles.nameIndex.Unsorted())
+    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
   ++browse.currentPosition;
-  if (browse.currentPosition > module.nameIndex.indexSize) return {Step::kCompleteBrowse};
+  if (browse.currentPosition > module.clientFiles.nameIndex.indexSize) return {Step::kCompleteBrowse};
   module.screen().ClearScreen();
   return {Step::kShowEntry};
 }
@@ -99,10 +101,11 @@ Next NextEntry(Module& module) {
 Next PreviousEntry(Module& module) {
   BrowseState& browse = module.browse;
   module.screen().ClearScreen();
-  if (module.nameIndex.Unsorted()) ResortAndRelocate(module);
+  if (module.clientFiles.nameIndex.Unsorted())
+    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
   --browse.currentPosition;
   if (browse.currentPosition < 1) {
-    if (browse.lastShownPosition < 1) browse.lastShownPosition = module.nameIndex.indexSize;
+    if (browse.lastShownPosition < 1) browse.lastShownPosition = module.clientFiles.nameIndex.indexSize;
     browse.currentPosition = browse.lastShownPosition;
   }
   return {Step::kShowEntry};
@@ -139,7 +142,7 @@ Next EntryKeys(Module& module) {
 
 Next ShowEntry(Module& module) {
   module.location = location::kShowEntry;
-  const NameIndex& index = module.nameIndex;
+  const NameIndex& index = module.clientFiles.nameIndex;
   BrowseState& browse = module.browse;
   if (browse.currentPosition == 1 && !HasLiveEntryAt(index, 1)) {
     ShowFileEmpty(module.screen());
@@ -152,19 +155,19 @@ Next ShowEntry(Module& module) {
 
 Next ReloadEntry(Module& module) {
   module.location = location::kShowEntry;
-  FileTable& files = module.files;
+  FileTable& files = module.clientFiles.files;
   BrowseState& browse = module.browse;
   files.ReadRecord(handle::kKey, browse.currentKeyRecord);
   browse.shownReLine = files.Field(handle::kKey, key_field::kReLine);
   browse.shownRateVersion = files.Field(handle::kKey, key_field::kRateVersion);
   browse.currentAgeingRecord = KeyNumber(module, key_field::kAgeingRecordNo);
-  LoadPeriodAmounts(module);
+  LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
 
   browse.currentAddressRecord = KeyNumber(module, key_field::kAddressRecordNo);
   if (IsDamagedAddress(browse.currentAddressRecord)) {
     RemoveDamagedEntry(module);
     ++browse.currentPosition;
-    if (browse.currentPosition > module.nameIndex.indexSize) return {Step::kCompleteBrowse};
+    if (browse.currentPosition > module.clientFiles.nameIndex.indexSize) return {Step::kCompleteBrowse};
     return {Step::kShowEntry};
   }
 

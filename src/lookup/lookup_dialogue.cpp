@@ -31,7 +31,7 @@ Next LookUpDialogue(Module& module) {
 
   if (module.answer.empty()) return {Step::kModuleMenu};
   if (module.answer == kFirstNameAnswer) {
-    if (module.nameIndex.Unsorted()) SortNameIndex(module);
+    if (module.clientFiles.nameIndex.Unsorted()) SortNameIndex(module.clientFiles.nameIndex, module.notices);
     module.browse.currentPosition = 1;
     return {Step::kShowEntry};
   }
@@ -46,8 +46,8 @@ Next LookUpName(Module& module) {
     return {Step::kLookUpPrompt};
   }
   module.answer = NormaliseInput(module.answer);
-  if (!FindBillingName(module, module.answer)) {
-    ShowEntryNotFound(module);
+  if (!FindBillingName(module.clientFiles.nameIndex, module.browse, module.notices, module.answer)) {
+    ShowEntryNotFound(module.screen());
     return {Step::kLookUpPrompt};
   }
   return {Step::kShowEntry};

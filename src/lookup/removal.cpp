@@ -26,16 +26,16 @@ enum class AddressLink { kCleared, kKept };
 // goes first: a failure after it leaves a record counted in use that no
 // client holds, never a client whose record is counted free.
 void RemoveBillingName(Module& module, int position, int keyRecordNo, AddressLink link) {
-  FileTable& files = module.files;
-  module.nameIndex[position] = {std::string(kRemovalMarker), 0};
+  FileTable& files = module.clientFiles.files;
+  module.clientFiles.nameIndex[position] = {std::string(kRemovalMarker), 0};
   files.SetField(handle::kKey, key_field::kBillingName, kRemovalMarker);
   files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(0));
   if (link == AddressLink::kCleared)
     files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(0));
-  --module.key.recordsInUse;
+  --module.clientFiles.key.recordsInUse;
   files.WriteRecord(handle::kKey, keyRecordNo);
-  ReleaseSummaryRecord(module);
-  ReleaseAgeingRecord(module);
+  ReleaseSummaryRecord(module.clientFiles);
+  ReleaseAgeingRecord(module.clientFiles);
 }
 
 // The key header says "U" before any key record carries the marker, so that
@@ -43,17 +43,17 @@ void RemoveBillingName(Module& module, int position, int keyRecordNo, AddressLin
 // next exit's rewrite puts the counts right. Reading the header takes the
 // key buffer, so the key record shown is read back into it.
 void MarkUnsortedBeforeRemoving(Module& module, int keyRecordNo) {
-  MarkKeyFileUnsorted(module);
-  module.files.ReadRecord(handle::kKey, keyRecordNo);
+  MarkKeyFileUnsorted(module.clientFiles);
+  module.clientFiles.files.ReadRecord(handle::kKey, keyRecordNo);
 }
 
 // The counts held in memory, topRecord unchanged; leaves the header in the key buffer.
 void WriteRemovalHeader(Module& module) {
-  UpdateKeyHeader(module, module.key.recordsInUse, module.key.topRecord);
+  UpdateKeyHeader(module.clientFiles, module.clientFiles.key.recordsInUse, module.clientFiles.key.topRecord);
 }
 
 std::string BillingNameInBuffer(const Module& module) {
-  return module.files.Field(handle::kKey, key_field::kBillingName);
+  return module.clientFiles.files.Field(handle::kKey, key_field::kBillingName);
 }
 
 // The erase asks first; only Y (or y) erases. A key without a character
@@ -77,13 +77,14 @@ EraseAnswer AskToErase(Module& module, const std::string& billingName) {
 // users of the address any more and are left alone, so nothing is counted
 // as released twice.
 void RemoveNamesSharingAddress(Module& module, int addressRecordNo) {
-  NameIndex& index = module.nameIndex;
+  NameIndex& index = module.clientFiles.nameIndex;
   for (int position = 1; position <= index.indexSize; ++position) {
     const NameIndexEntry& entry = index[position];
     if (entry.indexRecordNo == 0 || entry.indexName == kRemovalMarker) continue;
     const int recordNo = entry.indexRecordNo;
-    module.files.ReadRecord(handle::kKey, recordNo);
-    if (DecodeInt16(module.files.Field(handle::kKey, key_field::kAddressRecordNo)) != addressRecordNo)
+    module.clientFiles.files.ReadRecord(handle::kKey, recordNo);
+    if (DecodeInt16(module.clientFiles.files.Field(handle::kKey, key_field::kAddressRecordNo)) !=
+        addressRecordNo)
       continue;
     RemoveBillingName(module, position, recordNo, AddressLink::kKept);
   }
@@ -104,11 +105,11 @@ Next DeleteBillingName(Module& module) {
   RemoveBillingName(module, browse.currentPosition, browse.currentKeyRecord, AddressLink::kCleared);
   WriteRemovalHeader(module);
 
-  const int indexSize = module.nameIndex.indexSize;
+  const int indexSize = module.clientFiles.nameIndex.indexSize;
   if (browse.currentPosition == 1) {
     // The sort brings a live name, if one is left, to position 1, which the
     // browse shows after its completion message.
-    ResortAndRelocate(module);
+    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
     browse.currentPosition = indexSize + 1;
     return {Step::kCompleteBrowse};
   }
@@ -136,9 +137,9 @@ Next EraseAddress(Module& module) {
   MarkUnsortedBeforeRemoving(module, browse.currentKeyRecord);
   RemoveBillingName(module, browse.currentPosition, browse.currentKeyRecord, AddressLink::kKept);
   RemoveNamesSharingAddress(module, browse.currentAddressRecord);
-  ReleaseAddressRecord(module, browse.currentAddressRecord);
+  ReleaseAddressRecord(module.clientFiles, browse.currentAddressRecord);
   WriteRemovalHeader(module);
-  SortNameIndex(module);
+  SortNameIndex(module.clientFiles.nameIndex, module.notices);
 
   screen.ClearScreen();
   PrintZoneLine(screen, "*** " + billingName + " ERASED ***");
@@ -156,8 +157,8 @@ void RemoveDamagedEntry(Module& module) {
 
   PrintBlankLine(screen);
   PrintZoneLine(screen, "*** DELETING DAMAGED RECORD FROM FILE -- PLEASE WAIT ***");
-  ResortAndRelocate(module);
-  browse.currentPosition = module.nameIndex.indexSize + 1;
+  ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+  browse.currentPosition = module.clientFiles.nameIndex.indexSize + 1;
 }
 
 }  // namespace custaddr

@@ -52,7 +52,7 @@ void PrintFieldLine(Module& module, std::string_view label, int handle, int fiel
   Printer& printer = module.printer;
   printer.PrinterZoneSeparator();
   printer.PrinterText(label);
-  printer.PrinterText(module.files.Field(handle, fieldNo));
+  printer.PrinterText(module.clientFiles.files.Field(handle, fieldNo));
   printer.PrinterNewLine();
 }
 
@@ -76,7 +76,7 @@ int PrintOnlyAddress(Module& module) {
   Printer& printer = module.printer;
   int lines = 0;
   for (const int fieldNo : kAddressFields) {
-    const std::string field = module.files.Field(handle::kAddress, fieldNo);
+    const std::string field = module.clientFiles.files.Field(handle::kAddress, fieldNo);
     if (field.starts_with('@')) continue;
     printer.PrinterZoneSeparator();
     printer.PrinterText(field);
@@ -119,7 +119,7 @@ enum class Advance { kClient, kEnd };
 // numbers are out of range are passed over.
 Advance AdvanceToNextClient(Module& module) {
   BrowseState& browse = module.browse;
-  const NameIndex& index = module.nameIndex;
+  const NameIndex& index = module.clientFiles.nameIndex;
   for (;;) {
     ++browse.currentPosition;
     if (browse.currentPosition > index.indexSize) return Advance::kEnd;
@@ -129,15 +129,17 @@ Advance AdvanceToNextClient(Module& module) {
     if (entry.indexRecordNo == 0 || entry.indexName == kRemovalMarker) return Advance::kEnd;
     if (!RecordNoInRange(entry.indexRecordNo)) continue;
 
-    module.files.ReadRecord(handle::kKey, entry.indexRecordNo);
-    const int addressRecordNo = DecodeInt16(module.files.Field(handle::kKey, key_field::kAddressRecordNo));
+    module.clientFiles.files.ReadRecord(handle::kKey, entry.indexRecordNo);
+    const int addressRecordNo =
+        DecodeInt16(module.clientFiles.files.Field(handle::kKey, key_field::kAddressRecordNo));
     if (!RecordNoInRange(addressRecordNo)) continue;
 
     browse.currentKeyRecord = entry.indexRecordNo;
     browse.currentAddressRecord = addressRecordNo;
-    browse.currentAgeingRecord = DecodeInt16(module.files.Field(handle::kKey, key_field::kAgeingRecordNo));
-    LoadPeriodAmounts(module);
-    module.files.ReadRecord(handle::kAddress, addressRecordNo);
+    browse.currentAgeingRecord =
+        DecodeInt16(module.clientFiles.files.Field(handle::kKey, key_field::kAgeingRecordNo));
+    LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+    module.clientFiles.files.ReadRecord(handle::kAddress, addressRecordNo);
     return Advance::kClient;
   }
 }

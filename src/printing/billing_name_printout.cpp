@@ -24,7 +24,7 @@ Next PrintBillingNames(Module& module) {
   ShowAbortHint(module);
 
   PrintJob job(printer);
-  const NameIndex& index = module.nameIndex;
+  const NameIndex& index = module.clientFiles.nameIndex;
   for (int position = 1; position <= index.indexSize; ++position) {
     const NameIndexEntry& entry = index[position];
     // Removed names sort behind the live ones: the list ends at the first.

@@ -45,7 +45,8 @@ Next ShowPrintMenu(Module& module, bool again) {
 
   const std::string choice = NormaliseInput(key);
   PrintZoneLine(screen, choice);
-  if (module.nameIndex.indexSortState == 'U') SortNameIndex(module);
+  if (module.clientFiles.nameIndex.indexSortState == 'U')
+    SortNameIndex(module.clientFiles.nameIndex, module.notices);
 
   if (choice == "C") return {Step::kLookUpPrompt};
   if (choice == "O") {

@@ -7,7 +7,7 @@
 
 #include "console/text.h"
 #include "files/encoding.h"
-#include "run/name_index.h"
+#include "records/name_index.h"
 
 namespace custaddr {
 
@@ -21,101 +21,102 @@ struct AddressHeader {
   int addressCount = 0;
 };
 
-int ReadNumberField(const Module& module, int fieldNo) {
-  return DecodeCounter(module.files.Field(handle::kAddress, fieldNo));
+int ReadNumberField(const ClientFiles& clientFiles, int fieldNo) {
+  return DecodeCounter(clientFiles.files.Field(handle::kAddress, fieldNo));
 }
 
-AddressHeader ReadHeader(Module& module) {
-  module.files.ReadRecord(handle::kAddress, 1);
-  return {ReadNumberField(module, address_field::kTopRecord),
-          ReadNumberField(module, address_field::kAddressCount)};
+AddressHeader ReadHeader(ClientFiles& clientFiles) {
+  clientFiles.files.ReadRecord(handle::kAddress, 1);
+  return {ReadNumberField(clientFiles, address_field::kTopRecord),
+          ReadNumberField(clientFiles, address_field::kAddressCount)};
 }
 
 // Sets the two counters into the buffer, which holds the header, and writes
 // it; the unused fields keep whatever they hold.
-void WriteHeader(Module& module, const AddressHeader& header) {
-  module.files.SetField(handle::kAddress, address_field::kTopRecord, NumberToText(header.topRecord));
-  module.files.SetField(handle::kAddress, address_field::kAddressCount, NumberToText(header.addressCount));
-  module.files.WriteRecord(handle::kAddress, 1);
+void WriteHeader(ClientFiles& clientFiles, const AddressHeader& header) {
+  clientFiles.files.SetField(handle::kAddress, address_field::kTopRecord, NumberToText(header.topRecord));
+  clientFiles.files.SetField(handle::kAddress, address_field::kAddressCount,
+                             NumberToText(header.addressCount));
+  clientFiles.files.WriteRecord(handle::kAddress, 1);
 }
 
-bool IsRemoved(const Module& module) {
-  return MarksRemovedAddress(module.files.Field(handle::kAddress, address_field::kName));
+bool IsRemoved(const ClientFiles& clientFiles) {
+  return MarksRemovedAddress(clientFiles.files.Field(handle::kAddress, address_field::kName));
 }
 
 // The lowest-numbered removed record from 2 to top, or 0; a record beyond
 // the last valid number is no address a billing name can point to. Leaves
 // the last record read in the buffer.
-int FindRemovedRecord(Module& module, int topRecord) {
+int FindRemovedRecord(ClientFiles& clientFiles, int topRecord) {
   const int lastRecord = std::min(topRecord, kLastAddressRecord);
   for (int recordNo = kFirstAddressRecord; recordNo <= lastRecord; ++recordNo) {
-    module.files.ReadRecord(handle::kAddress, recordNo);
-    if (IsRemoved(module)) return recordNo;
+    clientFiles.files.ReadRecord(handle::kAddress, recordNo);
+    if (IsRemoved(clientFiles)) return recordNo;
   }
   return 0;
 }
 
 // Hands out the lowest-numbered removed record when the counts say there may
 // be one; 0 when there is none. The buffer holds the header again afterwards.
-int ReuseRemovedRecord(Module& module, const AddressHeader& header) {
+int ReuseRemovedRecord(ClientFiles& clientFiles, const AddressHeader& header) {
   if (header.addressCount + 1 >= header.topRecord) return 0;
-  const std::string headerBytes(module.files.Buffer(handle::kAddress));
-  const int removedRecord = FindRemovedRecord(module, header.topRecord);
-  module.files.SetBuffer(handle::kAddress, headerBytes);
+  const std::string headerBytes(clientFiles.files.Buffer(handle::kAddress));
+  const int removedRecord = FindRemovedRecord(clientFiles, header.topRecord);
+  clientFiles.files.SetBuffer(handle::kAddress, headerBytes);
   if (removedRecord == 0) return 0;
-  WriteHeader(module, {header.topRecord, header.addressCount + 1});
+  WriteHeader(clientFiles, {header.topRecord, header.addressCount + 1});
   return removedRecord;
 }
 
 // Beyond record 10000 a billing name's address reads as damaged: the file
 // is full there.
-int AppendRecord(Module& module, const AddressHeader& header) {
+int AppendRecord(ClientFiles& clientFiles, const AddressHeader& header) {
   if (header.topRecord >= kLastAddressRecord) return kNoAddressRecord;
   const AddressHeader grown{header.topRecord + 1, header.addressCount + 1};
-  WriteHeader(module, grown);
+  WriteHeader(clientFiles, grown);
   return grown.topRecord;
 }
 
 }  // namespace
 
-void OpenAddressFile(Module& module) {
-  module.files.Close(handle::kAddress);
-  module.files.OpenRecordFile(handle::kAddress, module.ClientFile(".ADD"), kAddressRecordLength);
-  module.files.DefineFields(handle::kAddress, FieldWidths(kAddressLayout));
+void OpenAddressFile(ClientFiles& clientFiles) {
+  clientFiles.files.Close(handle::kAddress);
+  clientFiles.files.OpenRecordFile(handle::kAddress, clientFiles.ClientFile(".ADD"), kAddressRecordLength);
+  clientFiles.files.DefineFields(handle::kAddress, FieldWidths(kAddressLayout));
 }
 
 bool MarksRemovedAddress(std::string_view nameLine) { return nameLine.starts_with(kRemovalMarker); }
 
-int ReadAddressTopRecord(Module& module) { return ReadHeader(module).topRecord; }
+int ReadAddressTopRecord(ClientFiles& clientFiles) { return ReadHeader(clientFiles).topRecord; }
 
-void CreateAddressHeader(Module& module) {
+void CreateAddressHeader(ClientFiles& clientFiles) {
   for (const int fieldNo : kUnusedHeaderFields)
-    module.files.SetField(handle::kAddress, fieldNo, NumberToText(0));
-  WriteHeader(module, {1, 0});
+    clientFiles.files.SetField(handle::kAddress, fieldNo, NumberToText(0));
+  WriteHeader(clientFiles, {1, 0});
 }
 
-void AlignAddressHeader(Module& module, int keyTopRecord) {
-  const AddressHeader header = ReadHeader(module);
+void AlignAddressHeader(ClientFiles& clientFiles, int keyTopRecord) {
+  const AddressHeader header = ReadHeader(clientFiles);
   if (keyTopRecord <= header.topRecord) return;
-  WriteHeader(module, {keyTopRecord, keyTopRecord - 1});
+  WriteHeader(clientFiles, {keyTopRecord, keyTopRecord - 1});
 }
 
-int AllocateAddressRecord(Module& module, int keyTopRecord) {
-  const AddressHeader header = ReadHeader(module);
+int AllocateAddressRecord(ClientFiles& clientFiles, int keyTopRecord) {
+  const AddressHeader header = ReadHeader(clientFiles);
   // A key file ahead of the address file means its newest names have no
   // address of their own here: jump past them without looking for removed records.
-  if (keyTopRecord > header.topRecord) return AppendRecord(module, {keyTopRecord, keyTopRecord - 1});
-  const int reused = ReuseRemovedRecord(module, header);
+  if (keyTopRecord > header.topRecord) return AppendRecord(clientFiles, {keyTopRecord, keyTopRecord - 1});
+  const int reused = ReuseRemovedRecord(clientFiles, header);
   if (reused != 0) return reused;
-  return AppendRecord(module, header);
+  return AppendRecord(clientFiles, header);
 }
 
-void ReleaseAddressRecord(Module& module, int recordNo) {
-  module.files.ReadRecord(handle::kAddress, recordNo);
-  module.files.SetField(handle::kAddress, address_field::kName, kRemovalMarker);
-  module.files.WriteRecord(handle::kAddress, recordNo);
-  const AddressHeader header = ReadHeader(module);
-  WriteHeader(module, {header.topRecord, header.addressCount - 1});
+void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo) {
+  clientFiles.files.ReadRecord(handle::kAddress, recordNo);
+  clientFiles.files.SetField(handle::kAddress, address_field::kName, kRemovalMarker);
+  clientFiles.files.WriteRecord(handle::kAddress, recordNo);
+  const AddressHeader header = ReadHeader(clientFiles);
+  WriteHeader(clientFiles, {header.topRecord, header.addressCount - 1});
 }
 
 }  // namespace custaddr

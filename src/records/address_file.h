@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "records/client_files.h"
 #include "records/record_layout.h"
-#include "run/module.h"
 
 namespace custaddr {
 
@@ -46,13 +46,13 @@ inline constexpr int kAddressCount = 2;
 }  // namespace address_field
 
 // Closes handle 1 and opens the address file there with its five fields.
-void OpenAddressFile(Module& module);
+void OpenAddressFile(ClientFiles& clientFiles);
 // Reads record 1; its topRecord as a whole number (0 for an empty file).
-int ReadAddressTopRecord(Module& module);
+int ReadAddressTopRecord(ClientFiles& clientFiles);
 // Writes the header of an empty file: topRecord " 1", everything else " 0".
-void CreateAddressHeader(Module& module);
+void CreateAddressHeader(ClientFiles& clientFiles);
 // Raises the header to the key file's topRecord when the key file is ahead.
-void AlignAddressHeader(Module& module, int keyTopRecord);
+void AlignAddressHeader(ClientFiles& clientFiles, int keyTopRecord);
 // Whether a name line marks its record removed: such a line may only be
 // stored by a removal, never typed for a client.
 bool MarksRemovedAddress(std::string_view nameLine);
@@ -60,8 +60,8 @@ bool MarksRemovedAddress(std::string_view nameLine);
 // record 10000, or a new one at the end. Only the header is written; the
 // caller fills and writes the record. kNoAddressRecord, and nothing written,
 // when the file has no record left to hand out.
-int AllocateAddressRecord(Module& module, int keyTopRecord);
+int AllocateAddressRecord(ClientFiles& clientFiles, int keyTopRecord);
 // Marks the record removed and counts one address fewer.
-void ReleaseAddressRecord(Module& module, int recordNo);
+void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo);
 
 }  // namespace custaddr

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "records/client_files.h"
 #include "records/record_layout.h"
-#include "run/module.h"
 
 namespace custaddr {
 
@@ -56,31 +56,31 @@ constexpr int SummaryRecordNoField(int period) { return key_field::kSummaryRecor
 // The summary record number that the key record in the key buffer holds for
 // the current period; a period outside 1..4 reads summaryRecordNo1. The
 // buffer is taken as it stands, so changes not yet written stay in place.
-int PeriodSummaryPointer(const Module& module);
+int PeriodSummaryPointer(const ClientFiles& clientFiles);
 // Sets summaryRecordNo1..4 of the key buffer to the value; the caller writes the record.
-void SetSummaryPointers(Module& module, int value);
+void SetSummaryPointers(ClientFiles& clientFiles, int value);
 
 // Binds the nine fields on the key file or its temporary companion.
-void DefineKeyFields(Module& module, int fileHandle);
+void DefineKeyFields(ClientFiles& clientFiles, int fileHandle);
 // Closes handle 2 and opens the key file there with its fields.
-void OpenKeyFile(Module& module);
-// Reads record 1 into module.key and the index's sort state.
-void ReadKeyHeader(Module& module);
+void OpenKeyFile(ClientFiles& clientFiles);
+// Reads record 1 into clientFiles.key and the index's sort state.
+void ReadKeyHeader(ClientFiles& clientFiles);
 // Error 9 when the header's topRecord claims more names than the index holds;
 // checked before anything is written on the strength of it.
-void CheckKeyTopRecord(const Module& module);
+void CheckKeyTopRecord(const ClientFiles& clientFiles);
 // Fills the buffer of a key file with a header of a file sorted and holding
 // topRecord - 1 names; the okMark is left as the 16-bit 0.
-void FillNewKeyHeader(Module& module, int fileHandle, std::string_view recordsInUse, int topRecord);
+void FillNewKeyHeader(ClientFiles& clientFiles, int fileHandle, std::string_view recordsInUse, int topRecord);
 // Writes record 1 of a new, empty key file.
-void CreateKeyHeader(Module& module);
+void CreateKeyHeader(ClientFiles& clientFiles);
 // Fills the name index from records 2..topRecord in record order.
-void LoadNameIndex(Module& module);
+void LoadNameIndex(ClientFiles& clientFiles);
 // Writes the counts into the header and marks it unsorted.
-void UpdateKeyHeader(Module& module, int recordsInUse, int topRecord);
-void MarkKeyFileUnsorted(Module& module);
+void UpdateKeyHeader(ClientFiles& clientFiles, int recordsInUse, int topRecord);
+void MarkKeyFileUnsorted(ClientFiles& clientFiles);
 // Writes the key buffer, which the caller has filled, as a new record at the
 // end, and adds its name to the end of the index.
-void AppendKeyRecord(Module& module);
+void AppendKeyRecord(ClientFiles& clientFiles);
 
 }  // namespace custaddr

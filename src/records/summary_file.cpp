@@ -2,10 +2,10 @@
 
 namespace custaddr {
 
-void OpenSummaryFile(Module& module) {
-  module.files.Close(handle::kSummary);
-  module.files.OpenRecordFile(handle::kSummary, module.ClientFile(".SUM"), kSummaryRecordLength);
-  module.files.DefineFields(handle::kSummary, FieldWidths(kSummaryLayout));
+void OpenSummaryFile(ClientFiles& clientFiles) {
+  clientFiles.files.Close(handle::kSummary);
+  clientFiles.files.OpenRecordFile(handle::kSummary, clientFiles.ClientFile(".SUM"), kSummaryRecordLength);
+  clientFiles.files.DefineFields(handle::kSummary, FieldWidths(kSummaryLayout));
 }
 
 }  // namespace custaddr

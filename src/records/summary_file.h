@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
+#include "records/client_files.h"
 #include "records/record_layout.h"
-#include "run/module.h"
 
 namespace custaddr {
 
@@ -38,6 +38,6 @@ inline constexpr int kVoidMark = 15;
 }  // namespace summary_field
 
 // Closes handle 8 and opens the summary file there, creating an empty one when missing.
-void OpenSummaryFile(Module& module);
+void OpenSummaryFile(ClientFiles& clientFiles);
 
 }  // namespace custaddr

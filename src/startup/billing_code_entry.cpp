@@ -72,7 +72,7 @@ Next BillingCodePrompt(Module& module, bool fromBeginning) {
 
   answer = NormaliseInput(answer);
   PrintZoneLine(screen, "--- WAIT ---");
-  module.billingCodeName = answer;
+  module.clientFiles.billingCodeName = answer;
 
   module.location = location::kPrerequisiteTests;
   RequireDataDriveReady(module);

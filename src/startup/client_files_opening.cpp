@@ -18,9 +18,9 @@ namespace {
 // number, counts as a missing file. Returns that error's number, or 0.
 int ExistenceTestError(Module& module, int fileHandle, const std::string& name) {
   try {
-    module.files.Close(fileHandle);
-    module.files.OpenInput(fileHandle, name);
-    module.files.Close(fileHandle);
+    module.clientFiles.files.Close(fileHandle);
+    module.clientFiles.files.OpenInput(fileHandle, name);
+    module.clientFiles.files.Close(fileHandle);
     return 0;
   } catch (const DosError& error) {
     return error.Number();
@@ -42,7 +42,8 @@ void ListDriveFiles(Module& module, std::string_view extension) {
   Screen& screen = module.screen();
   screen.PrintText("     ");
   try {
-    ListFiles(screen, module.files.drives(), module.DataFile("*" + std::string(extension)));
+    ListFiles(screen, module.clientFiles.files.drives(),
+              module.clientFiles.DataFile("*" + std::string(extension)));
   } catch (const DosError&) {
     PrintBlankLine(screen);
     PrintLine(screen, "***  THERE ARE NO ADDRESS FILES ON THAT DISK ***");
@@ -54,8 +55,8 @@ void ListDriveFiles(Module& module, std::string_view extension) {
 // its lock until it ends or hands over, and a second run stops here with 70,
 // before it has written anything.
 void OpenAndLockKeyFile(Module& module) {
-  OpenKeyFile(module);
-  module.files.Lock(handle::kKey);
+  OpenKeyFile(module.clientFiles);
+  module.clientFiles.files.Lock(handle::kKey);
 }
 
 enum class Answer { kReturn, kOpen };
@@ -91,7 +92,7 @@ Next EnterModule(Module& module) {
   if (nameHandedOver) module.answer = module.startBillingName;
   if (codeHandedOver || nameHandedOver) module.startChoice = StartChoice::kHandOverTaken;
   if (!codeHandedOver && !nameHandedOver) module.screen().ClearScreen();
-  OpenSummaryFile(module);
+  OpenSummaryFile(module.clientFiles);
   if (nameHandedOver) return {Step::kLookUpName};
   if (codeHandedOver) return {Step::kLookUpPrompt};
   return {Step::kModuleMenu};
@@ -99,44 +100,45 @@ Next EnterModule(Module& module) {
 }  // namespace
 
 void RequireDataDriveReady(const Module& module) {
-  const std::string& drive = module.dataDrive;
+  const std::string& drive = module.clientFiles.dataDrive;
   const bool letter =
       drive.size() == 1 && ((drive[0] >= 'A' && drive[0] <= 'Z') || (drive[0] >= 'a' && drive[0] <= 'z'));
-  if (letter) module.files.drives().Folder(drive[0]);
+  if (letter) module.clientFiles.files.drives().Folder(drive[0]);
 }
 
 Next OpenClientFiles(Module& module) {
   module.location = location::kOpenAddressFile;
   RequireDataDriveReady(module);
-  const int addressError = ExistenceTestError(module, handle::kAddress, module.ClientFile(".ADD"));
+  const int addressError =
+      ExistenceTestError(module, handle::kAddress, module.clientFiles.ClientFile(".ADD"));
   if (addressError != 0) return {Step::kMissingAddressFile, addressError};
-  OpenAddressFile(module);
+  OpenAddressFile(module.clientFiles);
   return OpenFromAddressHeader(module);
 }
 
 Next OpenFromAddressHeader(Module& module) {
   module.location = location::kReadAddressHeader;
   // A header that cannot be read stops the opening here, under its own location.
-  ReadAddressTopRecord(module);
+  ReadAddressTopRecord(module.clientFiles);
 
   module.location = location::kOpenKeyFile;
-  const int keyError = ExistenceTestError(module, handle::kKey, module.ClientFile(".KEY"));
+  const int keyError = ExistenceTestError(module, handle::kKey, module.clientFiles.ClientFile(".KEY"));
   if (keyError != 0) return {Step::kMissingKeyFile, keyError};
   OpenAndLockKeyFile(module);
-  ReadKeyHeader(module);
-  if (module.key.topRecord < 1) return {Step::kMissingKeyFile};
-  CheckKeyTopRecord(module);
+  ReadKeyHeader(module.clientFiles);
+  if (module.clientFiles.key.topRecord < 1) return {Step::kMissingKeyFile};
+  CheckKeyTopRecord(module.clientFiles);
 
   module.location = location::kAlignAddressHeader;
-  AlignAddressHeader(module, module.key.topRecord);
+  AlignAddressHeader(module.clientFiles, module.clientFiles.key.topRecord);
   module.location = location::kOpenAgeingFile;
-  OpenAgeingFile(module);
+  OpenAgeingFile(module.clientFiles, module.notices);
   module.location = location::kPeriodDateLabel;
   MakePeriodDateLabel(module);
 
   module.location = location::kLoadNameIndex;
-  module.nameIndex.indexSize = 0;
-  if (module.key.topRecord > 1) LoadNameIndex(module);
+  module.clientFiles.nameIndex.indexSize = 0;
+  if (module.clientFiles.key.topRecord > 1) LoadNameIndex(module.clientFiles);
   return EnterModule(module);
 }
 
@@ -146,31 +148,33 @@ Next MissingAddressFile(Module& module, int existenceError) {
   screen.ClearScreen();
   module.startChoice = StartChoice::kNothingHandedOver;
   PrintBlankLine(screen);
-  PrintZoneLine(screen, "*** ADDRESS FILE " + module.ClientFile("") + " NOT FOUND. ***");
-  PrintLine(screen, "  Your Files On " + module.dataDrive + ": Are:");
+  PrintZoneLine(screen, "*** ADDRESS FILE " + module.clientFiles.ClientFile("") + " NOT FOUND. ***");
+  PrintLine(screen, "  Your Files On " + module.clientFiles.dataDrive + ": Are:");
   ListDriveFiles(module, ".ADD");
   PrintBlankLine(screen);
   if (AskOpenOrReEnter(module) == Answer::kReturn) return {Step::kBillingCodePrompt};
 
   module.location = location::kNewAddressFile;
-  OpenAddressFile(module);
-  if (ReadAddressTopRecord(module) >= 1) RefuseToReplace(existenceError, module.ClientFile(".ADD"));
-  CreateAddressHeader(module);
+  OpenAddressFile(module.clientFiles);
+  if (ReadAddressTopRecord(module.clientFiles) >= 1)
+    RefuseToReplace(existenceError, module.clientFiles.ClientFile(".ADD"));
+  CreateAddressHeader(module.clientFiles);
   return {Step::kOpenFromAddressHeader};
 }
 
 Next MissingKeyFile(Module& module, int existenceError) {
   Screen& screen = module.screen();
   module.location = location::kMissingKeyFile;
-  module.files.Close(handle::kKey);
+  module.clientFiles.files.Close(handle::kKey);
   screen.ClearScreen();
   module.startChoice = StartChoice::kNothingHandedOver;
-  PrintLine(screen, "     *** YOUR FILE " + module.ClientFile(".KEY") + " NOT FOUND ***");
-  PrintLine(screen, "  IF YOU CAN'T FIND IT AND PUT IT ON DISK " + module.dataDrive + " ALL YOUR");
+  PrintLine(screen, "     *** YOUR FILE " + module.clientFiles.ClientFile(".KEY") + " NOT FOUND ***");
+  PrintLine(screen,
+            "  IF YOU CAN'T FIND IT AND PUT IT ON DISK " + module.clientFiles.dataDrive + " ALL YOUR");
   PrintLine(screen, "  ADDRESSES WILL HAVE TO BE RE-ENTERED.");
   PrintLine(screen, "  IF A NEW FILE, PRESS 'O' TO OPEN IT.");
   PrintBlankLine(screen);
-  PrintLine(screen, "  Your Files On " + module.dataDrive + ": Are:");
+  PrintLine(screen, "  Your Files On " + module.clientFiles.dataDrive + ": Are:");
   ListDriveFiles(module, ".KEY");
   if (AskOpenOrReEnter(module) == Answer::kReturn) return {Step::kBillingCodePrompt};
 
@@ -178,13 +182,14 @@ Next MissingKeyFile(Module& module, int existenceError) {
   // ageing, summary and address headers start again too.
   module.location = location::kNewKeyFile;
   OpenAndLockKeyFile(module);
-  ReadKeyHeader(module);
-  if (module.key.topRecord >= 1) RefuseToReplace(existenceError, module.ClientFile(".KEY"));
-  CreateKeyHeader(module);
-  OpenAgeingFile(module);
-  ResetAgeingHeader(module);
-  OpenSummaryFile(module);
-  InitialiseNewHeaders(module);
+  ReadKeyHeader(module.clientFiles);
+  if (module.clientFiles.key.topRecord >= 1)
+    RefuseToReplace(existenceError, module.clientFiles.ClientFile(".KEY"));
+  CreateKeyHeader(module.clientFiles);
+  OpenAgeingFile(module.clientFiles, module.notices);
+  ResetAgeingHeader(module.clientFiles);
+  OpenSummaryFile(module.clientFiles);
+  InitialiseNewHeaders(module.clientFiles);
   screen.ClearScreen();
   // The new files have no period date yet, whatever billing code name was open before.
   module.periodDateLabel.clear();

@@ -5,7 +5,7 @@
 namespace custaddr {
 
 Next HandOver(Module& module, std::string_view program) {
-  module.chainProgram = ChainTo(module.files, module.programFolders, program);
+  module.chainProgram = ChainTo(module.clientFiles.files, module.programFolders, program);
   return {Step::kChained};
 }
 

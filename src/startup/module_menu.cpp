@@ -11,8 +11,8 @@ namespace custaddr {
 namespace {
 void LeaveModule(Module& module) {
   module.location = location::kLeavingModule;
-  SortNameIndex(module);
-  RewriteKeyFile(module);
+  SortNameIndex(module.clientFiles.nameIndex, module.notices);
+  RewriteKeyFile(module.clientFiles, module.notices);
 }
 }  // namespace
 

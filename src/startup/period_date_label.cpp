@@ -26,9 +26,9 @@ std::string PeriodDate(const FileTable& files, int period) {
 }
 
 void MakePeriodDateLabel(Module& module) {
-  module.files.ReadRecord(handle::kAgeing, kPeriodDatesRecord);
-  const int period = module.ageing.currentPeriod;
-  const std::string date = PeriodDate(module.files, period >= 1 && period <= 4 ? period : 1);
+  module.clientFiles.files.ReadRecord(handle::kAgeing, kPeriodDatesRecord);
+  const int period = module.clientFiles.ageing.currentPeriod;
+  const std::string date = PeriodDate(module.clientFiles.files, period >= 1 && period <= 4 ? period : 1);
   module.periodDateLabel = TextToNumber(date) < 1 ? "Start up" : date;
 }
 

@@ -12,8 +12,8 @@ namespace {
 // On success the file stays open on handle 1 until the next step closes it.
 bool FileOpens(Module& module, const std::string& name) {
   try {
-    module.files.Close(handle::kAddress);
-    module.files.OpenInput(handle::kAddress, name);
+    module.clientFiles.files.Close(handle::kAddress);
+    module.clientFiles.files.OpenInput(handle::kAddress, name);
     return true;
   } catch (const DosError&) {
     return false;
@@ -29,11 +29,12 @@ Next WaitAndHandOver(Module& module, std::string_view program) {
 
 std::optional<Next> CheckSubtotalsFile(Module& module) {
   module.location = location::kPrerequisiteTests;
-  if (FileOpens(module, module.ClientFile(".TOT"))) return std::nullopt;
+  if (FileOpens(module, module.clientFiles.ClientFile(".TOT"))) return std::nullopt;
 
   Screen& screen = module.screen();
-  const std::string& code = module.billingCodeName;
-  PrintZoneLine(screen, "*** YOUR FILE OF SUBTOTALS '" + module.ClientFile(".TOT") + "' NOT FOUND! ***");
+  const std::string& code = module.clientFiles.billingCodeName;
+  PrintZoneLine(screen,
+                "*** YOUR FILE OF SUBTOTALS '" + module.clientFiles.ClientFile(".TOT") + "' NOT FOUND! ***");
   PrintZoneLine(screen, "YOU MUST SET UP YOUR SUBTOTALS UNDER THIS ");
   PrintZoneLine(screen, "   " + code + "  BILLING CODE NAME");
   PrintZoneLine(screen, "BEFORE YOU CAN ENTER YOUR ADDRESSES UNDER THIS NAME.");
@@ -47,11 +48,12 @@ std::optional<Next> CheckSubtotalsFile(Module& module) {
 
 std::optional<Next> CheckBillingCodesFile(Module& module) {
   module.location = location::kPrerequisiteTests;
-  if (FileOpens(module, module.ClientFile("0.CDE"))) return std::nullopt;
+  if (FileOpens(module, module.clientFiles.ClientFile("0.CDE"))) return std::nullopt;
 
   Screen& screen = module.screen();
-  const std::string& code = module.billingCodeName;
-  PrintZoneLine(screen, "*** YOUR " + module.DataFile(code) + " FILE OF BILLING CODES NOT FOUND! ***");
+  const std::string& code = module.clientFiles.billingCodeName;
+  PrintZoneLine(screen,
+                "*** YOUR " + module.clientFiles.DataFile(code) + " FILE OF BILLING CODES NOT FOUND! ***");
   PrintZoneLine(screen, "YOU MUST SET UP YOUR BILLING CODES & RATES UNDER THIS");
   PrintZoneLine(screen, "   " + code + "  BILLING CODE NAME");
   PrintZoneLine(screen, "BEFORE YOU CAN ENTER YOUR ADDRESSES UNDER THIS ");

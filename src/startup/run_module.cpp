@@ -94,9 +94,9 @@ Outcome RunModule(Module& module) {
       // What the last step wrote is on the disk before this one shows
       // anything, so the screen never shows as done what a power cut could
       // still take back; a flush that fails reaches the trap, at the end too.
-      module.files.SyncChanged();
+      module.clientFiles.files.SyncChanged();
       if (next.step == Step::kExit) {
-        module.files.CloseAll();
+        module.clientFiles.files.CloseAll();
         return {Outcome::Kind::kExit, {}};
       }
       if (next.step == Step::kChained) return {Outcome::Kind::kChain, module.chainProgram};

@@ -15,12 +15,12 @@ constexpr int kDefaultBackground = 1;   // blue
 
 // Reads DISKDRVE; the colours are applied only when all three lines are there.
 void ReadConfiguration(Module& module) {
-  FileTable& files = module.files;
+  FileTable& files = module.clientFiles.files;
   Screen& screen = module.screen();
   module.location = location::kConfiguration;
   files.Close(handle::kAddress);
   files.OpenInput(handle::kAddress, "DISKDRVE");
-  module.dataDrive = files.ReadTextLine(handle::kAddress);
+  module.clientFiles.dataDrive = files.ReadTextLine(handle::kAddress);
   if (files.AtEnd(handle::kAddress)) return;
 
   module.location = location::kColours;
@@ -106,7 +106,7 @@ Next StartUp(Module& module) {
 
   module.location = location::kCommandLine;
   const CommandLine handedOver = ParseCommandLine(module.commandTail);
-  module.billingCodeName = handedOver.billingCodeName;
+  module.clientFiles.billingCodeName = handedOver.billingCodeName;
   module.startBillingName = handedOver.startBillingName;
   module.startChoice = handedOver.startChoice;
   if (module.startChoice == StartChoice::kNothingHandedOver) return {Step::kOpeningScreen};

@@ -11,7 +11,7 @@
 #include "console/cp437.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
-#include "run/name_index.h"
+#include "records/name_index.h"
 
 namespace custaddr {
 

@@ -11,13 +11,14 @@
 #include <string_view>
 
 #include "ageing/ageing_file.h"
+#include "ageing/period_amounts.h"
 #include "files/drive_map.h"
 #include "files/encoding.h"
 #include "files/file_bytes.h"
 #include "records/address_file.h"
+#include "records/client_files.h"
 #include "records/key_file.h"
 #include "records/record_layout.h"
-#include "run/module.h"
 
 namespace custaddr {
 

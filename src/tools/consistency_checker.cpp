@@ -13,8 +13,8 @@
 #include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
+#include "records/name_index.h"
 #include "records/summary_file.h"
-#include "run/name_index.h"
 
 namespace custaddr {
 

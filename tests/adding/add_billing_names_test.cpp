@@ -109,7 +109,7 @@ TEST(AddBillingNamesTest, FirstClientOnNewFilesGetsRecordsTwo) {
   ASSERT_EQ(ageing.size(), 5 * 96u);
   EXPECT_EQ(ageing.substr(0, 24), Padded(" 4", 8) + Padded(" 2", 8) + Padded(" 1", 8));
   EXPECT_EQ(ageing.substr(3 * 96), std::string(2 * 96, '\0')) << "balance 0, and the next record zero-filled";
-  EXPECT_EQ(harness.module.nameIndex.indexSize, 1);
+  EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSize, 1);
   EXPECT_EQ(harness.module.periodDateLabel, "");
 }
 
@@ -122,7 +122,7 @@ TEST(AddBillingNamesTest, FullKeyFileTakesItsLastNameThenRefusesAnother) {
   harness.Keys("LAST\r\rq");
   harness.Keys("a");  // asked for again from the module menu
   harness.Run();
-  EXPECT_EQ(harness.module.key.topRecord, 1000);
+  EXPECT_EQ(harness.module.clientFiles.key.topRecord, 1000);
   EXPECT_EQ(KeyRecordOf(harness, 1000).substr(0, 12), Padded("LAST", 12));
   EXPECT_EQ(harness.Line(1), "") << harness.Dump();
   EXPECT_EQ(harness.Line(2), kZone + "*** NAME FILE FULL -- DELETE SOME, EXIT, COME BACK ***");

@@ -200,10 +200,10 @@ TEST(AddEntryScreenTest, KeysThatChooseNoEntryArePassedOver) {
   EXPECT_EQ(harness.Line(3), kZone + "Name:              1) Jones Ltd") << harness.Dump();
   EXPECT_EQ(harness.screen().CursorRow(), 22) << "one row further down for each key passed over";
   EXPECT_EQ(harness.screen().CursorColumn(), 7);
-  EXPECT_EQ(harness.module.key.topRecord, 2) << "nothing written";
+  EXPECT_EQ(harness.module.clientFiles.key.topRecord, 2) << "nothing written";
   Harness quit;
   AddJones(quit, passedOver + "Q");
-  EXPECT_EQ(quit.module.key.topRecord, 3);
+  EXPECT_EQ(quit.module.clientFiles.key.topRecord, 3);
 }
 
 TEST(AddEntryScreenTest, EmptyLineKeepsWhatTheEntryHeld) {
@@ -221,13 +221,13 @@ TEST(AddEntryScreenTest, AddedNameGoesToTheEndOfTheIndexMarkedUnsorted) {
       "brown\r\rq";
   harness.Keys(twoNames);
   harness.Run();
-  const NameIndex& index = harness.module.nameIndex;
+  const NameIndex& index = harness.module.clientFiles.nameIndex;
   ASSERT_EQ(index.indexSize, 4);
   EXPECT_EQ(index[3], (NameIndexEntry{Padded("ADAMS", 12), 4}));
   EXPECT_EQ(index[4], (NameIndexEntry{Padded("BROWN", 12), 5}));
   EXPECT_EQ(index.indexSortState, 'U');
   EXPECT_EQ(KeyRecordOf(harness, 1), KeyHeaderBytes(" 5", 5, "U "));
-  EXPECT_EQ(harness.module.key.recordsInUse, 5);
+  EXPECT_EQ(harness.module.clientFiles.key.recordsInUse, 5);
   // Leaving the module puts them in order on disk.
   Harness left;
   StartAdding(left, {"SMITH", "JONES"});

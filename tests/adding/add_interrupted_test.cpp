@@ -12,7 +12,7 @@
 
 #include "adding_fixture.h"
 #include "files/encoding.h"
-#include "run/name_index.h"
+#include "records/name_index.h"
 #include "tools/consistency_checker.h"
 
 namespace custaddr::test {
@@ -137,8 +137,8 @@ TEST(AddInterruptedTest, RunEndedAtAnyKeyWaitLeavesEveryStoredClientIntact) {
     EXPECT_FALSE(addressRecords.contains(stored.at(zed).addressRecordNo)) << "ZED shares no address";
     EXPECT_FALSE(ageingRecords.contains(stored.at(zed).ageingRecordNo)) << "ZED shares no ageing record";
     int inIndex = 0;
-    for (int position = 1; position <= next.module.nameIndex.indexSize; ++position) {
-      if (next.module.nameIndex[position].indexName != kRemovalMarker) ++inIndex;
+    for (int position = 1; position <= next.module.clientFiles.nameIndex.indexSize; ++position) {
+      if (next.module.clientFiles.nameIndex[position].indexName != kRemovalMarker) ++inIndex;
     }
     EXPECT_EQ(inIndex, static_cast<int>(stored.size())) << "every stored client is in the index";
     const CheckReport report = CheckBillingCode(next.drives, "B", "ACME");

@@ -55,7 +55,7 @@ TEST(AgeingCompactionTest, CopiesTheRecordsStillReferredToInKeyFileOrder) {
     harness.folder.Write("ACME.AGE", OldAgeingFile(c.oldPeriod));
     OpenAcmeKeyFile(harness);
 
-    OpenAgeingFile(harness.module);
+    OpenAgeingFile(harness.module.clientFiles, harness.module.notices);
 
     const std::string ageing = harness.folder.Read("ACME.AGE");
     const int lastUsed = static_cast<int>(c.oldNumbers.size()) + 2;
@@ -77,8 +77,8 @@ TEST(AgeingCompactionTest, CopiesTheRecordsStillReferredToInKeyFileOrder) {
     EXPECT_EQ(harness.Line(1), "");
     EXPECT_EQ(harness.Line(2), kZone + "--- NEW FILE WRITTEN ---");
     EXPECT_EQ(harness.Line(3), "");
-    EXPECT_EQ(harness.module.ageing.lastUsedRecord, lastUsed);
-    EXPECT_EQ(harness.module.ageing.inUseCount, lastUsed - 2);
+    EXPECT_EQ(harness.module.clientFiles.ageing.lastUsedRecord, lastUsed);
+    EXPECT_EQ(harness.module.clientFiles.ageing.inUseCount, lastUsed - 2);
   }
 }
 
@@ -92,7 +92,7 @@ TEST(AgeingCompactionTest, LeftoversOfAnEarlierFailureDoNotBlockIt) {
   harness.folder.Write("NEWAGEXX.AGE", Padded("HALF A COPY", 96 * 6));
   OpenAcmeKeyFile(harness);
 
-  OpenAgeingFile(harness.module);
+  OpenAgeingFile(harness.module.clientFiles, harness.module.notices);
 
   const std::string ageing = harness.folder.Read("ACME.AGE");
   EXPECT_EQ(RecordOf(ageing, 96, 1), AgeingHeader(" 4", " 2", " 1", kSiblingFields));
@@ -113,7 +113,7 @@ TEST(AgeingCompactionTest, AFailureBeforeTheSwapLeavesBothFilesAsTheyWere) {
   std::filesystem::create_directory(harness.folder.path() / "NEWAGEXX.AGE");
   OpenAcmeKeyFile(harness);
 
-  EXPECT_THROW(OpenAgeingFile(harness.module), DosError);
+  EXPECT_THROW(OpenAgeingFile(harness.module.clientFiles, harness.module.notices), DosError);
 
   EXPECT_EQ(harness.folder.Read("ACME.AGE"), OldAgeingFile(" 1"));
   EXPECT_EQ(harness.folder.Read("ACME.KEY"), key);
@@ -129,7 +129,7 @@ TEST(AgeingCompactionTest, AKeyFileWithoutNamesEndsInARebuild) {
   harness.folder.Write("ACME.AGE", OldAgeingFile(" 3"));
   OpenAcmeKeyFile(harness);
 
-  OpenAgeingFile(harness.module);
+  OpenAgeingFile(harness.module.clientFiles, harness.module.notices);
 
   const std::string ageing = harness.folder.Read("ACME.AGE");
   EXPECT_EQ(RecordOf(ageing, 96, 1), AgeingHeader(" 3", " 1", " 1"));
@@ -154,7 +154,7 @@ void WriteDueFiles(Harness& harness) {
 // Opens the key file and the ageing file as the start-up does.
 void OpenAcme(Harness& harness) {
   OpenAcmeKeyFile(harness);
-  OpenAgeingFile(harness.module);
+  OpenAgeingFile(harness.module.clientFiles, harness.module.notices);
 }
 
 // Every client's own figures, as its key record leads to them now.
@@ -184,7 +184,7 @@ TEST(AgeingCompactionTest, ADiskErrorOrAKillAnywhereLeavesEveryClientItsOwnFigur
   WriteDueFiles(clean);
   OpenAcmeKeyFile(clean);
   const FaultyDisk::Counts before = clean.disk.AllCounts();
-  OpenAgeingFile(clean.module);
+  OpenAgeingFile(clean.module.clientFiles, clean.module.notices);
   ASSERT_EQ(FiguresOfEachClient(clean), OwnFigures());
   const std::string cleanKey = clean.folder.Read("ACME.KEY");
   const std::string cleanAgeing = clean.folder.Read("ACME.AGE");
@@ -206,9 +206,9 @@ TEST(AgeingCompactionTest, ADiskErrorOrAKillAnywhereLeavesEveryClientItsOwnFigur
     OpenAcmeKeyFile(harness);
     fault.ArmOn(harness.disk);
     if (fault.stop) {
-      EXPECT_THROW(OpenAgeingFile(harness.module), RunStopped);
+      EXPECT_THROW(OpenAgeingFile(harness.module.clientFiles, harness.module.notices), RunStopped);
     } else {
-      EXPECT_THROW(OpenAgeingFile(harness.module), DosError);
+      EXPECT_THROW(OpenAgeingFile(harness.module.clientFiles, harness.module.notices), DosError);
     }
 
     harness.disk.ClearFaults();
@@ -283,7 +283,7 @@ TEST(AgeingCompactionTest, WholeBlocksLeaveWhatOneRecordAtATimeLeaves) {
     OpenAcmeAgeingFileAsItIs(oneByOne);
     oneByOne.files.ReadRecord(handle::kAgeing, 1);
 
-    OpenAgeingFile(blocks.module);
+    OpenAgeingFile(blocks.module.clientFiles, blocks.module.notices);
     CompactAgeingFileOneByOne(oneByOne.module);
 
     EXPECT_EQ(blocks.folder.Read("ACME.AGE"), oneByOne.folder.Read("ACME.AGE"));
@@ -291,9 +291,11 @@ TEST(AgeingCompactionTest, WholeBlocksLeaveWhatOneRecordAtATimeLeaves) {
     EXPECT_EQ(blocks.files.Buffer(handle::kKey), oneByOne.files.Buffer(handle::kKey));
     EXPECT_EQ(blocks.files.Buffer(handle::kAgeing), oneByOne.files.Buffer(handle::kAgeing));
     EXPECT_FALSE(blocks.files.IsOpen(handle::kTemporaryAgeing));
-    EXPECT_EQ(blocks.module.ageing.lastUsedRecord, oneByOne.module.ageing.lastUsedRecord);
-    EXPECT_EQ(blocks.module.ageing.inUseCount, oneByOne.module.ageing.inUseCount);
-    EXPECT_EQ(blocks.module.ageing.currentPeriod, oneByOne.module.ageing.currentPeriod);
+    EXPECT_EQ(blocks.module.clientFiles.ageing.lastUsedRecord,
+              oneByOne.module.clientFiles.ageing.lastUsedRecord);
+    EXPECT_EQ(blocks.module.clientFiles.ageing.inUseCount, oneByOne.module.clientFiles.ageing.inUseCount);
+    EXPECT_EQ(blocks.module.clientFiles.ageing.currentPeriod,
+              oneByOne.module.clientFiles.ageing.currentPeriod);
     EXPECT_EQ(blocks.Dump(), oneByOne.Dump());
     EXPECT_FALSE(blocks.folder.Exists("NEWAGEXX.AGE"));
   }
@@ -315,12 +317,12 @@ TEST(AgeingCompactionTest, TheAgeingFileOfBillingCodeNewagexxIsNeverTakenForTheC
     harness.folder.Write("NEWAGEXX.AGE", newagexxAgeing);
     harness.folder.Write("ACME.KEY", key);
     harness.folder.Write("ACME.AGE", OldAgeingFile(" 2"));
-    harness.module.dataDrive = "B";
-    harness.module.billingCodeName = compactingNewagexx ? "NEWAGEXX" : "ACME";
-    OpenKeyFile(harness.module);
-    ReadKeyHeader(harness.module);
+    harness.module.clientFiles.dataDrive = "B";
+    harness.module.clientFiles.billingCodeName = compactingNewagexx ? "NEWAGEXX" : "ACME";
+    OpenKeyFile(harness.module.clientFiles);
+    ReadKeyHeader(harness.module.clientFiles);
 
-    OpenAgeingFile(harness.module);
+    OpenAgeingFile(harness.module.clientFiles, harness.module.notices);
 
     const std::string compacted = compactingNewagexx ? "NEWAGEXX.AGE" : "ACME.AGE";
     const std::string ageing = harness.folder.Read(compacted);

@@ -57,7 +57,7 @@ TEST(AgeingFileTest, OpeningCompactsRebuildsOrRepairsTheHeader) {
                         OldRecord(3) + OldRecord(4) + OldRecord(5));
     OpenAcmeKeyFile(harness);
 
-    OpenAgeingFile(harness.module);
+    OpenAgeingFile(harness.module.clientFiles, harness.module.notices);
 
     const bool rebuilt = c.housekeeping == Housekeeping::kRebuilt;
     const std::string ageing = harness.folder.Read("ACME.AGE");
@@ -65,9 +65,9 @@ TEST(AgeingFileTest, OpeningCompactsRebuildsOrRepairsTheHeader) {
                                                     rebuilt ? std::string(72, '\0') : kSiblingFields));
     EXPECT_EQ(RecordOf(ageing, 96, 2), rebuilt ? ZeroRecord(96) : kDates);
     EXPECT_EQ(RecordOf(ageing, 96, 4), rebuilt ? ZeroRecord(96) : OldRecord(4));
-    EXPECT_EQ(harness.module.ageing.lastUsedRecord, c.lastUsed);
-    EXPECT_EQ(harness.module.ageing.inUseCount, c.inUse);
-    EXPECT_EQ(harness.module.ageing.currentPeriod, c.period);
+    EXPECT_EQ(harness.module.clientFiles.ageing.lastUsedRecord, c.lastUsed);
+    EXPECT_EQ(harness.module.clientFiles.ageing.inUseCount, c.inUse);
+    EXPECT_EQ(harness.module.clientFiles.ageing.currentPeriod, c.period);
     EXPECT_EQ(harness.FindRow("--- NEW FILE WRITTEN ---") != 0, c.housekeeping == Housekeeping::kCompacted);
     EXPECT_EQ(harness.FindRow("Please Wait -- Housekeeping") != 0, rebuilt);
     EXPECT_TRUE(harness.files.IsOpen(handle::kAgeing));
@@ -101,10 +101,10 @@ TEST(AgeingFileTest, AllocationHandsOutTheRecordAfterLastUsedRecord) {
     harness.folder.Write("ACME.AGE", ageing);
     OpenAcmeKeyFile(harness);
     OpenAcmeAgeingFileAsItIs(harness);
-    harness.module.ageing.inUseCount = c.inUseCount;
+    harness.module.clientFiles.ageing.inUseCount = c.inUseCount;
     harness.files.ReadRecord(handle::kKey, 2);
 
-    EXPECT_EQ(AllocateAgeingRecord(harness.module), c.handedOut);
+    EXPECT_EQ(AllocateAgeingRecord(harness.module.clientFiles), c.handedOut);
 
     EXPECT_EQ(harness.files.Field(handle::kKey, key_field::kAgeingRecordNo), Int16(c.handedOut));
     EXPECT_EQ(harness.folder.Read("ACME.KEY"), key) << "the adding dialogue writes the key record";
@@ -113,7 +113,7 @@ TEST(AgeingFileTest, AllocationHandsOutTheRecordAfterLastUsedRecord) {
     EXPECT_EQ(RecordOf(after, 96, c.handedOut), RecordOf(ageing, 96, c.handedOut));
     const int next = c.handedOut + 1;
     EXPECT_EQ(RecordOf(after, 96, next), c.nextZeroed ? ZeroRecord(96) : RecordOf(ageing, 96, next));
-    EXPECT_EQ(harness.module.ageing.inUseCount, c.inUseCount + 1);
+    EXPECT_EQ(harness.module.clientFiles.ageing.inUseCount, c.inUseCount + 1);
   }
 }
 
@@ -123,9 +123,9 @@ TEST(AgeingFileTest, AllocationExtendsTheFileWithTheZeroedRecord) {
   harness.folder.Write("ACME.AGE", AgeingHeader(" 3", " 1", " 1") + ZeroRecord(96));
   OpenAcmeKeyFile(harness);
   OpenAcmeAgeingFileAsItIs(harness);
-  harness.module.ageing.inUseCount = 1;
+  harness.module.clientFiles.ageing.inUseCount = 1;
 
-  ASSERT_EQ(AllocateAgeingRecord(harness.module), 4);
+  ASSERT_EQ(AllocateAgeingRecord(harness.module.clientFiles), 4);
 
   EXPECT_EQ(harness.folder.Read("ACME.AGE"), AgeingHeader(" 4", " 2", " 1") + ZeroRecord(96 * 4));
 }
@@ -149,11 +149,11 @@ TEST(AgeingFileTest, ReleaseLowersInUseCountOnly) {
     const std::string clients = kDates + OldRecord(3) + OldRecord(4);
     harness.folder.Write("ACME.AGE",
                          AgeingHeader(c.lastUsedRecord, c.inUseCount, " 2", kSiblingFields) + clients);
-    harness.module.dataDrive = "B";
-    harness.module.billingCodeName = "ACME";
+    harness.module.clientFiles.dataDrive = "B";
+    harness.module.clientFiles.billingCodeName = "ACME";
     OpenAcmeAgeingFileAsItIs(harness);
 
-    ReleaseAgeingRecord(harness.module);
+    ReleaseAgeingRecord(harness.module.clientFiles);
 
     EXPECT_EQ(harness.folder.Read("ACME.AGE"), c.header + clients);
   }

@@ -44,16 +44,16 @@ inline std::string KeyFileBytes(std::initializer_list<int> ageingRecordNos) {
 // Puts the module on billing code ACME of drive B and opens its key file as
 // the start-up does before the ageing file.
 inline void OpenAcmeKeyFile(Harness& harness) {
-  harness.module.dataDrive = "B";
-  harness.module.billingCodeName = "ACME";
-  OpenKeyFile(harness.module);
-  ReadKeyHeader(harness.module);
+  harness.module.clientFiles.dataDrive = "B";
+  harness.module.clientFiles.billingCodeName = "ACME";
+  OpenKeyFile(harness.module.clientFiles);
+  ReadKeyHeader(harness.module.clientFiles);
 }
 
 // The ageing file on handle 4 as it is, without the checks of OpenAgeingFile.
 inline void OpenAcmeAgeingFileAsItIs(Harness& harness) {
   harness.files.OpenRecordFile(handle::kAgeing, "B:ACME.AGE", kAgeingRecordLength);
-  DefineAgeingFields(harness.module, handle::kAgeing);
+  DefineAgeingFields(harness.module.clientFiles, handle::kAgeing);
 }
 
 }  // namespace custaddr::test

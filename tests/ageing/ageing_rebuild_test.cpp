@@ -38,7 +38,7 @@ TEST(AgeingRebuildTest, AMissingHeaderGivesEveryKeyRecordAFreshRecord) {
     harness.folder.Write("ACME.AGE", old);
     OpenAcmeKeyFile(harness);
 
-    OpenAgeingFile(harness.module);
+    OpenAgeingFile(harness.module.clientFiles, harness.module.notices);
 
     const std::string ageing = harness.folder.Read("ACME.AGE");
     EXPECT_EQ(RecordOf(ageing, 96, 1), c.header);
@@ -46,7 +46,7 @@ TEST(AgeingRebuildTest, AMissingHeaderGivesEveryKeyRecordAFreshRecord) {
       EXPECT_EQ(RecordOf(ageing, 96, recordNo), ZeroRecord(96)) << "record " << recordNo;
     }
     // The record the next client gets starts from zero too; the others stay as they were.
-    const int nextClient = harness.module.ageing.lastUsedRecord + 1;
+    const int nextClient = harness.module.clientFiles.ageing.lastUsedRecord + 1;
     EXPECT_EQ(RecordOf(ageing, 96, nextClient), ZeroRecord(96));
     for (int recordNo = c.zeroedUpTo + 1; recordNo <= 8; ++recordNo) {
       if (recordNo == nextClient) continue;
@@ -54,7 +54,7 @@ TEST(AgeingRebuildTest, AMissingHeaderGivesEveryKeyRecordAFreshRecord) {
     }
     const std::string key = harness.folder.Read("ACME.KEY");
     EXPECT_EQ(RecordOf(key, 57, 1), RecordOf(c.key, 57, 1));
-    for (int recordNo = 2; recordNo <= harness.module.key.topRecord; ++recordNo) {
+    for (int recordNo = 2; recordNo <= harness.module.clientFiles.key.topRecord; ++recordNo) {
       std::string expected = RecordOf(c.key, 57, recordNo);
       expected.replace(54, 2, Int16(recordNo + 1));
       EXPECT_EQ(RecordOf(key, 57, recordNo), expected) << "key record " << recordNo;
@@ -80,7 +80,7 @@ TEST(AgeingRebuildTest, ADiskErrorOrAKillAnywhereEndsInTheSameRebuildAtTheNextOp
   Harness clean;
   prepare(clean);
   const FaultyDisk::Counts before = clean.disk.AllCounts();
-  OpenAgeingFile(clean.module);
+  OpenAgeingFile(clean.module.clientFiles, clean.module.notices);
   const std::vector<DiskFault> faults = FaultsAtEveryCall(before, clean.disk.AllCounts());
   ASSERT_GE(faults.size(), 20U);
 
@@ -90,7 +90,7 @@ TEST(AgeingRebuildTest, ADiskErrorOrAKillAnywhereEndsInTheSameRebuildAtTheNextOp
     prepare(harness);
     fault.ArmOn(harness.disk);
     try {
-      OpenAgeingFile(harness.module);
+      OpenAgeingFile(harness.module.clientFiles, harness.module.notices);
       ADD_FAILURE() << "the fault did not stop the rebuild";
     } catch (const DosError&) {
       EXPECT_FALSE(fault.stop);
@@ -101,7 +101,7 @@ TEST(AgeingRebuildTest, ADiskErrorOrAKillAnywhereEndsInTheSameRebuildAtTheNextOp
     harness.disk.ClearFaults();
     harness.files.CloseAll();
     OpenAcmeKeyFile(harness);
-    OpenAgeingFile(harness.module);
+    OpenAgeingFile(harness.module.clientFiles, harness.module.notices);
     EXPECT_EQ(harness.folder.Read("ACME.KEY"), clean.folder.Read("ACME.KEY"));
     EXPECT_EQ(harness.folder.Read("ACME.AGE"), clean.folder.Read("ACME.AGE"));
   }
@@ -111,18 +111,18 @@ TEST(AgeingRebuildTest, ResetAgeingHeaderStartsTheCountsAgainOnDiskAndInMemory) 
   Harness harness;
   const std::string clients = OldRecord(2) + OldRecord(3) + OldRecord(4);
   harness.folder.Write("ACME.AGE", AgeingHeader(" 9", " 7", " 2", kSiblingFields) + clients);
-  harness.module.dataDrive = "B";
-  harness.module.billingCodeName = "ACME";
+  harness.module.clientFiles.dataDrive = "B";
+  harness.module.clientFiles.billingCodeName = "ACME";
   OpenAcmeAgeingFileAsItIs(harness);
-  harness.module.ageing = AgeingState{9, 7, 2};
+  harness.module.clientFiles.ageing = AgeingState{9, 7, 2};
 
-  ResetAgeingHeader(harness.module);
+  ResetAgeingHeader(harness.module.clientFiles);
 
   // Record 4, which the first client is given next, no longer holds the old client's figures.
   EXPECT_EQ(harness.folder.Read("ACME.AGE"),
             AgeingHeader(" 3", " 1", " 2", kSiblingFields) + OldRecord(2) + OldRecord(3) + ZeroRecord(96));
-  EXPECT_EQ(harness.module.ageing.lastUsedRecord, 3);
-  EXPECT_EQ(harness.module.ageing.inUseCount, 1);
+  EXPECT_EQ(harness.module.clientFiles.ageing.lastUsedRecord, 3);
+  EXPECT_EQ(harness.module.clientFiles.ageing.inUseCount, 1);
 }
 
 TEST(AgeingRebuildTest, ANewBillingCodeNameGetsItsFirstHeaders) {
@@ -136,12 +136,12 @@ TEST(AgeingRebuildTest, ANewBillingCodeNameGetsItsFirstHeaders) {
   const std::string addresses = AddressRecordBytes("SMITH LTD") + AddressRecordBytes("JONES LTD");
   harness.folder.Write("ACME.ADD", AddressHeaderBytes(" 3", " 2") + addresses);
   OpenAcmeKeyFile(harness);
-  OpenAddressFile(harness.module);
+  OpenAddressFile(harness.module.clientFiles);
 
-  OpenAgeingFile(harness.module);
-  ResetAgeingHeader(harness.module);
-  OpenSummaryFile(harness.module);
-  InitialiseNewHeaders(harness.module);
+  OpenAgeingFile(harness.module.clientFiles, harness.module.notices);
+  ResetAgeingHeader(harness.module.clientFiles);
+  OpenSummaryFile(harness.module.clientFiles);
+  InitialiseNewHeaders(harness.module.clientFiles);
 
   EXPECT_EQ(harness.folder.Read("ACME.AGE"), AgeingHeader(" 3", " 1", " 1") + ZeroRecord(96));
   std::string expectedSummaryHeader = summaryHeader;

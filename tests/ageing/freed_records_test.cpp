@@ -48,11 +48,11 @@ TEST(FreedRecordsTest, ReleaseSummaryRecordVoidsTheCurrentPeriodsRecordOnly) {
       summary += Padded("SUMMARY " + std::to_string(recordNo), 114);
     harness.folder.Write("ACME.SUM", summary);
     OpenAcmeKeyFile(harness);
-    OpenSummaryFile(harness.module);
-    harness.module.ageing.currentPeriod = c.currentPeriod;
+    OpenSummaryFile(harness.module.clientFiles);
+    harness.module.clientFiles.ageing.currentPeriod = c.currentPeriod;
     harness.files.SetBuffer(handle::kKey, c.keyRecord);
 
-    ReleaseSummaryRecord(harness.module);
+    ReleaseSummaryRecord(harness.module.clientFiles);
 
     std::string expected = summary;
     if (c.voided != 0) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "records/key_file.h"
-#include "run/name_index.h"
+#include "records/name_index.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
 
@@ -47,9 +47,9 @@ inline std::string RecordOf(const std::string& bytes, std::size_t length, int re
 
 // Puts the module on billing code ACME of drive B and opens its key file.
 inline void OpenAcmeKeyFile(Harness& harness) {
-  harness.module.dataDrive = "B";
-  harness.module.billingCodeName = "ACME";
-  OpenKeyFile(harness.module);
+  harness.module.clientFiles.dataDrive = "B";
+  harness.module.clientFiles.billingCodeName = "ACME";
+  OpenKeyFile(harness.module.clientFiles);
 }
 
 }  // namespace custaddr::test

@@ -81,9 +81,9 @@ TEST(KeyFileRewriteTest, WritesTheLiveNamesInIndexOrder) {
     const std::string oldFile = OldKeyFile(c.oldNames, c.okMark);
     harness.folder.Write("ACME.KEY", oldFile);
     OpenAcmeKeyFile(harness);
-    SetIndex(harness.module.nameIndex, c.sortedIndex);
+    SetIndex(harness.module.clientFiles.nameIndex, c.sortedIndex);
 
-    RewriteKeyFile(harness.module);
+    RewriteKeyFile(harness.module.clientFiles, harness.module.notices);
 
     std::string expected = c.header;
     for (const int oldRecordNo : c.newRecords) expected += RecordOf(oldFile, kLength, oldRecordNo);
@@ -102,10 +102,10 @@ TEST(KeyFileRewriteTest, ASortedKeyFileIsLeftAlone) {
   const std::string keyFile = KeyHeaderBytes(" 3", 3, "S ") + OldRecord("ADAMS", 2) + OldRecord(kRemoved, 3);
   harness.folder.Write("ACME.KEY", keyFile);
   OpenAcmeKeyFile(harness);
-  SetIndex(harness.module.nameIndex, {{"ADAMS", 2}, {kRemoved, 0}});
+  SetIndex(harness.module.clientFiles.nameIndex, {{"ADAMS", 2}, {kRemoved, 0}});
   harness.screen().PrintText("THE MODULE MENU");
 
-  RewriteKeyFile(harness.module);
+  RewriteKeyFile(harness.module.clientFiles, harness.module.notices);
 
   EXPECT_EQ(harness.folder.Read("ACME.KEY"), keyFile);
   EXPECT_FALSE(harness.folder.Exists("TMPFLE"));
@@ -126,11 +126,11 @@ TEST(KeyFileRewriteTest, ExitSortRewritesDespiteLeftoversOfAnEarlierFailure) {
   for (int recordNo = 1; recordNo <= 6; ++recordNo) staleTemporary += staleRecord;
   harness.folder.Write("TMPFLE", staleTemporary);
   OpenAcmeKeyFile(harness);
-  SetIndex(harness.module.nameIndex, {{"SMITH", 2}, {kRemoved, 0}, {"ADAMS", 4}});
-  harness.module.nameIndex.indexSortState = 'U';
+  SetIndex(harness.module.clientFiles.nameIndex, {{"SMITH", 2}, {kRemoved, 0}, {"ADAMS", 4}});
+  harness.module.clientFiles.nameIndex.indexSortState = 'U';
 
-  SortNameIndex(harness.module);
-  RewriteKeyFile(harness.module);
+  SortNameIndex(harness.module.clientFiles.nameIndex, harness.module.notices);
+  RewriteKeyFile(harness.module.clientFiles, harness.module.notices);
 
   EXPECT_EQ(harness.folder.Read("ACME.KEY"),
             KeyHeaderBytes(" 3", 3, "S ") + RecordOf(oldFile, kLength, 4) + RecordOf(oldFile, kLength, 2));
@@ -145,10 +145,10 @@ TEST(KeyFileRewriteTest, AFailureWhileWritingLeavesTheKeyFileAsItWas) {
   harness.folder.Write("ACME.KEY", oldFile);
   OpenAcmeKeyFile(harness);
   // A live entry without a key record: reading record 0 is refused half-way through the copy.
-  SetIndex(harness.module.nameIndex, {{"ADAMS", 3}, {"JONES", 0}});
+  SetIndex(harness.module.clientFiles.nameIndex, {{"ADAMS", 3}, {"JONES", 0}});
 
   try {
-    RewriteKeyFile(harness.module);
+    RewriteKeyFile(harness.module.clientFiles, harness.module.notices);
     ADD_FAILURE() << "the copy of record 0 was not refused";
   } catch (const DosError& error) {
     EXPECT_EQ(error.Number(), dos_error::kBadRecordNumber);
@@ -192,7 +192,7 @@ TEST(KeyFileRewriteTest, OneReadAndOneWriteLeaveWhatOneRecordAtATimeLeaves) {
     for (Harness* harness : {&blocks, &oneByOne}) {
       harness->folder.Write("ACME.KEY", c.oldFile);
       OpenAcmeKeyFile(*harness);
-      SetIndex(harness->module.nameIndex, c.index);
+      SetIndex(harness->module.clientFiles.nameIndex, c.index);
     }
 
     const auto errorOf = [](auto rewrite) {
@@ -203,7 +203,7 @@ TEST(KeyFileRewriteTest, OneReadAndOneWriteLeaveWhatOneRecordAtATimeLeaves) {
         return error.Number();
       }
     };
-    EXPECT_EQ(errorOf([&] { RewriteKeyFile(blocks.module); }),
+    EXPECT_EQ(errorOf([&] { RewriteKeyFile(blocks.module.clientFiles, blocks.module.notices); }),
               errorOf([&] { RewriteKeyFileOneByOne(oneByOne.module); }));
 
     EXPECT_EQ(blocks.folder.Read("ACME.KEY"), oneByOne.folder.Read("ACME.KEY"));
@@ -219,7 +219,7 @@ const Entries kRewriteIndex = {{"ADAMS", 4}, {"JONES", 2}, {kRemoved, 0}};
 void StartRewrite(Harness& harness, const std::string& oldFile) {
   harness.folder.Write("ACME.KEY", oldFile);
   OpenAcmeKeyFile(harness);
-  SetIndex(harness.module.nameIndex, kRewriteIndex);
+  SetIndex(harness.module.clientFiles.nameIndex, kRewriteIndex);
 }
 
 // A disk error or a kill at any call: the key file's name holds the whole old
@@ -230,7 +230,7 @@ TEST(KeyFileRewriteTest, ADiskErrorOrAKillAnywhereLeavesTheOldFileOrTheNewOne) {
   Harness clean;
   StartRewrite(clean, oldFile);
   const FaultyDisk::Counts before = clean.disk.AllCounts();
-  RewriteKeyFile(clean.module);
+  RewriteKeyFile(clean.module.clientFiles, clean.module.notices);
   const std::string newFile = clean.folder.Read("ACME.KEY");
   const std::vector<DiskFault> faults = FaultsAtEveryCall(before, clean.disk.AllCounts());
   // The new key file goes out in one write; the old one comes in one read.
@@ -247,7 +247,7 @@ TEST(KeyFileRewriteTest, ADiskErrorOrAKillAnywhereLeavesTheOldFileOrTheNewOne) {
     StartRewrite(harness, oldFile);
     fault.ArmOn(harness.disk);
     try {
-      RewriteKeyFile(harness.module);
+      RewriteKeyFile(harness.module.clientFiles, harness.module.notices);
     } catch (const DosError&) {
       EXPECT_FALSE(fault.stop);
     } catch (const RunStopped&) {
@@ -259,8 +259,9 @@ TEST(KeyFileRewriteTest, ADiskErrorOrAKillAnywhereLeavesTheOldFileOrTheNewOne) {
     harness.disk.ClearFaults();
     harness.files.CloseAll();
     OpenAcmeKeyFile(harness);
-    SetIndex(harness.module.nameIndex, left == oldFile ? kRewriteIndex : Entries{{"ADAMS", 2}, {"JONES", 3}});
-    RewriteKeyFile(harness.module);
+    SetIndex(harness.module.clientFiles.nameIndex,
+             left == oldFile ? kRewriteIndex : Entries{{"ADAMS", 2}, {"JONES", 3}});
+    RewriteKeyFile(harness.module.clientFiles, harness.module.notices);
     EXPECT_EQ(harness.folder.Read("ACME.KEY"), newFile);
   }
 }
@@ -273,7 +274,7 @@ TEST(KeyFileRewriteTest, ATmpfleLeftAsALinkLeadsNoWriteOutsideTheDrive) {
   const std::string oldFile = OldKeyFile({"JONES", kRemoved, "ADAMS"});
   StartRewrite(harness, oldFile);
 
-  RewriteKeyFile(harness.module);
+  RewriteKeyFile(harness.module.clientFiles, harness.module.notices);
 
   EXPECT_EQ(outside.Read("PRECIOUS"), "NOT TO BE WRITTEN");
   EXPECT_FALSE(std::filesystem::is_symlink(harness.folder.path() / "ACME.KEY"));

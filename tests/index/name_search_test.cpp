@@ -28,23 +28,27 @@ TEST(NameSearchTest, FindsTheFirstNameThatBeginsWithTheText) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     Harness harness;
-    SetIndex(harness.module.nameIndex, kIndex);
-    harness.module.nameIndex.indexSortState = 'S';
+    SetIndex(harness.module.clientFiles.nameIndex, kIndex);
+    harness.module.clientFiles.nameIndex.indexSortState = 'S';
     harness.module.browse.currentPosition = 99;
 
-    EXPECT_EQ(FindBillingName(harness.module, c.text), c.found);
+    EXPECT_EQ(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse,
+                              harness.module.notices, c.text),
+              c.found);
     EXPECT_EQ(harness.module.browse.currentPosition, c.position);
-    EXPECT_EQ(GetIndex(harness.module.nameIndex), Padded12(kIndex));
+    EXPECT_EQ(GetIndex(harness.module.clientFiles.nameIndex), Padded12(kIndex));
   }
 }
 
 TEST(NameSearchTest, ASearchThatFailedLeavesNoTrace) {
   Harness harness;
-  SetIndex(harness.module.nameIndex, {{"ADAMS", 2}, {"JONES", 3}});
-  harness.module.nameIndex.indexSortState = 'S';
+  SetIndex(harness.module.clientFiles.nameIndex, {{"ADAMS", 2}, {"JONES", 3}});
+  harness.module.clientFiles.nameIndex.indexSortState = 'S';
 
-  EXPECT_FALSE(FindBillingName(harness.module, "ZZ"));
-  EXPECT_TRUE(FindBillingName(harness.module, "JONES"));
+  EXPECT_FALSE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse,
+                               harness.module.notices, "ZZ"));
+  EXPECT_TRUE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse,
+                              harness.module.notices, "JONES"));
   EXPECT_EQ(harness.module.browse.currentPosition, 2);
 }
 
@@ -52,55 +56,44 @@ TEST(NameSearchTest, FindSortsAnUnsortedIndexFirstAndScanNever) {
   const Entries kUnsorted = {{"SMITH", 2}, {"SMALL", 3}, {"ADAMS", 4}};
   {
     Harness harness;
-    SetIndex(harness.module.nameIndex, kUnsorted);
-    harness.module.nameIndex.indexSortState = 'U';
+    SetIndex(harness.module.clientFiles.nameIndex, kUnsorted);
+    harness.module.clientFiles.nameIndex.indexSortState = 'U';
     harness.screen().PrintText("THE LOOK-UP PROMPT");
 
-    EXPECT_TRUE(ScanNameIndex(harness.module, "SM"));
+    EXPECT_TRUE(ScanNameIndex(harness.module.clientFiles.nameIndex, harness.module.browse, "SM"));
     EXPECT_EQ(harness.module.browse.currentPosition, 1);
-    EXPECT_EQ(GetIndex(harness.module.nameIndex), Padded12(kUnsorted));
-    EXPECT_EQ(harness.module.nameIndex.indexSortState, 'U');
+    EXPECT_EQ(GetIndex(harness.module.clientFiles.nameIndex), Padded12(kUnsorted));
+    EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, 'U');
     EXPECT_EQ(harness.FindRow("THE LOOK-UP PROMPT"), 1);
   }
   {
     Harness harness;
-    SetIndex(harness.module.nameIndex, kUnsorted);
-    harness.module.nameIndex.indexSortState = 'U';
+    SetIndex(harness.module.clientFiles.nameIndex, kUnsorted);
+    harness.module.clientFiles.nameIndex.indexSortState = 'U';
     harness.screen().PrintText("THE LOOK-UP PROMPT");
 
-    EXPECT_TRUE(FindBillingName(harness.module, "SM"));
+    EXPECT_TRUE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse,
+                                harness.module.notices, "SM"));
     EXPECT_EQ(harness.module.browse.currentPosition, 2);
-    EXPECT_EQ(GetIndex(harness.module.nameIndex), Padded12({{"ADAMS", 4}, {"SMALL", 3}, {"SMITH", 2}}));
-    EXPECT_EQ(harness.module.nameIndex.indexSortState, 'S');
+    EXPECT_EQ(GetIndex(harness.module.clientFiles.nameIndex),
+              Padded12({{"ADAMS", 4}, {"SMALL", 3}, {"SMITH", 2}}));
+    EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, 'S');
     EXPECT_EQ(harness.FindRow("THE LOOK-UP PROMPT"), 0);
   }
 }
 
 TEST(NameSearchTest, AnEmptyIndexIsNotSearched) {
   Harness harness;
-  harness.module.nameIndex.indexSortState = 'U';
+  harness.module.clientFiles.nameIndex.indexSortState = 'U';
   harness.module.browse.currentPosition = 7;
 
-  EXPECT_FALSE(FindBillingName(harness.module, ""));
+  EXPECT_FALSE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse,
+                               harness.module.notices, ""));
   EXPECT_EQ(harness.module.browse.currentPosition, 7);
-  EXPECT_EQ(harness.module.nameIndex.indexSortState, 'U');
+  EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, 'U');
 
-  EXPECT_FALSE(ScanNameIndex(harness.module, ""));
+  EXPECT_FALSE(ScanNameIndex(harness.module.clientFiles.nameIndex, harness.module.browse, ""));
   EXPECT_EQ(harness.module.browse.currentPosition, 1);
-}
-
-TEST(NameSearchTest, EntryNotFoundNotice) {
-  Harness harness;
-  harness.screen().PrintText("THE LOOK-UP PROMPT");
-
-  ShowEntryNotFound(harness.module);
-
-  EXPECT_EQ(harness.Row(1), std::string(80, ' '));
-  EXPECT_EQ(harness.Line(2), kZone + "*** THIS ENTRY NOT FOUND ***");
-  EXPECT_EQ(harness.Row(3), std::string(80, ' '));
-  EXPECT_EQ(harness.screen().CursorRow(), 4);
-  EXPECT_EQ(harness.screen().CursorColumn(), 1);
-  EXPECT_EQ(harness.FindRow("PROMPT"), 0);
 }
 
 }  // namespace

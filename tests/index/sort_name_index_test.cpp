@@ -42,11 +42,11 @@ TEST(SortNameIndexTest, GivesTheExchangeSortsOrderEntryForEntry) {
     NameIndex expected = before;
     ExchangeSort(expected);
     Harness harness;
-    harness.module.nameIndex = before;
+    harness.module.clientFiles.nameIndex = before;
 
-    SortNameIndex(harness.module);
+    SortNameIndex(harness.module.clientFiles.nameIndex, harness.module.notices);
 
-    const NameIndex& sorted = harness.module.nameIndex;
+    const NameIndex& sorted = harness.module.clientFiles.nameIndex;
     ASSERT_EQ(sorted.indexSize, before.indexSize);
     for (int position = 1; position <= sorted.indexSize; ++position) {
       ASSERT_EQ(sorted[position], expected[position]) << "position " << position;
@@ -93,14 +93,14 @@ TEST(SortNameIndexTest, PutsNamesInCharacterCodeOrderKeepingEqualNamesInPlace) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     Harness harness;
-    SetIndex(harness.module.nameIndex, c.before);
-    harness.module.nameIndex.indexSortState = 'U';
+    SetIndex(harness.module.clientFiles.nameIndex, c.before);
+    harness.module.clientFiles.nameIndex.indexSortState = 'U';
     harness.screen().PrintText("WHATEVER THE DIALOGUE SHOWED");
 
-    SortNameIndex(harness.module);
+    SortNameIndex(harness.module.clientFiles.nameIndex, harness.module.notices);
 
-    EXPECT_EQ(GetIndex(harness.module.nameIndex), Padded12(c.after));
-    EXPECT_EQ(harness.module.nameIndex.indexSortState, 'S');
+    EXPECT_EQ(GetIndex(harness.module.clientFiles.nameIndex), Padded12(c.after));
+    EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, 'S');
     EXPECT_EQ(harness.FindShownRow(" --- SORTING ---"), 1) << "drawn while the sort runs";
     // The callers find the screen cleared.
     EXPECT_EQ(harness.FindRow("WHATEVER"), 0);
@@ -111,11 +111,11 @@ TEST(SortNameIndexTest, PutsNamesInCharacterCodeOrderKeepingEqualNamesInPlace) {
 TEST(SortNameIndexTest, TouchesNoFileEvenOnTheWayOut) {
   Harness harness;
   // No file is open at all: any read or write would fail with a bad file number.
-  SetIndex(harness.module.nameIndex, {{"SMITH", 2}, {"ADAMS", 3}});
+  SetIndex(harness.module.clientFiles.nameIndex, {{"SMITH", 2}, {"ADAMS", 3}});
 
-  SortNameIndex(harness.module);
+  SortNameIndex(harness.module.clientFiles.nameIndex, harness.module.notices);
 
-  EXPECT_EQ(GetIndex(harness.module.nameIndex), Padded12({{"ADAMS", 3}, {"SMITH", 2}}));
+  EXPECT_EQ(GetIndex(harness.module.clientFiles.nameIndex), Padded12({{"ADAMS", 3}, {"SMITH", 2}}));
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST(ChangeEntryTest, ABillingNameOfBlanksAloneIsStoredAsTwelveBlanks) {
   Acme acme(harness, {"SMITH"});
   ChangeAfterLookUp(harness, "SMITH", "6   \r");
   EXPECT_EQ(acme.KeyRecord(2).substr(0, 12), std::string(12, ' '));
-  EXPECT_EQ(harness.module.nameIndex[1].indexName, std::string(12, ' '));
+  EXPECT_EQ(harness.module.clientFiles.nameIndex[1].indexName, std::string(12, ' '));
 }
 
 TEST(ChangeEntryTest, BillingNameIsNormalisedAndMarksTheIndexUnsorted) {
@@ -168,8 +168,8 @@ TEST(ChangeEntryTest, BillingNameIsNormalisedAndMarksTheIndexUnsorted) {
   EXPECT_EQ(acme.KeyRecord(2).substr(0, 12), Padded("ADAMS", 12));
   EXPECT_EQ(acme.KeyRecord(3).substr(0, 12), Padded("ABC", 12));
   EXPECT_EQ(acme.KeyRecord(1).substr(14, 2), "U ");
-  EXPECT_EQ(harness.module.nameIndex.indexSortState, 'U');
-  EXPECT_EQ(harness.module.nameIndex[2].indexName, Padded("ABC", 12));
+  EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, 'U');
+  EXPECT_EQ(harness.module.clientFiles.nameIndex[2].indexName, Padded("ABC", 12));
   EXPECT_EQ(harness.Line(1), "  Name:         1) SMITH LTD") << harness.Dump();
   EXPECT_EQ(harness.Line(6), "  Billing Name  6) ABC");
 }

@@ -53,7 +53,7 @@ TEST(LookUpDialogueTest, SlashOnAnUnsortedIndexSortsItFirst) {
   harness.Keys("/\r");
   harness.Run();
   EXPECT_EQ(harness.Line(1), "  Name:         1) ADAMS LTD") << harness.Dump();
-  EXPECT_EQ(harness.module.nameIndex.indexSortState, 'S');
+  EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, 'S');
   EXPECT_EQ(harness.module.browse.currentPosition, 1);
 }
 

@@ -192,7 +192,7 @@ TEST(BillingNamePrintoutTest, AnUnsortedIndexIsSortedFirst) {
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
   EXPECT_EQ(harness.printerPort.Bytes(),
             NameLine("ADAMS") + NameLine("JONES") + NameLine("SMITH") + std::string(kFormFeed));
-  EXPECT_EQ(harness.module.nameIndex.indexSortState, 'S');
+  EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, 'S');
 }
 
 TEST(BillingNamePrintoutTest, PrinterErrorReachesTheErrorTrapAndClosesTheJob) {

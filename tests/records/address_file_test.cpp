@@ -50,20 +50,20 @@ void WriteNewAddress(Harness& harness, int recordNo, std::string& expectedFile) 
 }
 
 void OpenAcmeAddressFile(Harness& harness) {
-  harness.module.dataDrive = "B";
-  harness.module.billingCodeName = "ACME";
-  OpenAddressFile(harness.module);
+  harness.module.clientFiles.dataDrive = "B";
+  harness.module.clientFiles.billingCodeName = "ACME";
+  OpenAddressFile(harness.module.clientFiles);
 }
 
 TEST(AddressFileTest, NewHeaderThenFirstAllocation) {
   Harness harness;
   OpenAcmeAddressFile(harness);
 
-  CreateAddressHeader(harness.module);
+  CreateAddressHeader(harness.module.clientFiles);
   EXPECT_EQ(harness.folder.Read("ACME.ADD"),
             Padded(" 1", 28) + Padded(" 0", 25) + Padded(" 0", 25) + Padded(" 0", 25) + Padded(" 0", 25));
 
-  EXPECT_EQ(AllocateAddressRecord(harness.module, 1), 2);
+  EXPECT_EQ(AllocateAddressRecord(harness.module.clientFiles, 1), 2);
   EXPECT_EQ(harness.folder.Read("ACME.ADD"), AddressHeaderBytes(" 2", " 1"));
 }
 
@@ -106,7 +106,7 @@ TEST(AddressFileTest, AllocationReusesTheLowestRemovedRecordOrAppends) {
     std::string expectedFile = before;
     std::vector<int> allocated;
     for (const int keyTop : c.keyTopRecords) {
-      allocated.push_back(AllocateAddressRecord(harness.module, keyTop));
+      allocated.push_back(AllocateAddressRecord(harness.module.clientFiles, keyTop));
       WriteNewAddress(harness, allocated.back(), expectedFile);
     }
 
@@ -138,7 +138,7 @@ TEST(AddressFileTest, NoRecordBeyondTheLastIsHandedOut) {
     harness.folder.Write("ACME.ADD", before);
     OpenAcmeAddressFile(harness);
 
-    EXPECT_EQ(AllocateAddressRecord(harness.module, 999), 0);
+    EXPECT_EQ(AllocateAddressRecord(harness.module.clientFiles, 999), 0);
     EXPECT_EQ(harness.folder.Read("ACME.ADD"), before);
   }
 }
@@ -150,7 +150,7 @@ TEST(AddressFileTest, MarkerOnlyCountsAtTheStartOfTheName) {
   harness.folder.Write("ACME.ADD", file);
   OpenAcmeAddressFile(harness);
 
-  EXPECT_EQ(AllocateAddressRecord(harness.module, 3), 4);
+  EXPECT_EQ(AllocateAddressRecord(harness.module.clientFiles, 3), 4);
 }
 
 TEST(AddressFileTest, ReleaseMarksTheNameAndKeepsTheLines) {
@@ -158,12 +158,12 @@ TEST(AddressFileTest, ReleaseMarksTheNameAndKeepsTheLines) {
   harness.folder.Write("ACME.ADD", AddressFile(SiblingHeader(" 9", " 8"), 9, {}));
   OpenAcmeAddressFile(harness);
 
-  ReleaseAddressRecord(harness.module, 5);
+  ReleaseAddressRecord(harness.module.clientFiles, 5);
 
   const std::string after = harness.folder.Read("ACME.ADD");
   EXPECT_EQ(Record(after, 1), SiblingHeader(" 9", " 7"));
   EXPECT_EQ(Record(after, 5), kMarkerName + AddressRecordBytes("CLIENT 5").substr(28));
-  EXPECT_EQ(AllocateAddressRecord(harness.module, 9), 5);
+  EXPECT_EQ(AllocateAddressRecord(harness.module.clientFiles, 9), 5);
   EXPECT_EQ(Record(harness.folder.Read("ACME.ADD"), 1), SiblingHeader(" 9", " 8"));
 }
 
@@ -188,7 +188,7 @@ TEST(AddressFileTest, AlignmentFollowsOnlyALargerKeyTopRecord) {
     harness.folder.Write("ACME.ADD", c.header);
     OpenAcmeAddressFile(harness);
 
-    AlignAddressHeader(harness.module, c.keyTopRecord);
+    AlignAddressHeader(harness.module.clientFiles, c.keyTopRecord);
 
     EXPECT_EQ(harness.folder.Read("ACME.ADD"), c.expected);
   }

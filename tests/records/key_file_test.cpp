@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/dos_error.h"
-#include "run/name_index.h"
+#include "records/name_index.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
 #include "support/one_record_forms.h"
@@ -22,9 +22,9 @@ std::string Record(const std::string& bytes, int recordNo) {
 }
 
 void OpenAcmeKeyFile(Harness& harness) {
-  harness.module.dataDrive = "B";
-  harness.module.billingCodeName = "ACME";
-  OpenKeyFile(harness.module);
+  harness.module.clientFiles.dataDrive = "B";
+  harness.module.clientFiles.billingCodeName = "ACME";
+  OpenKeyFile(harness.module.clientFiles);
 }
 
 // Fills the key buffer as the adding dialogue does before it appends.
@@ -35,10 +35,10 @@ void FillKeyRecord(Harness& harness, std::string_view billingName, int addressRe
 TEST(KeyFileTest, NewHeaderBytes) {
   Harness harness;
   OpenAcmeKeyFile(harness);
-  harness.module.nameIndex.indexSize = 3;
-  harness.module.nameIndex.indexSortState = 'U';
+  harness.module.clientFiles.nameIndex.indexSize = 3;
+  harness.module.clientFiles.nameIndex.indexSortState = 'U';
 
-  CreateKeyHeader(harness.module);
+  CreateKeyHeader(harness.module.clientFiles);
 
   // "1" without the blank NumberToText would put in front; okMark is the 16-bit 0.
   const std::string expected = std::string("1") + std::string(11, ' ') + std::string("\x01\x00", 2) + "S " +
@@ -46,10 +46,10 @@ TEST(KeyFileTest, NewHeaderBytes) {
                                std::string(2, '\0') + " ";
   ASSERT_EQ(expected.size(), kLength);
   EXPECT_EQ(harness.folder.Read("ACME.KEY"), expected);
-  EXPECT_EQ(harness.module.key.topRecord, 1);
-  EXPECT_EQ(harness.module.nameIndex.indexSize, 0);
+  EXPECT_EQ(harness.module.clientFiles.key.topRecord, 1);
+  EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSize, 0);
   // A new key file leaves the sort state as the run had it.
-  EXPECT_EQ(harness.module.nameIndex.indexSortState, 'U');
+  EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, 'U');
 }
 
 TEST(KeyFileTest, ReadsTheHeaderCounts) {
@@ -72,11 +72,11 @@ TEST(KeyFileTest, ReadsTheHeaderCounts) {
     harness.folder.Write("ACME.KEY", c.bytes);
     OpenAcmeKeyFile(harness);
 
-    ReadKeyHeader(harness.module);
+    ReadKeyHeader(harness.module.clientFiles);
 
-    EXPECT_EQ(harness.module.key.recordsInUse, c.recordsInUse);
-    EXPECT_EQ(harness.module.key.topRecord, c.topRecord);
-    EXPECT_EQ(harness.module.nameIndex.indexSortState, c.sortState);
+    EXPECT_EQ(harness.module.clientFiles.key.recordsInUse, c.recordsInUse);
+    EXPECT_EQ(harness.module.clientFiles.key.topRecord, c.topRecord);
+    EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, c.sortState);
   }
 }
 
@@ -86,11 +86,11 @@ TEST(KeyFileTest, LoadsEveryRecordInRecordOrder) {
   harness.folder.Write("ACME.KEY", KeyHeaderBytes(" 3", 4, "U ") + KeyRecordBytes("SMITH", 2, 3) +
                                        KeyRecordBytes(removed, 0, 0) + KeyRecordBytes("ADAMS", 4, 5));
   OpenAcmeKeyFile(harness);
-  ReadKeyHeader(harness.module);
+  ReadKeyHeader(harness.module.clientFiles);
 
-  LoadNameIndex(harness.module);
+  LoadNameIndex(harness.module.clientFiles);
 
-  const NameIndex& index = harness.module.nameIndex;
+  const NameIndex& index = harness.module.clientFiles.nameIndex;
   ASSERT_EQ(index.indexSize, 3);
   EXPECT_EQ(index[1], (NameIndexEntry{Padded("SMITH", 12), 2}));
   EXPECT_EQ(index[2], (NameIndexEntry{removed, 3}));
@@ -122,14 +122,14 @@ TEST(KeyFileTest, LoadingInOneReadLeavesWhatOneReadPerRecordLeaves) {
     for (Harness* harness : {&blocks, &oneByOne}) {
       harness->folder.Write("ACME.KEY", c.bytes);
       OpenAcmeKeyFile(*harness);
-      ReadKeyHeader(harness->module);
+      ReadKeyHeader(harness->module.clientFiles);
     }
 
-    LoadNameIndex(blocks.module);
+    LoadNameIndex(blocks.module.clientFiles);
     LoadNameIndexOneByOne(oneByOne.module);
 
-    EXPECT_EQ(blocks.module.nameIndex.indexSize, oneByOne.module.nameIndex.indexSize);
-    EXPECT_EQ(blocks.module.nameIndex.entries, oneByOne.module.nameIndex.entries);
+    EXPECT_EQ(blocks.module.clientFiles.nameIndex.indexSize, oneByOne.module.clientFiles.nameIndex.indexSize);
+    EXPECT_EQ(blocks.module.clientFiles.nameIndex.entries, oneByOne.module.clientFiles.nameIndex.entries);
     EXPECT_EQ(blocks.files.Buffer(handle::kKey), oneByOne.files.Buffer(handle::kKey));
   }
 }
@@ -148,16 +148,16 @@ TEST(KeyFileTest, IndexTakesAtMostOneThousandEntries) {
       bytes += KeyRecordBytes("N" + std::to_string(recordNo), 2, 3);
     harness.folder.Write("ACME.KEY", bytes);
     OpenAcmeKeyFile(harness);
-    ReadKeyHeader(harness.module);
+    ReadKeyHeader(harness.module.clientFiles);
 
     if (c.fits) {
-      LoadNameIndex(harness.module);
-      EXPECT_EQ(harness.module.nameIndex.indexSize, 1000);
-      EXPECT_EQ(harness.module.nameIndex[1000], (NameIndexEntry{Padded("N1001", 12), 1001}));
+      LoadNameIndex(harness.module.clientFiles);
+      EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSize, 1000);
+      EXPECT_EQ(harness.module.clientFiles.nameIndex[1000], (NameIndexEntry{Padded("N1001", 12), 1001}));
       continue;
     }
     try {
-      LoadNameIndex(harness.module);
+      LoadNameIndex(harness.module.clientFiles);
       ADD_FAILURE() << "loaded a key file too large for the index";
     } catch (const DosError& error) {
       EXPECT_EQ(error.Number(), 9);
@@ -168,13 +168,13 @@ TEST(KeyFileTest, IndexTakesAtMostOneThousandEntries) {
 TEST(KeyFileTest, AppendingNamesToANewFile) {
   Harness harness;
   OpenAcmeKeyFile(harness);
-  CreateKeyHeader(harness.module);
-  harness.module.nameIndex.indexSortState = 'S';
+  CreateKeyHeader(harness.module.clientFiles);
+  harness.module.clientFiles.nameIndex.indexSortState = 'S';
 
   const std::vector<std::string> names = {"SMITH", "ADAMS", "JONES"};
   for (std::size_t i = 0; i < names.size(); ++i) {
     FillKeyRecord(harness, names[i], static_cast<int>(i) + 2);
-    AppendKeyRecord(harness.module);
+    AppendKeyRecord(harness.module.clientFiles);
   }
 
   const std::string file = harness.folder.Read("ACME.KEY");
@@ -182,15 +182,15 @@ TEST(KeyFileTest, AppendingNamesToANewFile) {
   // The counts are rewritten with NumberToText; the rest of the first header stays.
   EXPECT_EQ(Record(file, 1), Padded(" 4", 12) + Int16(4) + "U " + std::string(6, '\0') +
                                  std::string(1, '\0') + std::string(31, ' ') + std::string(2, '\0') + " ");
-  const NameIndex& index = harness.module.nameIndex;
+  const NameIndex& index = harness.module.clientFiles.nameIndex;
   ASSERT_EQ(index.indexSize, 3);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const int recordNo = static_cast<int>(i) + 2;
     EXPECT_EQ(Record(file, recordNo), KeyRecordBytes(names[i], recordNo, recordNo + 1));
     EXPECT_EQ(index[recordNo - 1], (NameIndexEntry{Padded(names[i], 12), recordNo}));
   }
-  EXPECT_EQ(harness.module.key.topRecord, 4);
-  EXPECT_EQ(harness.module.key.recordsInUse, 4);
+  EXPECT_EQ(harness.module.clientFiles.key.topRecord, 4);
+  EXPECT_EQ(harness.module.clientFiles.key.recordsInUse, 4);
   EXPECT_EQ(index.indexSortState, 'U');
 }
 
@@ -211,16 +211,16 @@ TEST(KeyFileTest, HeaderUpdatesTouchOnlyTheirFields) {
         KeyRecordBytes("ADAMS", 2, 3) + KeyRecordBytes("JONES", 3, 4) + KeyRecordBytes("SMITH", 4, 5);
     harness.folder.Write("ACME.KEY", KeyHeaderBytes(" 4", 4, "S ", kOk) + names);
     OpenAcmeKeyFile(harness);
-    harness.module.nameIndex.indexSortState = 'S';
+    harness.module.clientFiles.nameIndex.indexSortState = 'S';
 
     if (c.update) {
-      UpdateKeyHeader(harness.module, 3, 4);
+      UpdateKeyHeader(harness.module.clientFiles, 3, 4);
     } else {
-      MarkKeyFileUnsorted(harness.module);
+      MarkKeyFileUnsorted(harness.module.clientFiles);
     }
 
     EXPECT_EQ(harness.folder.Read("ACME.KEY"), c.expected + names);
-    EXPECT_EQ(harness.module.nameIndex.indexSortState, 'U');
+    EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, 'U');
   }
 }
 

@@ -11,9 +11,9 @@ namespace custaddr::test {
 namespace {
 
 void OpenAcmeSummaryFile(Harness& harness) {
-  harness.module.dataDrive = "B";
-  harness.module.billingCodeName = "ACME";
-  OpenSummaryFile(harness.module);
+  harness.module.clientFiles.dataDrive = "B";
+  harness.module.clientFiles.billingCodeName = "ACME";
+  OpenSummaryFile(harness.module.clientFiles);
 }
 
 TEST(SummaryFileTest, CreatesAnEmptyFileWhenMissing) {

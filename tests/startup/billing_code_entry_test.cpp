@@ -56,7 +56,7 @@ TEST_F(BillingCodeEntryTest, FirstFailingCheckIsShownAndThePromptAsksAgain) {
 TEST_F(BillingCodeEntryTest, SevenCharactersAreAcceptedAndLowerCaseIsUpperCased) {
   harness.Keys("\rabcdefg\r");
   harness.Run();
-  EXPECT_EQ(harness.module.billingCodeName, "ABCDEFG");
+  EXPECT_EQ(harness.module.clientFiles.billingCodeName, "ABCDEFG");
   EXPECT_NE(harness.FindRow("--- WAIT ---"), 0);
 }
 

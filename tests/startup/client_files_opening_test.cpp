@@ -33,9 +33,9 @@ TEST(ClientFilesOpeningTest, PreparedFilesOpenOnTheirHandlesAndTheModuleMenuFoll
   for (const int open : {handle::kAddress, handle::kKey, handle::kAgeing, handle::kSummary}) {
     EXPECT_TRUE(harness.files.IsOpen(open)) << "handle " << open;
   }
-  ASSERT_EQ(harness.module.nameIndex.indexSize, 2);
-  EXPECT_EQ(harness.module.nameIndex[1].indexName, Padded("SMITH", 12));
-  EXPECT_EQ(harness.module.nameIndex[2].indexName, Padded("JONES", 12));
+  ASSERT_EQ(harness.module.clientFiles.nameIndex.indexSize, 2);
+  EXPECT_EQ(harness.module.clientFiles.nameIndex[1].indexName, Padded("SMITH", 12));
+  EXPECT_EQ(harness.module.clientFiles.nameIndex[2].indexName, Padded("JONES", 12));
   EXPECT_EQ(harness.module.periodDateLabel, "Start up");
 }
 
@@ -176,7 +176,7 @@ TEST(ClientFilesOpeningTest, OpeningNewFilesCreatesThemAndGoesOnToAdding) {
   EXPECT_EQ(harness.folder.Read("NEW.KEY").size(), 57u);
   EXPECT_TRUE(harness.folder.Exists("NEW.AGE"));
   EXPECT_TRUE(harness.folder.Exists("NEW.SUM"));
-  EXPECT_EQ(harness.module.nameIndex.indexSize, 0);
+  EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSize, 0);
   EXPECT_EQ(harness.module.periodDateLabel, "");
 }
 
@@ -342,8 +342,8 @@ TEST(ClientFilesOpeningTest, ARunOpeningTheKeyFileAsTheFirstLeavesWorksOnTheNewO
   second.run.Keys("\racme\r");
   second.run.Run();
   ASSERT_EQ(second.run.Line(2), kZone + "A  ADD New Names & Addresses") << second.run.Dump();
-  EXPECT_EQ(second.run.module.key.topRecord, 3);
-  EXPECT_EQ(second.run.module.nameIndex.indexSize, 2);
+  EXPECT_EQ(second.run.module.clientFiles.key.topRecord, 3);
+  EXPECT_EQ(second.run.module.clientFiles.nameIndex.indexSize, 2);
 
   SecondRun third(first);
   third.run.Keys("\racme\r");

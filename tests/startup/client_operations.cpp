@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "files/encoding.h"
-#include "run/name_index.h"
+#include "records/name_index.h"
 #include "support/client_fixture.h"
 
 namespace custaddr::test {

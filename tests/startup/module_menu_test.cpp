@@ -55,7 +55,7 @@ TEST(ModuleMenuTest, ExitWithASortedKeyFileWritesNothing) {
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kExit);
   EXPECT_EQ(harness.folder.Read("ACME.KEY"), before);
   EXPECT_EQ(harness.FindRow("NEW FILE WRITTEN"), 0);
-  EXPECT_EQ(harness.module.nameIndex[1].indexName, Padded("JONES", 12)) << "sorted in memory";
+  EXPECT_EQ(harness.module.clientFiles.nameIndex[1].indexName, Padded("JONES", 12)) << "sorted in memory";
 }
 
 TEST(ModuleMenuTest, MainMenuRewritesAndHandsOverToZentra) {

@@ -127,10 +127,10 @@ TEST(StartUpTest, ANameBeyondAsciiOpensTheSameFilesFromTheCommandLineAndThePromp
         harness.module.commandTail = CommandTail(words);
       }
       harness.Run();
-      EXPECT_EQ(harness.module.billingCodeName,
+      EXPECT_EQ(harness.module.clientFiles.billingCodeName,
                 "\x8E"
                 "BC");
-      EXPECT_EQ(harness.module.nameIndex.indexSize, 2) << harness.Dump();
+      EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSize, 2) << harness.Dump();
     }
   }
 }
@@ -204,7 +204,7 @@ TEST(StartUpTest, DiskDriveLinesSetTheDriveAndTheColours) {
     Harness harness;
     harness.WriteDiskDrive(c.diskDrive);
     harness.Run();
-    EXPECT_EQ(harness.module.dataDrive, c.dataDrive) << c.diskDrive;
+    EXPECT_EQ(harness.module.clientFiles.dataDrive, c.dataDrive) << c.diskDrive;
     EXPECT_EQ(harness.screen().Attribute(), c.attribute) << c.diskDrive;
     EXPECT_EQ(harness.screen().At(25, 80).attribute, c.blankCell) << c.diskDrive;
   }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "run/name_index.h"
+#include "records/name_index.h"
 
 namespace custaddr::test {
 

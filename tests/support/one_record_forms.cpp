@@ -9,49 +9,51 @@
 #include "files/encoding.h"
 #include "files/file_system.h"
 #include "records/key_file.h"
-#include "run/name_index.h"
+#include "records/name_index.h"
 
 namespace custaddr::test {
 
 namespace {
 
 int AgeingRecordNoInBuffer(const Module& module) {
-  return DecodeInt16(module.files.Field(handle::kKey, key_field::kAgeingRecordNo));
+  return DecodeInt16(module.clientFiles.files.Field(handle::kKey, key_field::kAgeingRecordNo));
 }
 
 void CopyAgeingRecord(Module& module, int oldRecordNo, int newRecordNo) {
-  module.files.ReadRecord(handle::kAgeing, oldRecordNo);
-  module.files.SetBuffer(handle::kTemporaryAgeing, module.files.Buffer(handle::kAgeing));
-  module.files.WriteRecord(handle::kTemporaryAgeing, newRecordNo);
+  module.clientFiles.files.ReadRecord(handle::kAgeing, oldRecordNo);
+  module.clientFiles.files.SetBuffer(handle::kTemporaryAgeing,
+                                     module.clientFiles.files.Buffer(handle::kAgeing));
+  module.clientFiles.files.WriteRecord(handle::kTemporaryAgeing, newRecordNo);
 }
 
 void WriteCopyOneByOne(Module& module) {
-  FileTable& files = module.files;
+  FileTable& files = module.clientFiles.files;
   files.ReadRecord(handle::kAgeing, 1);
-  const int period = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kCurrentPeriod);
+  const int period = ReadAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kCurrentPeriod);
   CopyAgeingRecord(module, 1, 1);
   CopyAgeingRecord(module, 2, 2);
-  for (int recordNo = 2; recordNo <= module.key.topRecord; ++recordNo) {
+  for (int recordNo = 2; recordNo <= module.clientFiles.key.topRecord; ++recordNo) {
     files.ReadRecord(handle::kKey, recordNo);
     const int ageingRecordNo = AgeingRecordNoInBuffer(module);
     module.screen().PrintText(" -");
     if (ageingRecordNo >= kFirstClientAgeingRecord) CopyAgeingRecord(module, ageingRecordNo, recordNo + 1);
   }
-  AgeingState& ageing = module.ageing;
-  ageing.lastUsedRecord = module.key.topRecord + 1;
+  AgeingState& ageing = module.clientFiles.ageing;
+  ageing.lastUsedRecord = module.clientFiles.key.topRecord + 1;
   ageing.inUseCount = ageing.lastUsedRecord - 2;
   files.ReadRecord(handle::kTemporaryAgeing, 1);
-  SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
-  SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kInUseCount, ageing.inUseCount);
-  SetAgeingNumber(module, handle::kTemporaryAgeing, ageing_field::kCurrentPeriod, period);
-  MarkCompactionUnfinished(module, handle::kTemporaryAgeing);
+  SetAgeingNumber(module.clientFiles, handle::kTemporaryAgeing, ageing_field::kLastUsedRecord,
+                  ageing.lastUsedRecord);
+  SetAgeingNumber(module.clientFiles, handle::kTemporaryAgeing, ageing_field::kInUseCount, ageing.inUseCount);
+  SetAgeingNumber(module.clientFiles, handle::kTemporaryAgeing, ageing_field::kCurrentPeriod, period);
+  MarkCompactionUnfinished(module.clientFiles, handle::kTemporaryAgeing);
   files.WriteRecord(handle::kTemporaryAgeing, 1);
 }
 
 // Just after the swap, whose folder flush has made it last.
 void FinishCompactionOneByOne(Module& module) {
-  FileTable& files = module.files;
-  for (int recordNo = 2; recordNo <= module.key.topRecord; ++recordNo) {
+  FileTable& files = module.clientFiles.files;
+  for (int recordNo = 2; recordNo <= module.clientFiles.key.topRecord; ++recordNo) {
     files.ReadRecord(handle::kKey, recordNo);
     const int ageingRecordNo = AgeingRecordNoInBuffer(module);
     if (ageingRecordNo < kFirstClientAgeingRecord || ageingRecordNo == recordNo + 1) continue;
@@ -64,19 +66,20 @@ void FinishCompactionOneByOne(Module& module) {
 // The opening that follows a compaction: it finds the mark, renumbers the key
 // records and writes the header without the mark.
 void ReopenAfterCompaction(Module& module) {
-  FileTable& files = module.files;
-  files.OpenRecordFile(handle::kAgeing, module.ClientFile(".AGE"), kAgeingRecordLength);
-  DefineAgeingFields(module, handle::kAgeing);
+  FileTable& files = module.clientFiles.files;
+  files.OpenRecordFile(handle::kAgeing, module.clientFiles.ClientFile(".AGE"), kAgeingRecordLength);
+  DefineAgeingFields(module.clientFiles, handle::kAgeing);
   files.ReadRecord(handle::kAgeing, 1);
-  if (CompactionUnfinished(module)) FinishCompactionOneByOne(module);
-  AgeingState& ageing = module.ageing;
-  ageing.lastUsedRecord = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord);
-  ageing.inUseCount = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount);
-  ageing.currentPeriod = ReadAgeingNumber(module, handle::kAgeing, ageing_field::kCurrentPeriod);
+  if (CompactionUnfinished(module.clientFiles)) FinishCompactionOneByOne(module);
+  AgeingState& ageing = module.clientFiles.ageing;
+  ageing.lastUsedRecord =
+      ReadAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord);
+  ageing.inUseCount = ReadAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kInUseCount);
+  ageing.currentPeriod = ReadAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kCurrentPeriod);
   if (ageing.currentPeriod < 1 || ageing.currentPeriod > 4) ageing.currentPeriod = 1;
-  SetAgeingNumber(module, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
-  SetAgeingNumber(module, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
-  SetAgeingNumber(module, handle::kAgeing, ageing_field::kCurrentPeriod, ageing.currentPeriod);
+  SetAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
+  SetAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
+  SetAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kCurrentPeriod, ageing.currentPeriod);
   files.WriteRecord(handle::kAgeing, 1);
   files.Sync(handle::kAgeing);
 }
@@ -84,11 +87,11 @@ void ReopenAfterCompaction(Module& module) {
 }  // namespace
 
 void LoadNameIndexOneByOne(Module& module) {
-  const int topRecord = module.key.topRecord;
-  NameIndex& index = module.nameIndex;
+  const int topRecord = module.clientFiles.key.topRecord;
+  NameIndex& index = module.clientFiles.nameIndex;
   for (int recordNo = 2; recordNo <= topRecord; ++recordNo) {
-    module.files.ReadRecord(handle::kKey, recordNo);
-    index[recordNo - 1] = {module.files.Field(handle::kKey, key_field::kBillingName), recordNo};
+    module.clientFiles.files.ReadRecord(handle::kKey, recordNo);
+    index[recordNo - 1] = {module.clientFiles.files.Field(handle::kKey, key_field::kBillingName), recordNo};
   }
   index.indexSize = topRecord > 1 ? topRecord - 1 : 0;
 }
@@ -99,15 +102,15 @@ void CompactAgeingFileOneByOne(Module& module) {
   PrintBlankLine(screen);
   PrintLine(screen, "    --- YOUR AGEING FILE NEEDS TO BE COMPACTED ---");
   PrintZoneLine(screen, "PLEASE WAIT");
-  const std::string newFile = module.DataFile("NEWAGEXX.AGE");
-  module.files.Close(handle::kTemporaryAgeing);
-  module.files.OpenNewRecordFile(handle::kTemporaryAgeing, newFile, kAgeingRecordLength);
-  DefineAgeingFields(module, handle::kTemporaryAgeing);
+  const std::string newFile = module.clientFiles.DataFile("NEWAGEXX.AGE");
+  module.clientFiles.files.Close(handle::kTemporaryAgeing);
+  module.clientFiles.files.OpenNewRecordFile(handle::kTemporaryAgeing, newFile, kAgeingRecordLength);
+  DefineAgeingFields(module.clientFiles, handle::kTemporaryAgeing);
   WriteCopyOneByOne(module);
-  module.files.Sync(handle::kTemporaryAgeing);
-  module.files.Close(handle::kAgeing);
-  module.files.Close(handle::kTemporaryAgeing);
-  ReplaceFile(module.files, newFile, module.ClientFile(".AGE"));
+  module.clientFiles.files.Sync(handle::kTemporaryAgeing);
+  module.clientFiles.files.Close(handle::kAgeing);
+  module.clientFiles.files.Close(handle::kTemporaryAgeing);
+  ReplaceFile(module.clientFiles.files, newFile, module.clientFiles.ClientFile(".AGE"));
   screen.ClearScreen();
   PrintBlankLine(screen);
   PrintZoneLine(screen, "--- NEW FILE WRITTEN ---");
@@ -115,7 +118,7 @@ void CompactAgeingFileOneByOne(Module& module) {
 }
 
 void RewriteKeyFileOneByOne(Module& module) {
-  FileTable& files = module.files;
+  FileTable& files = module.clientFiles.files;
   files.ReadRecord(handle::kKey, 1);
   if (files.Field(handle::kKey, key_field::kSortFlag).starts_with(kSortedMark)) return;
   Screen& screen = module.screen();
@@ -123,9 +126,9 @@ void RewriteKeyFileOneByOne(Module& module) {
   PrintZoneLine(screen, " --- NOW WRITING SORTED FILE TO DISK ---");
   PrintZoneLine(screen, "--- THIS MAY TAKE A WHILE, PLEASE WAIT ---");
   files.Close(handle::kTemporaryKey);
-  files.OpenNewRecordFile(handle::kTemporaryKey, module.DataFile("TMPFLE"), kKeyRecordLength);
-  DefineKeyFields(module, handle::kTemporaryKey);
-  const NameIndex& index = module.nameIndex;
+  files.OpenNewRecordFile(handle::kTemporaryKey, module.clientFiles.DataFile("TMPFLE"), kKeyRecordLength);
+  DefineKeyFields(module.clientFiles, handle::kTemporaryKey);
+  const NameIndex& index = module.clientFiles.nameIndex;
   int copied = 0;
   for (int position = 1; position <= index.indexSize; ++position) {
     if (index[position].indexName == kRemovalMarker) continue;
@@ -134,7 +137,7 @@ void RewriteKeyFileOneByOne(Module& module) {
     ++copied;
     files.WriteRecord(handle::kTemporaryKey, copied + 1);
   }
-  FillNewKeyHeader(module, handle::kTemporaryKey, NumberToText(copied + 1), copied + 1);
+  FillNewKeyHeader(module.clientFiles, handle::kTemporaryKey, NumberToText(copied + 1), copied + 1);
   files.ReadRecord(handle::kKey, 1);
   if (files.Field(handle::kKey, key_field::kOkMark) == "OK")
     files.SetField(handle::kTemporaryKey, key_field::kOkMark, "OK");
@@ -142,7 +145,7 @@ void RewriteKeyFileOneByOne(Module& module) {
   files.Sync(handle::kTemporaryKey);
   files.Close(handle::kTemporaryKey);
   files.Close(handle::kKey);
-  ReplaceFile(files, module.DataFile("TMPFLE"), module.ClientFile(".KEY"));
+  ReplaceFile(files, module.clientFiles.DataFile("TMPFLE"), module.clientFiles.ClientFile(".KEY"));
   screen.ClearScreen();
   PrintBlankLine(screen);
   PrintZoneLine(screen, " --- NEW FILE WRITTEN ---");

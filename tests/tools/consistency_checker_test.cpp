@@ -260,8 +260,8 @@ TEST(ConsistencyCheckerTest, ANewBillingCodeOpenedByTheDialoguesIsConsistent) {
 // Adds a client with an address of its own as the adding dialogue does:
 // address, ageing record, then the key record.
 void AddClient(Module& module, std::string_view billingName) {
-  FileTable& files = module.files;
-  const int addressRecordNo = AllocateAddressRecord(module, module.key.topRecord);
+  FileTable& files = module.clientFiles.files;
+  const int addressRecordNo = AllocateAddressRecord(module.clientFiles, module.clientFiles.key.topRecord);
   files.SetField(handle::kAddress, address_field::kName, std::string(billingName) + " LTD");
   for (int f = address_field::kAddress1; f <= address_field::kAddress4; ++f)
     files.SetField(handle::kAddress, f, "");
@@ -272,35 +272,36 @@ void AddClient(Module& module, std::string_view billingName) {
     files.SetField(handle::kKey, SummaryRecordNoField(period), EncodeInt16(0));
   files.SetField(handle::kKey, key_field::kReLine, "");
   files.SetField(handle::kKey, key_field::kRateVersion, "0");
-  AllocateAgeingRecord(module);
-  AppendKeyRecord(module);
+  AllocateAgeingRecord(module.clientFiles);
+  AppendKeyRecord(module.clientFiles);
 }
 
 // Erases the client at an index position with its address, as the look-up's E does.
 void EraseClient(Module& module, int position) {
-  FileTable& files = module.files;
-  const int recordNo = module.nameIndex[position].indexRecordNo;
+  FileTable& files = module.clientFiles.files;
+  const int recordNo = module.clientFiles.nameIndex[position].indexRecordNo;
   files.ReadRecord(handle::kKey, recordNo);
   const int addressRecordNo = DecodeInt16(files.Field(handle::kKey, key_field::kAddressRecordNo));
   files.SetField(handle::kKey, key_field::kBillingName, kRemovalMarker);
   files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(0));
   files.WriteRecord(handle::kKey, recordNo);
-  ReleaseAgeingRecord(module);
-  module.nameIndex[position] = {std::string(kRemovalMarker), 0};
-  UpdateKeyHeader(module, module.key.recordsInUse - 1, module.key.topRecord);
-  ReleaseAddressRecord(module, addressRecordNo);
+  ReleaseAgeingRecord(module.clientFiles);
+  module.clientFiles.nameIndex[position] = {std::string(kRemovalMarker), 0};
+  UpdateKeyHeader(module.clientFiles, module.clientFiles.key.recordsInUse - 1,
+                  module.clientFiles.key.topRecord);
+  ReleaseAddressRecord(module.clientFiles, addressRecordNo);
 }
 
 void OpenAcme(Module& module) {
-  module.dataDrive = "B";
-  module.billingCodeName = "ACME";
-  OpenAddressFile(module);
-  OpenKeyFile(module);
-  ReadKeyHeader(module);
-  AlignAddressHeader(module, module.key.topRecord);
-  OpenAgeingFile(module);
-  LoadNameIndex(module);
-  OpenSummaryFile(module);
+  module.clientFiles.dataDrive = "B";
+  module.clientFiles.billingCodeName = "ACME";
+  OpenAddressFile(module.clientFiles);
+  OpenKeyFile(module.clientFiles);
+  ReadKeyHeader(module.clientFiles);
+  AlignAddressHeader(module.clientFiles, module.clientFiles.key.topRecord);
+  OpenAgeingFile(module.clientFiles, module.notices);
+  LoadNameIndex(module.clientFiles);
+  OpenSummaryFile(module.clientFiles);
 }
 
 TEST(ConsistencyCheckerTest, FilesKeptByTheRecordLayersStayConsistent) {
@@ -323,8 +324,8 @@ TEST(ConsistencyCheckerTest, FilesKeptByTheRecordLayersStayConsistent) {
   AddClient(module, "ECHO");  // reuses the erased address record
   EXPECT_TRUE(CheckAcme(harness).Clean()) << "after reusing an address\n" << Dump(CheckAcme(harness));
 
-  SortNameIndex(module);
-  RewriteKeyFile(module);
+  SortNameIndex(module.clientFiles.nameIndex, module.notices);
+  RewriteKeyFile(module.clientFiles, module.notices);
   const CheckReport report = CheckAcme(harness);
   EXPECT_TRUE(report.Clean()) << "after the rewrite\n" << Dump(report);
   EXPECT_EQ(report.billingNames, 5);
