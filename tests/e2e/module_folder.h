@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/pty_session.h"
@@ -62,10 +63,11 @@ class ModuleFolder {
     SessionOptions options;
     options.program = CUSTADDR_BINARY;
     options.folder = temp.path();
-    options.environment = {{"TERM", "xterm-256color"},
+    options.environment = {{"TERM", term},
                            {"HOME", temp.path().string()},
                            {"CUSTADDR_PROGRAMS", Programs().string()},
                            {"CUSTADDR_PRINTER", printer.empty() ? PrinterFile().string() : printer}};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     options.arguments = std::move(arguments);
     options.rows = rows;
     options.columns = columns;
@@ -74,6 +76,8 @@ class ModuleFolder {
 
   test::TempFolder temp;
   std::string printer;  // CUSTADDR_PRINTER, when not the printer file
+  std::string term = "xterm-256color";
+  std::vector<std::pair<std::string, std::string>> environment;  // more variables
 };
 
 }  // namespace custaddr::e2e

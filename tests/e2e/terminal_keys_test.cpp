@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "e2e/module_folder.h"
 
 namespace custaddr::e2e {
@@ -97,6 +100,33 @@ TEST_F(TerminalKeysTest, AResizeRepaintsTheScreenAsItWas) {
   session_->Send("C");
   EXPECT_TRUE(FieldShows("ABC", 3)) << session_->Dump();
   EXPECT_EQ(session_->Text(kFieldRow, kFieldColumn + 3, 4), "░░░░");
+}
+
+// Sequences the terminal's description does not list, mouse reports and an
+// empty paste are read whole: none of their characters is taken for a key of
+// the entry screen (a digit opens a line, a blank shows the next entry).
+TEST(TerminalSequencesTest, SequencesBeyondTheDescriptionDoNothingOnTheEntryScreen) {
+  struct Case {
+    const char* term;
+    std::vector<std::string_view> sequences;
+  };
+  const Case kCases[] = {
+      {"vt100", {"\x1b[15~", "\x1b[1~", "\x1b[<0;10;5M", "\x1b[<0;10;5m", "\x1b[M !!", "\x1b[32;10;5M"}},
+      {"xterm-256color", {"\x1b[1~", "\x1b[4~", "\x1b[200~\x1b[201~", "\x1b[1;5H", "\x1b[25~"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.term);
+    ModuleFolder folder;
+    ASSERT_TRUE(folder.PrepareDemo());
+    folder.term = c.term;
+    const auto session = folder.Start({"DEMO", "oak"});
+    ASSERT_TRUE(session->WaitForText("  Name:         1) Oak Lodge Hotel")) << session->Dump();
+    ASSERT_TRUE(session->WaitForCursor(21, 3)) << session->Dump();
+    for (const std::string_view sequence : c.sequences) session->Send(sequence);
+    session->Send("2");
+    ASSERT_TRUE(session->WaitForText("What's The New Entry For # 2 ?")) << session->Dump();
+    EXPECT_TRUE(session->WaitForText("  Name:         1) Oak Lodge Hotel")) << session->Dump();
+  }
 }
 
 }  // namespace
