@@ -1,17 +1,11 @@
 #include "console/terminal.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
-
-#include "console/cp437.h"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -44,18 +38,6 @@ bool BlinksIn(unsigned char attribute) { return (attribute & 0x80) != 0; }
 void ThrowOnSignal() {
   const int number = receivedSignal;
   if (number != 0) throw Terminated(number);
-}
-
-// Curses draws in the locale's encoding. Only the character type is taken
-// from the environment: the number texts must keep their decimal point.
-void UseUtf8Characters() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  if (current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0) {
-    std::setlocale(LC_CTYPE, "");
-  }
-  // The box-drawing characters of the screens need UTF-8; a bare C locale is
-  // nearly always a UTF-8 terminal without its settings.
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 // The text screen's cursor shape to curses' two visible cursors: a cursor
@@ -130,7 +112,7 @@ int LastRowWithText(const Screen& screen) {
 // The screen as plain terminal text, so that it stays once curses has gone.
 // Rows below the last text are left in the terminal's own colours, so the
 // shell or the next program does not go on over a painted background.
-std::string ScreenAsText(const Screen& screen) {
+std::string ScreenAsText(const Screen& screen, const TerminalCharset& charset) {
   const int lastRow = LastRowWithText(screen);
   std::string out = "\x1b[0m" + CursorTo(1, 1) + "\x1b[2J";
   int current = -1;
@@ -140,7 +122,7 @@ std::string ScreenAsText(const Screen& screen) {
       const Cell& cell = screen.At(row, column);
       if (cell.attribute != current) out += SelectGraphicRendition(cell.attribute);
       current = cell.attribute;
-      AppendUtf8(out, Cp437ToUnicode(cell.character));
+      out += charset.BytesOf(cell.character);
     }
   }
   return out + "\x1b[0m" + CursorTo(screen.CursorRow(), screen.CursorColumn());
@@ -168,7 +150,10 @@ Terminal::Terminal(const char* terminalType, std::FILE* output, std::FILE* input
 }
 
 void Terminal::Start(const char* terminalType, std::FILE* output, std::FILE* input) {
-  UseUtf8Characters();
+  // Curses writes wide characters in the locale's set, so the locale is
+  // taken before it starts. Only the character type: the number texts keep
+  // their decimal point.
+  charset_ = TerminalCharset::FromLocale();
   curses_ = newterm(terminalType, output, input);
   if (curses_ == nullptr) throw std::runtime_error("cannot start the terminal: is TERM set?");
   set_term(curses_);
@@ -181,6 +166,7 @@ void Terminal::Start(const char* terminalType, std::FILE* output, std::FILE* inp
   keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
   sequences_ = DescribedSequences();
+  if (charset_.Typed()) sequences_.UseSingleByteSet(*charset_.Typed());
   if (has_colors()) {
     start_color();
     colours_ = true;
@@ -206,7 +192,7 @@ void Terminal::ReleaseKeepingScreen(const Screen& screen) {
   Restore();
   // A cleared screen leaves the terminal as the shell had it.
   if (!fits || LastRowWithText(screen) == 0) return;
-  const std::string text = ScreenAsText(screen);
+  const std::string text = ScreenAsText(screen, charset_);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
@@ -238,7 +224,7 @@ void Terminal::Clear() { werase(stdscr); }
 
 void Terminal::PutCell(int row, int column, Cell cell) {
   const Colour colour = ColourOf(cell.attribute);
-  const std::array<wchar_t, 2> text = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
+  const std::array<wchar_t, 2> text = {static_cast<wchar_t>(charset_.Shown(cell.character)), L'\0'};
   cchar_t drawn{};
   setcchar(&drawn, text.data(), static_cast<attr_t>(colour.attributes), colour.pair, nullptr);
   mvwadd_wch(stdscr, row - 1, column - 1, &drawn);

@@ -11,6 +11,7 @@
 #include "console/key_source.h"
 #include "console/screen.h"
 #include "console/screen_painter.h"
+#include "console/terminal_charset.h"
 
 struct screen;  // curses' SCREEN
 
@@ -96,6 +97,7 @@ class Terminal : public Display, public KeySource, private Canvas {
   std::optional<Screen> lastScreen_;
   ScreenPainter painter_;
   int cursorVisibility_ = -1;
+  TerminalCharset charset_;
   KeySequences sequences_;
   // Key codes read and not yet delivered: a scan code, or the rest of a paste.
   std::string keys_;

@@ -71,6 +71,7 @@ class ModuleFolder {
     options.arguments = std::move(arguments);
     options.rows = rows;
     options.columns = columns;
+    options.latin1 = latin1;
     return std::make_unique<PtySession>(options);
   }
 
@@ -78,6 +79,7 @@ class ModuleFolder {
   std::string printer;  // CUSTADDR_PRINTER, when not the printer file
   std::string term = "xterm-256color";
   std::vector<std::pair<std::string, std::string>> environment;  // more variables
+  bool latin1 = false;  // the terminal's set is ISO-8859-1, not UTF-8
 };
 
 }  // namespace custaddr::e2e
