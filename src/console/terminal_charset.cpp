@@ -21,11 +21,11 @@ bool IsCLocale(const char* name) {
 // character or the character does not take exactly one cell.
 std::optional<std::string> LocaleBytes(char32_t character) {
   const auto wide = static_cast<wchar_t>(character);
-  char buffer[MB_LEN_MAX];
+  std::array<char, MB_LEN_MAX> buffer{};
   std::mbstate_t state{};
-  const std::size_t length = std::wcrtomb(buffer, wide, &state);
+  const std::size_t length = std::wcrtomb(buffer.data(), wide, &state);
   if (length == static_cast<std::size_t>(-1) || wcwidth(wide) != 1) return std::nullopt;
-  return std::string(buffer, length);
+  return std::string(buffer.data(), length);
 }
 
 // The character one byte typed stands for in the locale's set. A byte that
