@@ -10,6 +10,7 @@
 #include "console/cp437.h"
 #include "console/dos_error.h"
 #include "files/encoding.h"
+#include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
@@ -534,8 +535,20 @@ CheckReport CheckBillingCode(const std::function<BillingCodeView()>& read) {
 
 CheckReport CheckBillingCode(const DriveMap& drives, std::string_view dataDrive,
                              std::string_view billingCodeName) {
-  return CheckBillingCode(
+  CheckReport report = CheckBillingCode(
       [&] { return ReadBillingCodeView(drives, dataDrive, billingCodeName, kLeftoverNames); });
+  if (!report.unreadable || report.keptChanging) return report;
+  // Files that cannot be read may be the work of a rewrite cut off; its
+  // leftovers say so.
+  try {
+    for (const Leftover& leftover : kLeftovers) {
+      const std::string name = std::string(dataDrive) + ":" + std::string(leftover.name);
+      if (FileExists(drives, name)) report.findings.push_back({name, 0, std::string(leftover.problem)});
+    }
+  } catch (const DosError&) {
+    // The drive itself cannot be read: `unreadable` says so already.
+  }
+  return report;
 }
 
 }  // namespace custaddr
