@@ -30,11 +30,6 @@ std::string ClientFileName(std::string_view dataDrive, std::string_view billingC
   return name;
 }
 
-std::optional<RecordSource> SourceOf(const std::optional<FileReader>& file) {
-  if (!file) return std::nullopt;
-  return RecordSource(*file);
-}
-
 std::optional<RecordSource> SourceOf(const std::optional<std::string>& bytes) {
   if (!bytes) return std::nullopt;
   return RecordSource(*bytes);
@@ -117,33 +112,6 @@ std::string ClientFileSources::ClientFile(std::string_view extension) const {
 ClientFileSources ClientFileBytes::Sources() const {
   return {dataDrive,         billingCodeName,   RecordSource(address),
           RecordSource(key), SourceOf(summary), SourceOf(ageing)};
-}
-
-namespace {
-
-void OpenIfThere(std::optional<FileReader>& file, const DriveMap& drives, const std::string& dosName) {
-  try {
-    file.emplace(drives, dosName);
-  } catch (const DosError& error) {
-    if (error.Number() != dos_error::kFileNotFound) throw;
-  }
-}
-
-}  // namespace
-
-OpenClientFiles::OpenClientFiles(const DriveMap& drives, std::string_view dataDrive,
-                                 std::string_view billingCodeName)
-    : dataDrive_(dataDrive),
-      billingCodeName_(billingCodeName),
-      address_(drives, ClientFileName(dataDrive, billingCodeName, ".ADD")),
-      key_(drives, ClientFileName(dataDrive, billingCodeName, ".KEY")) {
-  OpenIfThere(summary_, drives, ClientFileName(dataDrive, billingCodeName, ".SUM"));
-  OpenIfThere(ageing_, drives, ClientFileName(dataDrive, billingCodeName, ".AGE"));
-}
-
-ClientFileSources OpenClientFiles::Sources() const {
-  return {dataDrive_,         billingCodeName_,   RecordSource(address_),
-          RecordSource(key_), SourceOf(summary_), SourceOf(ageing_)};
 }
 
 namespace {

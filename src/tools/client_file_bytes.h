@@ -150,23 +150,6 @@ inline constexpr int kViewReadings = 6;
 // alike.
 std::optional<BillingCodeView> ReadSteadyView(const std::function<BillingCodeView()>& read);
 
-// The four client files of a billing code opened read-only on the data drive,
-// to be read by the walks of Sources() while this lives; a missing address or
-// key file, or any file that cannot be opened, fails with its DOS error.
-class OpenClientFiles {
- public:
-  OpenClientFiles(const DriveMap& drives, std::string_view dataDrive, std::string_view billingCodeName);
-  ClientFileSources Sources() const;
-
- private:
-  std::string dataDrive_;
-  std::string billingCodeName_;
-  FileReader address_;
-  FileReader key_;
-  std::optional<FileReader> summary_;
-  std::optional<FileReader> ageing_;
-};
-
 // The data drive named on line 1 of DISKDRVE in the current folder, as the
 // module reads it; 53 when DISKDRVE is missing, 62 when it is empty.
 std::string ReadDataDrive(const DriveMap& drives);
