@@ -58,9 +58,6 @@ void OpenNewFile(Module& module, const std::string& name) {
   DefineAgeingFields(module, handle::kTemporaryAgeing);
 }
 
-// Where key record k's copy goes.
-int NewRecordNo(int keyRecordNo) { return keyRecordNo + 1; }
-
 // The key records 2..topRecord in one read; the key buffer then holds the last.
 std::string ReadKeyRecords(Module& module) {
   return module.files.ReadRecords(handle::kKey, 2, module.key.topRecord - 1);
@@ -118,7 +115,7 @@ void WriteCopy(Module& module) {
   int lastNewRecord = 2;
   for (const ClientCopy& copy : copies) {
     lastOldRecord = std::max(lastOldRecord, copy.oldRecordNo);
-    lastNewRecord = std::max(lastNewRecord, NewRecordNo(copy.keyRecordNo));
+    lastNewRecord = std::max(lastNewRecord, CompactedAgeingRecordNo(copy.keyRecordNo));
   }
   const std::string old = module.files.ReadRecords(handle::kAgeing, 1, lastOldRecord);
   const auto record = [&old](int recordNo) {
@@ -131,7 +128,8 @@ void WriteCopy(Module& module) {
   };
   put(1, NewHeader(module, record(1)));
   put(2, record(2));
-  for (const ClientCopy& client : copies) put(NewRecordNo(client.keyRecordNo), record(client.oldRecordNo));
+  for (const ClientCopy& client : copies)
+    put(CompactedAgeingRecordNo(client.keyRecordNo), record(client.oldRecordNo));
   module.files.WriteRecords(handle::kTemporaryAgeing, 1, copy);
 }
 
@@ -162,9 +160,10 @@ void FinishCompaction(Module& module, AgeingSwap swap) {
   int lastChanged = 0;
   for (int recordNo = 2; recordNo <= module.key.topRecord; ++recordNo) {
     const int ageingRecordNo = AgeingRecordNoIn(module, keyRecords, recordNo);
-    if (ageingRecordNo < kFirstClientAgeingRecord || ageingRecordNo == NewRecordNo(recordNo)) continue;
+    if (ageingRecordNo < kFirstClientAgeingRecord || ageingRecordNo == CompactedAgeingRecordNo(recordNo))
+      continue;
     files.SetFieldIn(handle::kKey, key_field::kAgeingRecordNo, keyRecords, recordNo - 2,
-                     EncodeInt16(NewRecordNo(recordNo)));
+                     EncodeInt16(CompactedAgeingRecordNo(recordNo)));
     if (firstChanged == 0) firstChanged = recordNo;
     lastChanged = recordNo;
   }
