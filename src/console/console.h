@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "console/display.h"
 #include "console/key_source.h"
@@ -29,11 +31,21 @@ class Console {
   // Draws the screen at once: a long operation calls it once its notice is
   // written, so the operator reads the notice while the work goes on.
   void ShowNow() { display_.Show(screen_); }
+  // Runs before every wait for a key (not before a poll), ahead of the draw:
+  // the module makes what it wrote last through a power cut there, so the
+  // screen the operator answers never shows as done what the disk could
+  // still lose. What it throws reaches the caller of the read. Empty: nothing.
+  void SetBeforeKeyWait(std::function<void()> hook) { beforeKeyWait_ = std::move(hook); }
 
  private:
+  void BeforeKeyWait() {
+    if (beforeKeyWait_) beforeKeyWait_();
+  }
+
   Screen screen_;
   Display& display_;
   KeySource& keys_;
+  std::function<void()> beforeKeyWait_;
 };
 
 }  // namespace custaddr
