@@ -31,10 +31,10 @@ class Console {
   // Draws the screen at once: a long operation calls it once its notice is
   // written, so the operator reads the notice while the work goes on.
   void ShowNow() { display_.Show(screen_); }
-  // Runs before every wait for a key (not before a poll), ahead of the draw:
-  // the module makes what it wrote last through a power cut there, so the
-  // screen the operator answers never shows as done what the disk could
-  // still lose. What it throws reaches the caller of the read. Empty: nothing.
+  // Runs before every wait for a key, ahead of the draw (a poll waits for
+  // none): the module flushes there what it has written, so the screen the
+  // operator answers never shows as done what a power cut could still take
+  // back. What it throws reaches the caller of the read.
   void SetBeforeKeyWait(std::function<void()> hook) { beforeKeyWait_ = std::move(hook); }
 
  private:
