@@ -2,6 +2,7 @@
 // 10,000 address records) beside the module's own opening of it.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "startup/run_module.h"
@@ -45,7 +46,13 @@ void BM_ExportAtTheLimits(benchmark::State& state) {
   WriteBillingCodeAtTheLimits(harness.folder);
   const bool csv = state.range(0) == 0;
   for (auto _ : state) {
-    const ClientList list = CollectClients(OpenClientFiles(harness.drives, "B", "ACME").Sources());
+    const std::optional<BillingCodeView> view =
+        ReadSteadyView([&] { return ReadBillingCodeView(harness.drives, "B", "ACME"); });
+    if (!view) {
+      state.SkipWithError("the files kept changing");
+      break;
+    }
+    const ClientList list = CollectClients(view->files);
     const std::string text = csv ? ExportCsv(list) : ExportVcards(list, "ACME");
     benchmark::DoNotOptimize(text.data());
     if (list.clients.size() != kNamesAtTheLimits) state.SkipWithError("not every client exported");

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -170,7 +171,8 @@ int Main(int argc, char** argv) {
     if (argument == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (!argument.starts_with("--")) {
-      custaddr = argument;
+      // Each run starts in a folder of its own, where a relative path would lead nowhere.
+      custaddr = std::filesystem::absolute(argument).string();
     } else {
       std::fprintf(stderr, "usage: %s [--runs N] [CUSTADDR]\n", argv[0]);
       return 2;

@@ -44,9 +44,6 @@ void OpenNewFile(ClientFiles& clientFiles, const std::string& name) {
   DefineAgeingFields(clientFiles, handle::kTemporaryAgeing);
 }
 
-// Where key record k's copy goes.
-int NewRecordNo(int keyRecordNo) { return keyRecordNo + 1; }
-
 // The key records 2..topRecord in one read; the key buffer then holds the last.
 std::string ReadKeyRecords(ClientFiles& clientFiles) {
   return clientFiles.files.ReadRecords(handle::kKey, 2, clientFiles.key.topRecord - 1);
@@ -105,7 +102,7 @@ void WriteCopy(ClientFiles& clientFiles, LongOperationNotices& notices) {
   int lastNewRecord = 2;
   for (const ClientCopy& copy : copies) {
     lastOldRecord = std::max(lastOldRecord, copy.oldRecordNo);
-    lastNewRecord = std::max(lastNewRecord, NewRecordNo(copy.keyRecordNo));
+    lastNewRecord = std::max(lastNewRecord, CompactedAgeingRecordNo(copy.keyRecordNo));
   }
   const std::string old = clientFiles.files.ReadRecords(handle::kAgeing, 1, lastOldRecord);
   const auto record = [&old](int recordNo) {
@@ -118,7 +115,8 @@ void WriteCopy(ClientFiles& clientFiles, LongOperationNotices& notices) {
   };
   put(1, NewHeader(clientFiles, record(1)));
   put(2, record(2));
-  for (const ClientCopy& client : copies) put(NewRecordNo(client.keyRecordNo), record(client.oldRecordNo));
+  for (const ClientCopy& client : copies)
+    put(CompactedAgeingRecordNo(client.keyRecordNo), record(client.oldRecordNo));
   clientFiles.files.WriteRecords(handle::kTemporaryAgeing, 1, copy);
 }
 
@@ -149,9 +147,10 @@ void FinishCompaction(ClientFiles& clientFiles, AgeingSwap swap) {
   int lastChanged = 0;
   for (int recordNo = 2; recordNo <= clientFiles.key.topRecord; ++recordNo) {
     const int ageingRecordNo = AgeingRecordNoIn(clientFiles, keyRecords, recordNo);
-    if (ageingRecordNo < kFirstClientAgeingRecord || ageingRecordNo == NewRecordNo(recordNo)) continue;
+    if (ageingRecordNo < kFirstClientAgeingRecord || ageingRecordNo == CompactedAgeingRecordNo(recordNo))
+      continue;
     files.SetFieldIn(handle::kKey, key_field::kAgeingRecordNo, keyRecords, recordNo - 2,
-                     EncodeInt16(NewRecordNo(recordNo)));
+                     EncodeInt16(CompactedAgeingRecordNo(recordNo)));
     if (firstChanged == 0) firstChanged = recordNo;
     lastChanged = recordNo;
   }

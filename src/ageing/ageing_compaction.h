@@ -26,6 +26,9 @@ bool HeaderMarksUnfinishedCompaction(std::string_view header);
 // again gives the same key file, so a compaction cut short anywhere is
 // finished by the next opening.
 void FinishCompaction(ClientFiles& clientFiles, AgeingSwap swap);
+// The ageing record that the copy of key record keyRecordNo's ageing record
+// has in the compacted file.
+inline int CompactedAgeingRecordNo(int keyRecordNo) { return keyRecordNo + 1; }
 // Puts the mark of an unfinished compaction into a header in a buffer.
 void MarkCompactionUnfinished(ClientFiles& clientFiles, int handle);
 

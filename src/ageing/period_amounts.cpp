@@ -24,6 +24,10 @@ void GiveAgeingRecord(ClientFiles& clientFiles, BrowseState& browse) {
   FileTable& files = clientFiles.files;
   const int recordNo = AllocateAgeingRecord(clientFiles);
   if (recordNo < kFirstClientAgeingRecord) return;
+  // The header that hands the record out lasts before the key record leads
+  // to it: a power cut never leaves a client whose record the next one would
+  // be given too.
+  files.Sync(handle::kAgeing);
 
   files.ReadRecord(handle::kKey, browse.currentKeyRecord);
   files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(recordNo));

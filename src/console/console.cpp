@@ -16,6 +16,7 @@ constexpr std::size_t kMaxLineLength = 255;
 }  // namespace
 
 std::string Console::ReadKey() {
+  BeforeKeyWait();
   display_.Show(screen_);
   return std::string(1, static_cast<char>(keys_.WaitKey()));
 }
@@ -27,6 +28,7 @@ std::string Console::PollKey() {
 }
 
 std::string Console::ReadLine() {
+  BeforeKeyWait();
   std::string line;
   const auto eraseLast = [&] {
     if (line.empty()) return;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "console/display.h"
 #include "console/key_source.h"
@@ -29,11 +31,21 @@ class Console {
   // Draws the screen at once: a long operation calls it once its notice is
   // written, so the operator reads the notice while the work goes on.
   void ShowNow() { display_.Show(screen_); }
+  // Runs before every wait for a key, ahead of the draw (a poll waits for
+  // none): the module flushes there what it has written, so the screen the
+  // operator answers never shows as done what a power cut could still take
+  // back. What it throws reaches the caller of the read.
+  void SetBeforeKeyWait(std::function<void()> hook) { beforeKeyWait_ = std::move(hook); }
 
  private:
+  void BeforeKeyWait() {
+    if (beforeKeyWait_) beforeKeyWait_();
+  }
+
   Screen screen_;
   Display& display_;
   KeySource& keys_;
+  std::function<void()> beforeKeyWait_;
 };
 
 }  // namespace custaddr

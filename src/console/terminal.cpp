@@ -1,17 +1,12 @@
 #include "console/terminal.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/terminal_type.h"
 
 #define NCURSES_WIDECHAR 1
@@ -47,18 +42,6 @@ void ThrowOnSignal() {
   if (number != 0) throw Terminated(number);
 }
 
-// Curses draws in the locale's encoding. Only the character type is taken
-// from the environment: the number texts must keep their decimal point.
-void UseUtf8Characters() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  if (current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0) {
-    std::setlocale(LC_CTYPE, "");
-  }
-  // The box-drawing characters of the screens need UTF-8; a bare C locale is
-  // nearly always a UTF-8 terminal without its settings.
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 // The text screen's cursor shape to curses' two visible cursors: a cursor
 // covering at least half of the eight-line cell is the block.
 int CursorVisibility(const Screen& screen) {
@@ -66,44 +49,36 @@ int CursorVisibility(const Screen& screen) {
   return screen.CursorStopLine() - screen.CursorStartLine() >= 3 ? 2 : 1;
 }
 
-std::optional<unsigned char> ScanCode(int key) {
-  if (key >= KEY_F(1) && key <= KEY_F(10)) return static_cast<unsigned char>(58 + (key - KEY_F0));
-  switch (key) {
-    case KEY_UP:
-      return 72;
-    case KEY_DOWN:
-      return 80;
-    case KEY_LEFT:
-      return 75;
-    case KEY_RIGHT:
-      return 77;
-    case KEY_HOME:
-    case KEY_FIND:  // Home and End of terminals that send the VT220 editing keys
-    case KEY_A1:    // the keypad's corners
-      return 71;
-    case KEY_END:
-    case KEY_SELECT:
-    case KEY_C1:
-      return 79;
-    case KEY_PPAGE:
-    case KEY_A3:
-      return 73;
-    case KEY_NPAGE:
-    case KEY_C3:
-      return 81;
-    case KEY_IC:
-      return 82;
-    case KEY_DC:
-      return 83;
-    case KEY_BTAB:
-      return 15;
-    case KEY_F(11):
-      return 133;
-    case KEY_F(12):
-      return 134;
-    default:
-      return std::nullopt;
-  }
+// The terminal description's strings for the keys of the PC keyboard. Its
+// keypad corners and the VT220's Find and Select stand for Home, End, PgUp
+// and PgDn.
+struct DescribedKey {
+  const char* capability;
+  unsigned char scan;
+};
+constexpr DescribedKey kDescribedKeys[] = {
+    {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"kfnd", 71},
+    {"ka1", 71},   {"kend", 79},  {"kslt", 79},  {"kc1", 79},   {"kpp", 73},   {"ka3", 73},
+    {"knp", 81},   {"kc3", 81},   {"kich1", 82}, {"kdch1", 83}, {"kcbt", 15},  {"kf1", 59},
+    {"kf2", 60},   {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},
+    {"kf8", 66},   {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134},
+};
+
+// The key sequences of the terminal in use: its description's own first,
+// then the common forms. Only sequences that start with ESC are taken: the
+// others are characters.
+KeySequences DescribedSequences() {
+  KeySequences sequences;
+  const auto add = [&sequences](const char* capability, std::string keys) {
+    char* const value = tigetstr(capability);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1) || value[0] != '\x1b' || value[1] == '\0')
+      return;
+    sequences.Add(value, std::move(keys));
+  };
+  for (const DescribedKey& key : kDescribedKeys)
+    add(key.capability, std::string{'\0', static_cast<char>(key.scan)});
+  add("kent", "\r");
+  return sequences;
 }
 
 // The ANSI colours of an attribute, after a reset: bright foregrounds as 90-97.
@@ -147,7 +122,7 @@ int LastRowWithText(const Screen& screen) {
 // The screen as plain terminal text, so that it stays once curses has gone.
 // Rows below the last text are left in the terminal's own colours, so the
 // shell or the next program does not go on over a painted background.
-std::string ScreenAsText(const Screen& screen, bool colours) {
+std::string ScreenAsText(const Screen& screen, bool colours, const TerminalCharset& charset) {
   const int lastRow = LastRowWithText(screen);
   std::string out = "\x1b[0m" + CursorTo(1, 1) + "\x1b[2J";
   int current = -1;
@@ -157,7 +132,7 @@ std::string ScreenAsText(const Screen& screen, bool colours) {
       const Cell& cell = screen.At(row, column);
       if (cell.attribute != current) out += SelectGraphicRendition(cell.attribute, colours);
       current = cell.attribute;
-      AppendUtf8(out, Cp437ToUnicode(cell.character));
+      out += charset.BytesOf(cell.character);
     }
   }
   return out + "\x1b[0m" + CursorTo(screen.CursorRow(), screen.CursorColumn());
@@ -185,7 +160,10 @@ Terminal::Terminal(const char* terminalType, std::FILE* output, std::FILE* input
 }
 
 void Terminal::Start(const char* terminalType, std::FILE* output, std::FILE* input) {
-  UseUtf8Characters();
+  // Curses writes wide characters in the locale's set, so the locale is
+  // taken before it starts. Only the character type: the number texts keep
+  // their decimal point.
+  charset_ = TerminalCharset::FromLocale();
   RequireCursorAddressing(terminalType, fileno(output));
   curses_ = newterm(terminalType, output, input);
   if (curses_ == nullptr) throw std::runtime_error("cannot start the terminal");
@@ -194,9 +172,12 @@ void Terminal::Start(const char* terminalType, std::FILE* output, std::FILE* inp
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  // Key sequences are read here, whole, rather than by curses, which hands
+  // on the characters of every sequence its description lacks as typed keys.
+  keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
-  set_escdelay(kEscapeDelayMilliseconds);
+  sequences_ = DescribedSequences();
+  if (charset_.Typed()) sequences_.UseSingleByteSet(*charset_.Typed());
   if (coloursAllowed_ && has_colors()) {
     start_color();
     colours_ = true;
@@ -222,7 +203,7 @@ void Terminal::ReleaseKeepingScreen(const Screen& screen) {
   Restore();
   // A cleared screen leaves the terminal as the shell had it.
   if (!fits || LastRowWithText(screen) == 0) return;
-  const std::string text = ScreenAsText(screen, colours_);
+  const std::string text = ScreenAsText(screen, colours_, charset_);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
@@ -254,7 +235,7 @@ void Terminal::Clear() { werase(stdscr); }
 
 void Terminal::PutCell(int row, int column, Cell cell) {
   const Colour colour = ColourOf(cell.attribute);
-  const std::array<wchar_t, 2> text = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
+  const std::array<wchar_t, 2> text = {static_cast<wchar_t>(charset_.Shown(cell.character)), L'\0'};
   cchar_t drawn{};
   setcchar(&drawn, text.data(), static_cast<attr_t>(colour.attributes), colour.pair, nullptr);
   mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
@@ -316,32 +297,27 @@ short Terminal::PairFor(short foreground, short background) {
 }
 
 unsigned char Terminal::WaitKey() {
-  if (const auto scan = TakePendingScan()) return *scan;
   for (;;) {
     if (const auto key = ReadKey(kKeyWaitMilliseconds)) return *key;
   }
 }
 
-std::optional<unsigned char> Terminal::PollKey() {
-  if (const auto scan = TakePendingScan()) return scan;
-  return ReadKey(0);
-}
+std::optional<unsigned char> Terminal::PollKey() { return ReadKey(0); }
 
-std::optional<unsigned char> Terminal::TakePendingScan() {
-  const auto scan = pendingScan_;
-  pendingScan_.reset();
-  return scan;
+std::optional<unsigned char> Terminal::TakeKey() {
+  if (keys_.empty()) return std::nullopt;
+  const auto key = static_cast<unsigned char>(keys_.front());
+  keys_.erase(0, 1);
+  return key;
 }
 
 std::optional<unsigned char> Terminal::ReadKey(int waitMilliseconds) {
   if (!active_) throw std::logic_error("a key was read from a released terminal");
+  if (const auto key = TakeKey()) return key;
   ThrowOnSignal();
-  wtimeout(stdscr, waitMilliseconds);
   const auto start = std::chrono::steady_clock::now();
-  wint_t key = 0;
-  const int result = wget_wch(stdscr, &key);
-  ThrowOnSignal();
-  if (result == ERR) {
+  const int first = ReadByte(waitMilliseconds);
+  if (first == ERR) {
     const auto waited = std::chrono::steady_clock::now() - start;
     const bool early = waitMilliseconds > 0 && waited < std::chrono::milliseconds(waitMilliseconds / 2);
     earlyEmptyReads_ = early ? earlyEmptyReads_ + 1 : 0;
@@ -349,38 +325,50 @@ std::optional<unsigned char> Terminal::ReadKey(int waitMilliseconds) {
     return std::nullopt;
   }
   earlyEmptyReads_ = 0;
-  if (result == KEY_CODE_YES) return TranslateFunctionKey(static_cast<int>(key));
-  // Keys typed while the screen cannot be shown are dropped: the operator cannot see what they do.
-  if (!Fits()) return std::nullopt;
-  return TranslateCharacter(static_cast<wchar_t>(key));
-}
-
-std::optional<unsigned char> Terminal::TranslateCharacter(wchar_t character) {
-  if (character == L'\r' || character == L'\n') return 13;
-  if (character == 127 || character == 8) return 8;
-  // Ctrl-@ has no character on the PC either: 0, then scan code 3. A bare 0
-  // would make the next key read as a scan code.
-  if (character == 0) {
-    pendingScan_ = 3;
-    return 0;
-  }
-  return TypedKey(static_cast<char32_t>(character));
-}
-
-std::optional<unsigned char> Terminal::TranslateFunctionKey(int key) {
-  if (key == KEY_RESIZE) {
-    // The terminal may have moved or dropped what it showed: clear it and send every cell.
-    clearok(curscr, TRUE);
-    Repaint();
+  if (first == KEY_RESIZE) {
+    Resized();
     return std::nullopt;
   }
-  if (!Fits()) return std::nullopt;
-  if (key == KEY_ENTER) return 13;
-  if (key == KEY_BACKSPACE) return 8;
-  const auto scan = ScanCode(key);
-  if (!scan) return std::nullopt;
-  pendingScan_ = scan;
-  return 0;
+  ReadSequenceFrom(first);
+  // Keys typed while the screen cannot be shown are dropped: the operator cannot see what they do.
+  if (!Fits()) keys_.clear();
+  return TakeKey();
+}
+
+int Terminal::ReadByte(int waitMilliseconds) {
+  wtimeout(stdscr, waitMilliseconds);
+  const int byte = wgetch(stdscr);
+  ThrowOnSignal();
+  return byte;
+}
+
+// The rest of a key sequence or of a character follows the first byte at
+// once; what has not come within the Esc delay is taken to be all of it, so
+// Esc on its own still acts.
+void Terminal::ReadSequenceFrom(int first) {
+  std::string bytes(1, static_cast<char>(first));
+  for (;;) {
+    const KeySequences::Keys read = sequences_.Read(bytes, true);
+    keys_ += read.keys;
+    bytes.erase(0, read.used);
+    if (bytes.empty()) return;
+    const int next = ReadByte(kEscapeDelayMilliseconds);
+    if (next == ERR) {
+      keys_ += sequences_.Read(bytes, false).keys;
+      return;
+    }
+    if (next == KEY_RESIZE) {
+      Resized();
+      continue;
+    }
+    bytes += static_cast<char>(next);
+  }
+}
+
+void Terminal::Resized() {
+  // The terminal may have moved or dropped what it showed: clear it and send every cell.
+  clearok(curscr, TRUE);
+  Repaint();
 }
 
 }  // namespace custaddr

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "console/display.h"
+#include "console/key_sequence.h"
 #include "console/key_source.h"
 #include "console/screen.h"
 #include "console/screen_painter.h"
+#include "console/terminal_charset.h"
 
 struct screen;  // curses' SCREEN
 
@@ -80,9 +83,11 @@ class Terminal : public Display, public KeySource, private Canvas {
   short PairFor(short foreground, short background);
   // One read: a key byte, or nullopt when no key came in time or the key gave none.
   std::optional<unsigned char> ReadKey(int waitMilliseconds);
-  std::optional<unsigned char> TranslateCharacter(wchar_t character);
-  std::optional<unsigned char> TranslateFunctionKey(int key);
-  std::optional<unsigned char> TakePendingScan();
+  // One byte from the terminal, KEY_RESIZE, or ERR when none came in time.
+  int ReadByte(int waitMilliseconds);
+  void ReadSequenceFrom(int first);
+  std::optional<unsigned char> TakeKey();
+  void Resized();
 
   ::screen* curses_ = nullptr;
   bool active_ = false;
@@ -95,7 +100,10 @@ class Terminal : public Display, public KeySource, private Canvas {
   std::optional<Screen> lastScreen_;
   ScreenPainter painter_;
   int cursorVisibility_ = -1;
-  std::optional<unsigned char> pendingScan_;
+  TerminalCharset charset_;
+  KeySequences sequences_;
+  // Key codes read and not yet delivered: a scan code, or the rest of a paste.
+  std::string keys_;
   int earlyEmptyReads_ = 0;
 };
 

@@ -82,6 +82,22 @@ int Disk::Lock(int fd) {
   return result;
 }
 
+int Disk::LockedElsewhere(int fd) {
+  // A lock for reading conflicts with the lock for writing that Lock takes,
+  // and may be tested on a descriptor opened for reading only.
+  struct flock whole {};
+  whole.l_type = F_RDLCK;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;
+  int result = -1;
+  do {
+    result = ::fcntl(fd, F_OFD_GETLK, &whole);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return -1;
+  return whole.l_type == F_UNLCK ? 0 : 1;
+}
+
 Disk& TheSystemDisk() {
   static SystemDisk disk;
   return disk;

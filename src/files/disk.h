@@ -42,6 +42,11 @@ class Disk {
   // closed. Does not wait: -1 with errno EAGAIN when another holds it. The
   // host's own lock serves every disk whose descriptors are the host's.
   virtual int Lock(int fd);
+  // Whether another open file holds such a lock on the file open on fd (a
+  // descriptor open for reading will do), without taking one, so the run
+  // holding it is never held up: 1 when one does, 0 when none does, -1 with
+  // errno set when the host cannot tell.
+  virtual int LockedElsewhere(int fd);
 };
 
 // The host file system itself. It holds no state, so one serves every table.

@@ -43,19 +43,22 @@ std::size_t FileReader::ReadAt(std::size_t offset, std::span<char> into) const {
   return filled;
 }
 
-std::string ReadFileBytes(const DriveMap& drives, std::string_view dosName, Disk& disk) {
-  FileReader file(drives, dosName, disk);
+std::string FileReader::ReadAll() const {
   // One byte more than the size, so the end is seen without a second read
   // when the file has not grown.
-  std::string bytes(file.OpenedSize() + 1, '\0');
+  std::string bytes(openedSize_ + 1, '\0');
   std::size_t filled = 0;
   for (;;) {
-    filled += file.ReadAt(filled, std::span(bytes).subspan(filled));
+    filled += ReadAt(filled, std::span(bytes).subspan(filled));
     if (filled < bytes.size()) break;
     bytes.resize(bytes.size() * 2);
   }
   bytes.resize(filled);
   return bytes;
+}
+
+std::string ReadFileBytes(const DriveMap& drives, std::string_view dosName, Disk& disk) {
+  return FileReader(drives, dosName, disk).ReadAll();
 }
 
 }  // namespace custaddr

@@ -25,6 +25,11 @@ class FileReader {
   // Reads from byte `offset` on until `into` is full or the file ends (a
   // file still growing is read on); how many bytes it read.
   std::size_t ReadAt(std::size_t offset, std::span<char> into) const;
+  // Everything the file holds, read from its start to its end.
+  std::string ReadAll() const;
+  // Whether a module holds the lock on the file; a host that cannot tell
+  // counts as none holding it.
+  bool LockedElsewhere() const { return disk_.LockedElsewhere(file_.get()) == 1; }
 
  private:
   Disk& disk_;

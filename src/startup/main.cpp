@@ -129,5 +129,9 @@ int main(int argc, char** argv) {
     // The terminal is restored by the time this runs: the message stays readable.
     std::cerr << "custaddr: " << error.what() << "\n";
     return 1;
+  } catch (...) {
+    // Caught, so that the stack unwinds and the terminal is restored all the same.
+    std::cerr << "custaddr: an unknown failure\n";
+    return 1;
   }
 }

@@ -1,6 +1,8 @@
 #include "startup/run_module.h"
 
+#include <exception>
 #include <stdexcept>
+#include <string>
 
 #include "adding/add_billing_names.h"
 #include "adding/add_entry_screen.h"
@@ -85,9 +87,50 @@ Next RunStep(Module& module, Next next) {
   }
   throw std::logic_error("no step to run after the end of the run");
 }
-}  // namespace
 
-Outcome RunModule(Module& module) {
+// Every key wait, in a step or between steps, follows the flush of what the
+// run wrote: a step that writes and then asks for a key (a client handed an
+// ageing record on the entry screen, the change-paper pause after one in a
+// printout) shows nothing as done that a power cut could take back. A flush
+// that fails reaches the trap like any other failure of the step.
+class FlushBeforeKeyWaits {
+ public:
+  explicit FlushBeforeKeyWaits(Module& module) : console_(module.console) {
+    console_.SetBeforeKeyWait([&files = module.clientFiles.files] { files.SyncChanged(); });
+  }
+  ~FlushBeforeKeyWaits() { console_.SetBeforeKeyWait({}); }
+  FlushBeforeKeyWaits(const FlushBeforeKeyWaits&) = delete;
+  FlushBeforeKeyWaits& operator=(const FlushBeforeKeyWaits&) = delete;
+
+ private:
+  Console& console_;
+};
+
+std::string Describe(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "an unknown failure";
+  }
+}
+
+// The run ends on a failure no step handles (a signal, a fault of the
+// program): what it wrote still reaches the disk, and the files are closed.
+// Should the closing fail too, both failures are told, the first one first.
+[[noreturn]] void CloseOnFailure(FileTable& files) {
+  const std::exception_ptr failure = std::current_exception();
+  try {
+    files.CloseAll();
+  } catch (const std::exception& closing) {
+    throw std::runtime_error(Describe(failure) +
+                             "; the files could not all be closed then: " + closing.what());
+  }
+  std::rethrow_exception(failure);
+}
+
+Outcome RunSteps(Module& module) {
   Next next{Step::kStartUp};
   for (;;) {
     try {
@@ -108,6 +151,16 @@ Outcome RunModule(Module& module) {
       // The files stay as the last step left them, for the test to look at.
       return {Outcome::Kind::kScriptEnded, {}};
     }
+  }
+}
+}  // namespace
+
+Outcome RunModule(Module& module) {
+  const FlushBeforeKeyWaits flushing(module);
+  try {
+    return RunSteps(module);
+  } catch (...) {
+    CloseOnFailure(module.clientFiles.files);
   }
 }
 

@@ -47,10 +47,16 @@ int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostr
   const CheckReport report = CheckBillingCode(drives, *dataDrive, billingCodeName);
   for (const Finding& finding : report.findings) out << FormatFinding(finding) << "\n";
   if (report.unreadable) {
-    out << billingCodeName << ": not checked: the files cannot be read\n";
+    out << billingCodeName << ": not checked: "
+        << (report.keptChanging ? "the files kept changing while they were read" : "the files cannot be read")
+        << "\n";
     err << "custaddr: cannot read the files of " << billingCodeName << ": " << *report.unreadable << "\n";
     DeliverOutput(out, err);
     return tool_status::kNotReadable;
+  }
+  if (report.openInModule) {
+    out << billingCodeName << ": open in the module; what it has in hand is not counted\n";
+    for (const Finding& finding : report.inProgress) out << FormatFinding(finding) << "\n";
   }
   const std::size_t count = report.findings.size();
   if (count == 0) {
@@ -67,14 +73,20 @@ int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFo
               std::ostream& out, std::ostream& err) {
   const std::optional<std::string> dataDrive = DataDrive(drives, err);
   if (!dataDrive) return tool_status::kNotReadable;
-  ClientList list;
+  std::optional<BillingCodeView> view;
   try {
-    const OpenClientFiles files(drives, *dataDrive, billingCodeName);
-    list = CollectClients(files.Sources());
+    view = ReadSteadyView([&] { return ReadBillingCodeView(drives, *dataDrive, billingCodeName); });
   } catch (const DosError& error) {
     err << "custaddr: cannot read the files of " << billingCodeName << ": " << Reason(error) << "\n";
     return tool_status::kNotReadable;
   }
+  if (!view) {
+    err << "custaddr: cannot read the files of " << billingCodeName
+        << ": they kept changing while they were read (" << kViewReadings
+        << " readings, no two in a row alike); try again\n";
+    return tool_status::kNotReadable;
+  }
+  const ClientList list = CollectClients(view->files);
   if (format == ExportFormat::kCsv) {
     WriteCsv(list, out);
   } else {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <span>
 
+#include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
 #include "console/cp437.h"
 #include "records/address_file.h"
@@ -240,13 +241,25 @@ void ReadAddresses(const RecordSource& addressFile, ClientList& list) {
             });
 }
 
+// A compaction cut short left the copy in place with key records that may
+// still name the old file's records: each client's figures are in the copy
+// of its record, at the number the next opening gives it.
+void RenumberAsCompactionFinishes(std::vector<ExportedClient>& clients) {
+  for (ExportedClient& client : clients) {
+    if (client.key.ageingRecordNo < kFirstClientAgeingRecord) continue;
+    client.key.ageingRecordNo = CompactedAgeingRecordNo(static_cast<int>(client.key.recordNo));
+  }
+}
+
 // The figures the look-up would show: none while the ageing file is missing
 // or its header is not set up, since its next opening clears them; none for a
 // client without an ageing record (below 3).
 void ReadAmounts(const RecordSource& ageingFile, std::vector<ExportedClient>& clients) {
   RecordWalk walk(ageingFile, kAgeingRecordLength);
-  const AgeingHeaderFields header = ParseAgeingHeader(walk.NextOrZeros());
+  const std::string headerBytes = walk.NextOrZeros();
+  const AgeingHeaderFields header = ParseAgeingHeader(headerBytes);
   if (header.lastUsedRecord < kFirstClientAgeingRecord) return;
+  if (HeaderMarksUnfinishedCompaction(headerBytes)) RenumberAsCompactionFinishes(clients);
   const std::vector<int> byAgeing = PositionsBy(
       clients,
       [](const ExportedClient& client) { return client.key.ageingRecordNo >= kFirstClientAgeingRecord; },

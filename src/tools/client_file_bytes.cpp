@@ -8,6 +8,7 @@
 #include "console/dos_error.h"
 #include "console/text.h"
 #include "files/encoding.h"
+#include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 
@@ -27,11 +28,6 @@ std::string ClientFileName(std::string_view dataDrive, std::string_view billingC
   name.reserve(dataDrive.size() + 1 + billingCodeName.size() + extension.size());
   name.append(dataDrive).append(":").append(billingCodeName).append(extension);
   return name;
-}
-
-std::optional<RecordSource> SourceOf(const std::optional<FileReader>& file) {
-  if (!file) return std::nullopt;
-  return RecordSource(*file);
 }
 
 std::optional<RecordSource> SourceOf(const std::optional<std::string>& bytes) {
@@ -120,29 +116,46 @@ ClientFileSources ClientFileBytes::Sources() const {
 
 namespace {
 
-void OpenIfThere(std::optional<FileReader>& file, const DriveMap& drives, const std::string& dosName) {
+std::optional<std::string> ReadIfThere(const DriveMap& drives, const std::string& dosName) {
   try {
-    file.emplace(drives, dosName);
+    return ReadFileBytes(drives, dosName);
   } catch (const DosError& error) {
     if (error.Number() != dos_error::kFileNotFound) throw;
+    return std::nullopt;
   }
 }
 
 }  // namespace
 
-OpenClientFiles::OpenClientFiles(const DriveMap& drives, std::string_view dataDrive,
-                                 std::string_view billingCodeName)
-    : dataDrive_(dataDrive),
-      billingCodeName_(billingCodeName),
-      address_(drives, ClientFileName(dataDrive, billingCodeName, ".ADD")),
-      key_(drives, ClientFileName(dataDrive, billingCodeName, ".KEY")) {
-  OpenIfThere(summary_, drives, ClientFileName(dataDrive, billingCodeName, ".SUM"));
-  OpenIfThere(ageing_, drives, ClientFileName(dataDrive, billingCodeName, ".AGE"));
+BillingCodeView ReadBillingCodeView(const DriveMap& drives, std::string_view dataDrive,
+                                    std::string_view billingCodeName,
+                                    std::span<const std::string_view> workFileNames) {
+  BillingCodeView view;
+  ClientFileBytes& files = view.files;
+  files.dataDrive = dataDrive;
+  files.billingCodeName = billingCodeName;
+  const FileReader address(drives, ClientFileName(dataDrive, billingCodeName, ".ADD"));
+  const FileReader key(drives, ClientFileName(dataDrive, billingCodeName, ".KEY"));
+  view.openInModule = key.LockedElsewhere();
+  for (const std::string_view name : workFileNames) {
+    std::string dosName = ClientFileName(dataDrive, "", name);
+    if (FileExists(drives, dosName)) view.workFiles.push_back(std::move(dosName));
+  }
+  files.address = address.ReadAll();
+  files.key = key.ReadAll();
+  files.summary = ReadIfThere(drives, ClientFileName(dataDrive, billingCodeName, ".SUM"));
+  files.ageing = ReadIfThere(drives, ClientFileName(dataDrive, billingCodeName, ".AGE"));
+  return view;
 }
 
-ClientFileSources OpenClientFiles::Sources() const {
-  return {dataDrive_,         billingCodeName_,   RecordSource(address_),
-          RecordSource(key_), SourceOf(summary_), SourceOf(ageing_)};
+std::optional<BillingCodeView> ReadSteadyView(const std::function<BillingCodeView()>& read) {
+  BillingCodeView last = read();
+  for (int reading = 2; reading <= kViewReadings; ++reading) {
+    BillingCodeView next = read();
+    if (next == last) return next;
+    last = std::move(next);
+  }
+  return std::nullopt;
 }
 
 std::string ReadDataDrive(const DriveMap& drives) {

@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ageing/ageing_file.h"
 #include "ageing/period_amounts.h"
@@ -117,24 +119,37 @@ struct ClientFileBytes {
   std::optional<std::string> ageing;
 
   ClientFileSources Sources() const;
+  bool operator==(const ClientFileBytes&) const = default;
 };
 
-// The four client files of a billing code opened read-only on the data drive,
-// to be read by the walks of Sources() while this lives; a missing address or
-// key file, or any file that cannot be opened, fails with its DOS error.
-class OpenClientFiles {
- public:
-  OpenClientFiles(const DriveMap& drives, std::string_view dataDrive, std::string_view billingCodeName);
-  ClientFileSources Sources() const;
-
- private:
-  std::string dataDrive_;
-  std::string billingCodeName_;
-  FileReader address_;
-  FileReader key_;
-  std::optional<FileReader> summary_;
-  std::optional<FileReader> ageing_;
+// What the tools see of a billing code at one reading: the bytes of its four
+// files, which of the work files of a rewrite or a compaction lie on its
+// data drive, and whether a module has it open (holds the lock on its key
+// file, which a tool only tests).
+struct BillingCodeView {
+  ClientFileBytes files;
+  std::vector<std::string> workFiles;  // DOS names, of those asked for
+  bool openInModule = false;
+  bool operator==(const BillingCodeView&) const = default;
 };
+
+// Reads the billing code once, read-only and without taking a lock; a
+// missing address or key file, or any file that cannot be read, fails with
+// its DOS error.
+BillingCodeView ReadBillingCodeView(const DriveMap& drives, std::string_view dataDrive,
+                                    std::string_view billingCodeName,
+                                    std::span<const std::string_view> workFileNames = {});
+
+// How many readings the tools take at most before they give up on files
+// that keep changing.
+inline constexpr int kViewReadings = 6;
+
+// Reads through `read` until two readings in a row are alike, so that the
+// tools work on the files as they stood at one moment (between those two
+// readings), never on a record read before a module's write and another
+// read after it; nothing when no two of kViewReadings readings in a row are
+// alike.
+std::optional<BillingCodeView> ReadSteadyView(const std::function<BillingCodeView()>& read);
 
 // The data drive named on line 1 of DISKDRVE in the current folder, as the
 // module reads it; 53 when DISKDRVE is missing, 62 when it is empty.

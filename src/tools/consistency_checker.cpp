@@ -22,19 +22,30 @@ namespace {
 
 // Files that exist on the data drive only while a rewrite or a compaction
 // runs. Any of them found at rest means one was cut off; the message says
-// where the data stands. New forms of unfinished work (a journal, a marker)
-// belong in this table.
+// where the data stands. Those the module itself makes while it works are
+// its work in progress while it has the billing code open. New forms of
+// unfinished work (a journal, a marker) belong in this table.
 struct Leftover {
   std::string_view name;
   std::string_view problem;
+  std::string_view inProgress;  // empty: never made by the module
 };
 constexpr Leftover kLeftovers[] = {
-    {"TMPFLE", "the key-file rewrite was left unfinished: its temporary file is still there"},
-    {"ABABAB", "the key-file rewrite was left unfinished: its backup of the old key file is still there"},
-    {"NEWAGEXX.AGE", "the ageing file compaction was left unfinished: its new file is still there"},
+    {"TMPFLE", "the key-file rewrite was left unfinished: its temporary file is still there",
+     "the key-file rewrite is in progress in the module: its temporary file is being written"},
+    {"ABABAB", "the key-file rewrite was left unfinished: its backup of the old key file is still there", ""},
+    {"NEWAGEXX.AGE", "the ageing file compaction was left unfinished: its new file is still there",
+     "the ageing file compaction is in progress in the module: its new file is being written"},
     {"ABBCCDD",
-     "the ageing file compaction was left unfinished: its backup of the old ageing file is still there"},
+     "the ageing file compaction was left unfinished: its backup of the old ageing file is still there", ""},
 };
+
+constexpr std::array<std::string_view, std::size(kLeftovers)> LeftoverNames() {
+  std::array<std::string_view, std::size(kLeftovers)> names;
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = kLeftovers[i].name;
+  return names;
+}
+constexpr auto kLeftoverNames = LeftoverNames();
 
 std::string Quoted(std::string_view bytes) { return "\"" + Cp437ToUtf8(TrimTrailingBlanks(bytes)) + "\""; }
 
@@ -112,8 +123,9 @@ std::uint16_t NonFiniteFields(std::string_view record) {
 // they are read.
 class Checker {
  public:
-  explicit Checker(const ClientFileSources& files, CheckReport& report)
+  Checker(const ClientFileSources& files, bool openInModule, CheckReport& report)
       : files_(files),
+        openInModule_(openInModule),
         report_(report),
         keyName_(files.ClientFile(".KEY")),
         addressName_(files.ClientFile(".ADD")),
@@ -224,6 +236,13 @@ class Checker {
     if (HeaderMarksUnfinishedCompaction(headerBytes)) {
       // The key records may still hold the numbers of the old file: the
       // checks of their ageing record numbers would only repeat that.
+      if (openInModule_) {
+        report_.inProgress.push_back(
+            {ageingName_, 1,
+             "compaction in progress in the module: the key records are getting the numbers of their "
+             "copies"});
+        return;
+      }
       Add(ageingName_, 1,
           "compaction left unfinished: the key records are still to get the numbers of their copies, "
           "which the next opening gives them");
@@ -437,6 +456,7 @@ class Checker {
   }
 
   const ClientFileSources& files_;
+  const bool openInModule_;
   CheckReport& report_;
   const std::string keyName_;
   const std::string addressName_;
@@ -470,33 +490,64 @@ std::string FormatFinding(const Finding& finding) {
 
 CheckReport CheckClientFiles(const ClientFileSources& files) {
   CheckReport report;
-  Checker(files, report).Run();
+  Checker(files, false, report).Run();
   return report;
 }
 
 CheckReport CheckClientFiles(const ClientFileBytes& files) { return CheckClientFiles(files.Sources()); }
 
-std::vector<Finding> FindUnfinishedWork(const DriveMap& drives, std::string_view dataDrive) {
-  std::vector<Finding> findings;
+namespace {
+
+// The check of one steady view: its work files and its four files.
+CheckReport CheckView(const BillingCodeView& view) {
+  CheckReport report;
+  report.openInModule = view.openInModule;
   for (const Leftover& leftover : kLeftovers) {
-    const std::string name = std::string(dataDrive) + ":" + std::string(leftover.name);
-    if (FileExists(drives, name)) findings.push_back({name, 0, std::string(leftover.problem)});
+    const std::string name = view.files.dataDrive + ":" + std::string(leftover.name);
+    if (std::find(view.workFiles.begin(), view.workFiles.end(), name) == view.workFiles.end()) continue;
+    if (view.openInModule && !leftover.inProgress.empty()) {
+      report.inProgress.push_back({name, 0, std::string(leftover.inProgress)});
+    } else {
+      report.findings.push_back({name, 0, std::string(leftover.problem)});
+    }
   }
-  return findings;
+  Checker(view.files.Sources(), view.openInModule, report).Run();
+  return report;
+}
+
+}  // namespace
+
+CheckReport CheckBillingCode(const std::function<BillingCodeView()>& read) {
+  try {
+    const std::optional<BillingCodeView> view = ReadSteadyView(read);
+    if (view) return CheckView(*view);
+    CheckReport report;
+    report.keptChanging = true;
+    report.unreadable = "they kept changing while they were read (" + std::to_string(kViewReadings) +
+                        " readings, no two in a row alike)";
+    return report;
+  } catch (const DosError& error) {
+    CheckReport report;
+    report.unreadable = std::string(error.what()) + " (" + DosErrorReason(error.Number()) + ")";
+    return report;
+  }
 }
 
 CheckReport CheckBillingCode(const DriveMap& drives, std::string_view dataDrive,
                              std::string_view billingCodeName) {
-  CheckReport report;
-  std::vector<Finding> unfinished;
+  CheckReport report = CheckBillingCode(
+      [&] { return ReadBillingCodeView(drives, dataDrive, billingCodeName, kLeftoverNames); });
+  if (!report.unreadable || report.keptChanging) return report;
+  // Files that cannot be read may be the work of a rewrite cut off; its
+  // leftovers say so.
   try {
-    unfinished = FindUnfinishedWork(drives, dataDrive);
-    const OpenClientFiles files(drives, dataDrive, billingCodeName);
-    report = CheckClientFiles(files.Sources());
-  } catch (const DosError& error) {
-    report.unreadable = std::string(error.what()) + " (" + DosErrorReason(error.Number()) + ")";
+    for (const Leftover& leftover : kLeftovers) {
+      const std::string name = std::string(dataDrive) + ":" + std::string(leftover.name);
+      if (FileExists(drives, name)) report.findings.push_back({name, 0, std::string(leftover.problem)});
+    }
+  } catch (const DosError&) {
+    // The drive itself cannot be read: `unreadable` says so already.
   }
-  report.findings.insert(report.findings.begin(), unfinished.begin(), unfinished.end());
   return report;
 }
 

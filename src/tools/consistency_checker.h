@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ struct CheckReport {
   // Why the files could not be checked at all (a missing key file, a folder
   // that cannot be read); the findings then hold only what could be seen.
   std::optional<std::string> unreadable;
+  // The billing code is open in a module, and what it has in hand there:
+  // a work file or a mark that would be a finding at rest, not counted.
+  bool openInModule = false;
+  std::vector<Finding> inProgress;
+  // The files kept changing while they were read, so they were not checked
+  // (`unreadable` says so too).
+  bool keptChanging = false;
   // Sizes seen, for the summary line.
   int billingNames = 0;
   int addresses = 0;
@@ -41,13 +49,12 @@ std::string FormatFinding(const Finding& finding);
 CheckReport CheckClientFiles(const ClientFileSources& files);
 CheckReport CheckClientFiles(const ClientFileBytes& files);
 
-// Leftovers on the data drive of a key-file rewrite or an ageing compaction
-// that did not finish.
-std::vector<Finding> FindUnfinishedWork(const DriveMap& drives, std::string_view dataDrive);
-
-// Reads the billing code's four files read-only and checks them; a file that
-// cannot be read is reported in `unreadable`, never thrown.
+// Reads the billing code's four files read-only, as they stood at one
+// moment, and checks them; a file that cannot be read, or files that keep
+// changing, are reported in `unreadable`, never thrown.
 CheckReport CheckBillingCode(const DriveMap& drives, std::string_view dataDrive,
                              std::string_view billingCodeName);
+// The same, each reading taken through `read`.
+CheckReport CheckBillingCode(const std::function<BillingCodeView()>& read);
 
 }  // namespace custaddr

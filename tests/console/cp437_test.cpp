@@ -65,6 +65,28 @@ TEST(Cp437Test, TypedCharactersBecomeKeysOrTheStandIn) {
   }
 }
 
+TEST(Cp437Test, OnlyWellFormedUtf8IsDecoded) {
+  struct Case {
+    const char* utf8;
+    std::optional<std::u32string> characters;
+  };
+  const Case kCases[] = {
+      {"A\xC3\xA9\xE2\x94\x80\xF0\x9F\x98\x80", U"A\u00E9\u2500\U0001F600"},
+      {"\xC0\xAF", std::nullopt},      // an overlong "/"
+      {"\xE0\x80\x80", std::nullopt},  // an overlong NUL
+      {"\xF0\x80\x80\xAF", std::nullopt},
+      {"\xED\xA0\x80", std::nullopt},      // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt},  // beyond U+10FFFF
+      {"\xC3", std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(DecodeUtf8(c.utf8), c.characters) << c.utf8;
+    if (!c.characters) {
+      EXPECT_EQ(Utf8ToCp437(c.utf8), std::nullopt) << c.utf8;
+    }
+  }
+}
+
 TEST(Cp437Test, EveryByteHasADistinctCharacter) {
   for (int byte = 1; byte < 256; ++byte) {
     const char32_t character = Cp437ToUnicode(static_cast<unsigned char>(byte));

@@ -64,7 +64,7 @@ class ModuleFolder {
     SessionOptions options;
     options.program = CUSTADDR_BINARY;
     options.folder = temp.path();
-    options.environment = {{"TERM", "xterm-256color"},
+    options.environment = {{"TERM", term},
                            {"HOME", temp.path().string()},
                            {"CUSTADDR_PROGRAMS", Programs().string()},
                            {"CUSTADDR_PRINTER", printer.empty() ? PrinterFile().string() : printer}};
@@ -80,13 +80,16 @@ class ModuleFolder {
     options.arguments = std::move(arguments);
     options.rows = rows;
     options.columns = columns;
+    options.latin1 = latin1;
     return std::make_unique<PtySession>(options);
   }
 
   test::TempFolder temp;
   std::string printer;  // CUSTADDR_PRINTER, when not the printer file
+  std::string term = "xterm-256color";
   // Settings of the environment added to the ones above, or replacing them.
   std::vector<std::pair<std::string, std::string>> environment;
+  bool latin1 = false;  // the terminal's set is ISO-8859-1, not UTF-8
 };
 
 }  // namespace custaddr::e2e

@@ -54,6 +54,12 @@ void AnswerTerminalQueries(const char* bytes, size_t length, void* user) {
   }
 }
 
+std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string text;
+  for (const char byte : bytes) AppendUtf8(text, static_cast<unsigned char>(byte));
+  return text;
+}
+
 }  // namespace
 
 std::string_view KeySequence(Key key) {
@@ -88,7 +94,7 @@ std::string_view KeySequence(Key key) {
   return {};
 }
 
-PtySession::PtySession(const SessionOptions& options) {
+PtySession::PtySession(const SessionOptions& options) : latin1_(options.latin1) {
   // Everything the child needs is built before the fork: after it only exec follows.
   std::vector<std::string> arguments = {options.program.string()};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
@@ -250,7 +256,12 @@ void PtySession::ReadOutput(milliseconds wait) {
       if (timeout > 0) usleep(static_cast<useconds_t>(timeout) * 1000U);
       return;
     }
-    vterm_input_write(vterm_, buffer, static_cast<size_t>(count));
+    const std::string_view bytes(buffer, static_cast<size_t>(count));
+    output_ += bytes;
+    // libvterm reads only UTF-8 in full: a Latin-1 terminal's bytes are
+    // turned into the characters they stand for.
+    const std::string text = latin1_ ? Latin1ToUtf8(bytes) : std::string(bytes);
+    vterm_input_write(vterm_, text.data(), text.size());
     timeout = 0;
   }
 }

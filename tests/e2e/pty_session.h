@@ -29,6 +29,8 @@ struct SessionOptions {
   std::vector<std::string> arguments;
   int rows = 25;
   int columns = 80;
+  // The terminal's set: UTF-8, or ISO-8859-1 (one byte per character).
+  bool latin1 = false;
 };
 
 // How the program ended, as the parent sees it.
@@ -89,6 +91,9 @@ class PtySession {
   bool WaitForText(std::string_view text, milliseconds timeout = kWait);
   bool WaitForCursor(int row, int column, milliseconds timeout = kWait);
 
+  // Every byte the program has written so far, as it wrote them.
+  const std::string& Output() const { return output_; }
+
   void Send(std::string_view bytes);
   void Send(Key key) { Send(KeySequence(key)); }
   void Resize(int rows, int columns);
@@ -102,6 +107,8 @@ class PtySession {
   void ReadOutput(milliseconds wait);
   void Reap();
 
+  bool latin1_ = false;
+  std::string output_;
   int master_ = -1;
   pid_t child_ = -1;
   std::optional<ExitStatus> status_;

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "e2e/module_folder.h"
 
 namespace custaddr::e2e {
@@ -97,6 +104,68 @@ TEST_F(TerminalKeysTest, AResizeRepaintsTheScreenAsItWas) {
   session_->Send("C");
   EXPECT_TRUE(FieldShows("ABC", 3)) << session_->Dump();
   EXPECT_EQ(session_->Text(kFieldRow, kFieldColumn + 3, 4), "░░░░");
+}
+
+// Sequences the terminal's description does not list, mouse reports and an
+// empty paste are read whole: none of their characters is taken for a key of
+// the entry screen (a digit opens a line, a blank shows the next entry).
+TEST(TerminalSequencesTest, SequencesBeyondTheDescriptionDoNothingOnTheEntryScreen) {
+  struct Case {
+    const char* term;
+    std::vector<std::string_view> sequences;
+  };
+  const Case kCases[] = {
+      {"vt100", {"\x1b[15~", "\x1b[1~", "\x1b[<0;10;5M", "\x1b[<0;10;5m", "\x1b[M !!", "\x1b[32;10;5M"}},
+      {"xterm-256color", {"\x1b[1~", "\x1b[4~", "\x1b[200~\x1b[201~", "\x1b[1;5H", "\x1b[25~"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.term);
+    ModuleFolder folder;
+    ASSERT_TRUE(folder.PrepareDemo());
+    folder.term = c.term;
+    const auto session = folder.Start({"DEMO", "oak"});
+    ASSERT_TRUE(session->WaitForText("  Name:         1) Oak Lodge Hotel")) << session->Dump();
+    ASSERT_TRUE(session->WaitForCursor(21, 3)) << session->Dump();
+    for (const std::string_view sequence : c.sequences) session->Send(sequence);
+    session->Send("2");
+    ASSERT_TRUE(session->WaitForText("What's The New Entry For # 2 ?")) << session->Dump();
+    EXPECT_TRUE(session->WaitForText("  Name:         1) Oak Lodge Hotel")) << session->Dump();
+  }
+}
+
+// A terminal set to ISO-8859-1 gets the screen in its own bytes, with one-cell
+// stand-ins for what the set lacks, and its typed bytes arrive in CP437.
+TEST(TerminalCharsetTest, ALatin1TerminalShowsAndTypesItsOwnCharacters) {
+  ModuleFolder folder;
+  folder.temp.Write("DISKDRVE", "B\r\n");
+  const std::filesystem::path locales = folder.temp.path() / "locales";
+  std::filesystem::create_directories(locales);
+  if (std::system("command -v localedef >/dev/null 2>&1") != 0) GTEST_SKIP() << "localedef is not installed";
+  const std::string build =
+      "localedef -i fr_FR -f ISO-8859-1 '" + (locales / "fr_FR.ISO-8859-1").string() + "' >/dev/null 2>&1";
+  std::system(build.c_str());
+  ASSERT_TRUE(std::filesystem::exists(locales / "fr_FR.ISO-8859-1" / "LC_CTYPE"))
+      << "localedef made no fr_FR.ISO-8859-1 (Debian: the package locales)";
+  folder.environment = {{"LOCPATH", locales.string()}, {"LANG", "fr_FR.ISO-8859-1"}};
+  folder.latin1 = true;
+
+  const auto session = folder.Start();
+  ASSERT_TRUE(session->WaitForText("CUSTOMER ADDRESS MODULE")) << session->Dump();
+  session->Send("\r");
+  ASSERT_TRUE(session->WaitForCursor(kFieldRow, kFieldColumn)) << session->Dump();
+  EXPECT_EQ(session->Text(kFieldRow, 15, 31), "Billing Code File Name: #######");
+
+  // e-acute and A-grave in ISO-8859-1: CP437 has the first, not the second.
+  session->Send("Caf\xE9\xC0");
+  ASSERT_TRUE(session->WaitFor([&] { return session->Text(kFieldRow, kFieldColumn, 7) == "Café?##"; }))
+      << session->Dump();
+  session->Send("\x7f");
+  ASSERT_TRUE(session->WaitFor([&] { return session->Text(kFieldRow, kFieldColumn, 7) == "Café ##"; }))
+      << session->Dump();
+  EXPECT_EQ(session->Cursor(), (std::pair{kFieldRow, kFieldColumn + 4}));
+  EXPECT_NE(session->Output().find('\xE9'), std::string::npos) << "é in its ISO-8859-1 byte";
+  EXPECT_EQ(session->Output().find("\xC3"), std::string::npos) << "UTF-8 written to a Latin-1 terminal";
+  EXPECT_EQ(session->Output().find("\xE2"), std::string::npos) << "UTF-8 written to a Latin-1 terminal";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/module_folder.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
 
@@ -114,6 +115,35 @@ TEST(ToolsCommandTest, CheckAndExportThroughAPipe) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("B:NOSUCH.ADD"), std::string::npos) << missing.err;
+}
+
+// A module running on the billing code holds its lock; the check, another
+// process, only tests it and counts the module's work file as its work in
+// progress, which it reports as a fault while no module runs.
+TEST(ToolsCommandTest, CheckBesideARunningModuleCountsItsWorkAsNoFault) {
+  ModuleFolder folder;
+  ASSERT_TRUE(folder.PrepareDemo());
+  folder.temp.Write("NEWAGEXX.AGE", "");
+  const std::string check = Quote(CUSTADDR_BINARY) + " --check DEMO";
+  const Finished alone = RunIn(folder.temp.path(), check);
+  EXPECT_EQ(alone.status, 1) << alone.out << alone.err;
+  EXPECT_NE(alone.out.find("B:NEWAGEXX.AGE: the ageing file compaction was left unfinished"),
+            std::string::npos)
+      << alone.out;
+
+  const auto session = folder.Start();
+  ASSERT_TRUE(session->WaitForText("RETURN  To Continue")) << session->Dump();
+  session->Send("\r");
+  ASSERT_TRUE(session->WaitForText("Billing Code File Name: ")) << session->Dump();
+  session->Send("demo\r");
+  ASSERT_TRUE(session->WaitForText("L  LOOK At/Change/Delete Addresses")) << session->Dump();
+  const Finished beside = RunIn(folder.temp.path(), check);
+  EXPECT_EQ(beside.status, 0) << beside.out << beside.err;
+  EXPECT_NE(beside.out.find("DEMO: open in the module; what it has in hand is not counted\n"
+                            "B:NEWAGEXX.AGE: the ageing file compaction is in progress in the module"),
+            std::string::npos)
+      << beside.out;
+  EXPECT_NE(beside.out.find("DEMO: consistent ("), std::string::npos) << beside.out;
 }
 
 // cmake --install into a temporary prefix gives the program in bin/ and its

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 #include "files/encoding.h"
 #include "records/name_index.h"
@@ -16,6 +17,9 @@ constexpr std::size_t kKeyLength = 57;
 constexpr std::size_t kAddressLength = 128;
 constexpr std::size_t kAgeingLength = 96;
 constexpr std::size_t kAgeingNoOffset = 54;
+// Key records of ACME's clients, ADAMS being 2.
+constexpr int kDavisKeyRecord = 5;
+constexpr int kJonesKeyRecord = 10;
 
 std::string RecordIn(const FolderFiles& files, const std::string& name, std::size_t length, long recordNo) {
   const auto it = files.find(name);
@@ -67,6 +71,14 @@ void WriteAcmeDueForCompaction(Harness& harness) {
           Int16(oldRecordNo));
     SetFigure(harness, oldRecordNo, 50.5 * (i + 1));
   }
+}
+
+// ACME with one client whose key record leads to no ageing record: the
+// first time it is read it is handed one.
+void WriteAcmeWithoutAgeingRecordFor(Harness& harness, int keyRecordNo) {
+  WriteAcme(harness);
+  Patch(harness, "ACME.KEY", kKeyLength * static_cast<std::size_t>(keyRecordNo - 1) + kAgeingNoOffset,
+        Int16(0));
 }
 
 // The set-up files of a new billing code, and its address file when asked.
@@ -164,8 +176,23 @@ const std::vector<ClientOperation>& ClientOperations() {
       ChangeOfJones("the balance stored", "811234.5\r\r", "8)  $1,234.50"),
       ChangeOfJones("a delete", "D", "JONES        DELETED"),
       ChangeOfJones("an erase", "EY", "*** JONES        ERASED ***"),
+      {"the look-up of a client without an ageing record",
+       [](Harness& h) { WriteAcmeWithoutAgeingRecordFor(h, kJonesKeyRecord); }, "ACME", "\rACME\r",
+       "LJONES\r", "Present Bal   8)      $0.00", Names({"JONES"}), kAcmeReopen},
+      // DAVIS is handed its record as the printout reaches it, before the
+      // pause that follows the sixth client.
+      {"the address printout of a client without an ageing record",
+       [](Harness& h) { WriteAcmeWithoutAgeingRecordFor(h, kDavisKeyRecord); }, "ACME", "\rACME\rP",
+       "O/\rE\r", "CHANGE PAPER THEN PRESS RETURN TO CONTINUE", Names({"DAVIS"}), kAcmeReopen},
   };
   return kOperations;
+}
+
+const ClientOperation& FindOperation(std::string_view what) {
+  for (const ClientOperation& operation : ClientOperations()) {
+    if (operation.what == what) return operation;
+  }
+  throw std::logic_error("no such operation");
 }
 
 void RunOperation(const ClientOperation& operation, OperationRun& run,

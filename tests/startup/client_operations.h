@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/faulty_disk.h"
@@ -32,6 +33,8 @@ struct ClientOperation {
 
 // The table of operations.
 const std::vector<ClientOperation>& ClientOperations();
+// The operation of the table that does `what`.
+const ClientOperation& FindOperation(std::string_view what);
 
 // One run of an operation, and where, in the key waits and the disk's
 // counts and journal, the operation began.

@@ -5,9 +5,12 @@
 
 #include <cerrno>
 #include <iostream>
+#include <stdexcept>
+#include <string_view>
 
 #include "client_operations.h"
 #include "console/dos_error.h"
+#include "run/module.h"
 
 namespace custaddr::test {
 namespace {
@@ -109,6 +112,49 @@ TEST(DiskFaultTest, EveryKeyWaitFollowsTheFlushOfWhatWasWritten) {
     }
     for (const std::string& what : Unflushed(journal, journal.size())) {
       ADD_FAILURE() << what << " is not flushed at the end of the run";
+    }
+  }
+}
+
+// A failure that no step handles (a fault of the program) still ends the
+// run with what it wrote on the disk and every file closed; should the
+// closing fail as well, the run ends telling both.
+TEST(DiskFaultTest, AnUnexpectedFailureStillFlushesAndClosesTheFiles) {
+  struct Case {
+    const char* what;
+    bool closingFails;
+  };
+  constexpr Case kCases[] = {{"the closing succeeds", false}, {"the closing flush fails", true}};
+  constexpr std::string_view kFault = "a fault of the program";
+  const ClientOperation& operation =
+      FindOperation("the address printout of a client without an ageing record");
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.what);
+    OperationRun run;
+    Harness& harness = run.harness;
+    // DAVIS's block is printed right after DAVIS was handed its ageing record.
+    harness.printerPort.onWrite = [&](std::string_view bytes) {
+      if (bytes.find("DAVIS LTD") == std::string_view::npos) return;
+      if (test.closingFails) harness.disk.FailAt(DiskCall::kFlush, 1, EIO);
+      throw std::out_of_range(std::string(kFault));
+    };
+    try {
+      RunOperation(operation, run);
+      ADD_FAILURE() << "the run ended without the failure";
+    } catch (const std::out_of_range& error) {
+      EXPECT_FALSE(test.closingFails) << error.what();
+    } catch (const std::runtime_error& error) {
+      EXPECT_TRUE(test.closingFails) << error.what();
+      EXPECT_NE(std::string_view(error.what()).find(kFault), std::string_view::npos) << error.what();
+      EXPECT_NE(std::string_view(error.what()).find("ACME."), std::string_view::npos) << error.what();
+    }
+    const auto& journal = harness.disk.Journal();
+    ASSERT_GT(journal.size(), run.journalBefore) << "nothing was written before the failure";
+    if (!test.closingFails) {
+      EXPECT_EQ(Unflushed(journal, journal.size()), std::vector<std::string>{});
+    }
+    for (const int fileHandle : {handle::kAddress, handle::kKey, handle::kAgeing, handle::kSummary}) {
+      EXPECT_FALSE(harness.files.IsOpen(fileHandle)) << "handle " << fileHandle;
     }
   }
 }

@@ -14,18 +14,12 @@
 namespace custaddr::test {
 namespace {
 
-const ClientOperation& Operation(std::string_view what) {
-  for (const ClientOperation& operation : ClientOperations()) {
-    if (operation.what == what) return operation;
-  }
-  throw std::logic_error("no such operation");
-}
-
 TEST(PowerCutRecoveryTest, EveryStateOpensWithEveryClientAndItsOwnFigures) {
   for (const std::string_view what :
        {"the key-file rewrite on leaving", "the compaction as the billing code opens",
-        "the commit of a new client"}) {
-    const ClientOperation& operation = Operation(what);
+        "the commit of a new client", "the look-up of a client without an ageing record",
+        "the address printout of a client without an ageing record"}) {
+    const ClientOperation& operation = FindOperation(what);
     SCOPED_TRACE(operation.what);
     int statesTried = 0;
     OperationRun clean;
@@ -61,7 +55,7 @@ TEST(PowerCutRecoveryTest, EveryStateOpensWithEveryClientAndItsOwnFigures) {
 // opening finishes the renumbering; no power cut during it or after it may
 // leave key records renumbered for an ageing file that is the old one again.
 TEST(PowerCutRecoveryTest, ASwapWhoseFlushFailedLastsBeforeTheKeyRecordsAreRenumbered) {
-  const ClientOperation& operation = Operation("the compaction as the billing code opens");
+  const ClientOperation& operation = FindOperation("the compaction as the billing code opens");
   OperationRun clean;
   RunOperation(operation, clean);
   const auto& cleanJournal = clean.harness.disk.Journal();

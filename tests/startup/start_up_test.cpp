@@ -85,6 +85,9 @@ TEST(CommandTailTest, TheTerminalsCharactersBecomeCp437AsTypedKeysDo) {
        "BC",
        "\x8E"
        "BC"},  // already CP437: not UTF-8, kept as it is
+      // Overlong forms are not UTF-8 either: kept as CP437 bytes, never read as "/" or NUL.
+      {"A\xC0\xAF", "A\xC0\xAF"},
+      {"\xE0\x80\x80Z", "\xE0\x80\x80Z"},
   };
   for (const Case& c : kCases) {
     const std::vector<std::string> words = {c.argument};

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "records/key_file.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
 
@@ -53,6 +54,26 @@ TEST(ToolCommandsTest, CheckEndsWithASummaryAndItsStatus) {
             "B:TMPFLE: the key-file rewrite was left unfinished: its temporary file is still there\n"
             "B:ACME.KEY record 1: header recordsInUse 7, but 2 billing names are in use (3 expected)\n"
             "ACME: 2 inconsistencies found (2 billing names, 2 addresses, 2 ageing records)\n");
+}
+
+// A module holding the billing code's lock has its work files in hand: the
+// check says so and counts them as no inconsistency.
+TEST(ToolCommandsTest, CheckOfABillingCodeOpenInTheModule) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO"});
+  harness.folder.Write("TMPFLE", "");
+  harness.module.clientFiles.dataDrive = "B";
+  harness.module.clientFiles.billingCodeName = "ACME";
+  OpenKeyFile(harness.module.clientFiles);
+  harness.module.clientFiles.files.Lock(handle::kKey);
+  const Ran check = Check(harness);
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(
+      check.out,
+      "ACME: open in the module; what it has in hand is not counted\n"
+      "B:TMPFLE: the key-file rewrite is in progress in the module: its temporary file is being written\n"
+      "ACME: consistent (2 billing names, 2 addresses, 2 ageing records)\n");
+  EXPECT_EQ(check.err, "");
 }
 
 TEST(ToolCommandsTest, ExportWritesTheClientsAndCountsWhatItLeftOut) {

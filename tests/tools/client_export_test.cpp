@@ -135,6 +135,37 @@ TEST(ClientExportTest, LongVcardLinesFoldBetweenCharacters) {
   EXPECT_NE(unfolded.find("\nADR:;;" + street + ";;;;\n"), std::string::npos) << unfolded;
 }
 
+// A content line of exactly 75 octets stays whole; one octet more, or a
+// character of two octets that would end at octet 76, goes on a folded line.
+TEST(ClientExportTest, VcardLinesFoldAfter75Octets) {
+  const std::string a(25, 'A');
+  const std::string b(25, 'B');
+  const auto c = [](std::size_t count) { return std::string(count, 'C'); };
+  const struct {
+    const char* what;
+    std::string code;
+    std::string line3;
+    std::string expected;  // between two line ends
+  } kCases[] = {
+      {"an address of 75 octets", "ACME", c(11), "ADR:;;" + a + "\\n" + b + "\\n" + c(11) + ";;;;"},
+      {"an address of 76 octets", "ACME", c(12), "ADR:;;" + a + "\\n" + b + "\\n" + c(12) + ";;;\r\n ;"},
+      {"a UID of 75 octets", c(54), "", "UID;VALUE=text:" + c(54) + "/ADAMS"},
+      {"a UID of 76 octets", c(55), "", "UID;VALUE=text:" + c(55) + "/ADAM\r\n S"},
+      {"a two-octet character ending at octet 75", c(58) + "\x8E", "",
+       "UID;VALUE=text:" + c(58) + "\u00c4\r\n /ADAMS"},
+      {"a two-octet character that would end at octet 76", c(59) + "\x8E", "",
+       "UID;VALUE=text:" + c(59) + "\r\n \u00c4/ADAMS"},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.what);
+    ClientFileBytes files = SmallBillingCode();
+    files.address = AddressHeaderBytes(" 3", " 1") + Address("ADAMS LTD", a, b, k.line3);
+    files.key = KeyHeaderBytes(" 2", 2, "S ") + KeyRecord("ADAMS", 2, 0, "", "0");
+    const std::string cards = ExportVcards(CollectClients(files), k.code);
+    EXPECT_NE(cards.find("\r\n" + k.expected + "\r\n"), std::string::npos) << cards;
+  }
+}
+
 // A card is made in room for the longest; a billing code name of thousands
 // of characters (the command line takes any) does not fit that room and
 // still folds into every UID.
@@ -158,6 +189,36 @@ TEST(ClientExportTest, ALongBillingCodeNameFoldsIntoEveryUid) {
   EXPECT_EQ(uids, (std::vector<std::string>{"UID;VALUE=text:" + code + "/ADAMS",
                                             "UID;VALUE=text:" + code + "/BROWN",
                                             "UID;VALUE=text:" + code + "/BROWN.2"}));
+}
+
+// A compaction cut short leaves the copy in place, its header marked, and
+// the key records with the old file's numbers, all or some of them: the
+// copies hold BROWN's figures in record 3 and ADAMS's in record 4, as the
+// key records 2 and 3 give them once the next opening has renumbered them.
+TEST(ClientExportTest, ACompactionCutShortGivesEachClientItsOwnFigures) {
+  const struct {
+    const char* what;
+    int brown;  // the ageing record numbers in the key records
+    int adams;
+  } kCases[] = {
+      {"no key record renumbered", 4, 6},
+      {"one key record renumbered", 3, 6},
+      {"every key record renumbered", 3, 4},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ClientFileBytes files = SmallBillingCode();
+    files.key.replace(57 + 54, 2, Int16(c.brown));
+    files.key.replace(57 * 2 + 54, 2, Int16(c.adams));
+    files.ageing->replace(0, 96, AgeingHeaderBytes(" 7", " 5", " 2"));
+    (*files.ageing)[15] = 'K';
+    const ClientList list = CollectClients(files);
+    ASSERT_EQ(list.clients.size(), 3U);
+    EXPECT_EQ(list.clients[0].key.billingName, Padded("ADAMS", 12));
+    EXPECT_DOUBLE_EQ(list.clients[0].amounts.totalDue, -29.75);
+    EXPECT_DOUBLE_EQ(list.clients[1].amounts.totalDue, 12.3);
+    EXPECT_DOUBLE_EQ(list.clients[2].amounts.totalDue, 0) << "BROWN.2 holds no ageing record";
+  }
 }
 
 TEST(ClientExportTest, NoAgeingFigures) {

@@ -43,14 +43,31 @@ constexpr std::size_t kAddressNoOffset = 12;
 constexpr std::size_t kSummaryNo1Offset = 14;
 constexpr std::size_t kAgeingNoOffset = 54;
 
+// The fixture's files, and sound variants of them, give no finding.
 TEST(ConsistencyCheckerTest, TheFixtureBillingCodeIsConsistent) {
-  Harness harness;
-  WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO", "CHARLIE"});
-  const CheckReport report = CheckAcme(harness);
-  EXPECT_TRUE(report.Clean()) << Dump(report);
-  EXPECT_EQ(report.billingNames, 3);
-  EXPECT_EQ(report.addresses, 3);
-  EXPECT_EQ(report.ageingRecords, 3);
+  const struct {
+    const char* what;
+    std::function<void(Harness&)> change;
+  } kCases[] = {
+      {"as written", [](Harness&) {}},
+      {"a pointer to the last record of the summary file",
+       [](Harness& h) {
+         h.folder.Write("ACME.SUM", ZeroRecord(114U * 3));
+         Patch(h, "ACME.KEY", KeyOffset(2, kSummaryNo1Offset), Int16(3));
+         Patch(h, "ACME.KEY", KeyOffset(4, kSummaryNo1Offset + 6), Int16(3));
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO", "CHARLIE"});
+    c.change(harness);
+    const CheckReport report = CheckAcme(harness);
+    EXPECT_TRUE(report.Clean()) << Dump(report);
+    EXPECT_EQ(report.billingNames, 3);
+    EXPECT_EQ(report.addresses, 3);
+    EXPECT_EQ(report.ageingRecords, 3);
+  }
 }
 
 // Each case damages one thing in the clean files of ALPHA, BRAVO and CHARLIE
@@ -164,6 +181,12 @@ TEST(ConsistencyCheckerTest, FindsEachFaultOnceWithItsFileAndRecord) {
       {"a summary record number beyond the summary file",
        [](Harness& h) { Patch(h, "ACME.KEY", KeyOffset(2, kSummaryNo1Offset), Int16(5)); }, "B:ACME.KEY", 2,
        "summary record 5 of period 1 lies beyond the end of the summary file"},
+      {"a summary record number one past the last",
+       [](Harness& h) {
+         h.folder.Write("ACME.SUM", ZeroRecord(114U * 3));
+         Patch(h, "ACME.KEY", KeyOffset(3, kSummaryNo1Offset + 2), Int16(4));
+       },
+       "B:ACME.KEY", 3, "summary record 4 of period 2 lies beyond the end of the summary file"},
       {"a missing summary file", [](Harness& h) { h.folder.Remove("ACME.SUM"); }, "B:ACME.SUM", 0,
        "the file is missing"},
       {"a missing ageing file", [](Harness& h) { h.folder.Remove("ACME.AGE"); }, "B:ACME.AGE", 0,
@@ -224,6 +247,99 @@ TEST(ConsistencyCheckerTest, FilesThatCannotBeReadAreReportedNotThrown) {
   const CheckReport report = CheckBillingCode(missingDrive, "B", "ACME");
   ASSERT_TRUE(report.unreadable);
   EXPECT_NE(report.unreadable->find("DOS error 71"), std::string::npos) << *report.unreadable;
+}
+
+// The check works on the files as they stood at one moment: it reads them
+// until two readings in a row are alike. `before` holds ALPHA and BRAVO,
+// `after` adds CHARLIE; a torn reading has the address and ageing files of
+// `before` with the key file of `after`, as a reading beside the adding of
+// CHARLIE may see them.
+TEST(ConsistencyCheckerTest, ChecksTheFilesAsTheyStoodAtOneMoment) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO"});
+  const BillingCodeView before = ReadBillingCodeView(harness.drives, "B", "ACME");
+  WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO", "CHARLIE"});
+  const BillingCodeView after = ReadBillingCodeView(harness.drives, "B", "ACME");
+  BillingCodeView torn = before;
+  torn.files.key = after.files.key;
+  ASSERT_FALSE(CheckClientFiles(torn.files).Clean()) << "a torn reading shows faults the files never had";
+
+  const struct {
+    const char* what;
+    std::vector<const BillingCodeView*> readings;
+    std::size_t taken;
+    int billingNames;  // 0: the files kept changing
+  } kCases[] = {
+      {"files at rest", {&after, &after}, 2, 3},
+      {"a write between the reads of two files", {&torn, &after, &after}, 3, 3},
+      {"a write after the first reading", {&before, &after, &after}, 3, 3},
+      {"steady at the last reading", {&torn, &before, &torn, &after, &before, &before}, 6, 2},
+      {"files changing under every reading", {&torn, &after, &torn, &after, &torn, &after}, 6, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::size_t taken = 0;
+    const CheckReport report = CheckBillingCode([&] { return *c.readings.at(taken++); });
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(report.keptChanging, c.billingNames == 0);
+    if (c.billingNames == 0) {
+      ASSERT_TRUE(report.unreadable);
+      EXPECT_NE(report.unreadable->find("kept changing"), std::string::npos) << *report.unreadable;
+      EXPECT_TRUE(report.findings.empty()) << Dump(report);
+      continue;
+    }
+    EXPECT_TRUE(report.Clean()) << Dump(report);
+    EXPECT_EQ(report.billingNames, c.billingNames);
+  }
+}
+
+// While a module has the billing code open (holds the lock on its key
+// file), the work files it makes and the compaction's mark are its work in
+// progress, not findings; a leftover it never makes is still a finding.
+TEST(ConsistencyCheckerTest, WorkInProgressOfAModuleIsNoFinding) {
+  const struct {
+    const char* what;
+    std::function<void(Harness&)> prepare;
+    bool open;
+    const char* file;
+    long recordNo;
+    const char* problem;
+    bool inProgress;
+  } kCases[] = {
+      {"the key-file rewrite's temporary file", [](Harness& h) { h.folder.Write("TMPFLE", ""); }, true,
+       "B:TMPFLE", 0, "the key-file rewrite is in progress in the module", true},
+      {"the compaction's new file", [](Harness& h) { h.folder.Write("NEWAGEXX.AGE", ""); }, true,
+       "B:NEWAGEXX.AGE", 0, "the ageing file compaction is in progress in the module", true},
+      {"the compaction's mark", [](Harness& h) { Patch(h, "ACME.AGE", 15, "K"); }, true, "B:ACME.AGE", 1,
+       "compaction in progress in the module", true},
+      {"the rewrite's backup, which the module never makes", [](Harness& h) { h.folder.Write("ABABAB", ""); },
+       true, "B:ABABAB", 0, "the key-file rewrite was left unfinished", false},
+      {"the temporary file with no module running", [](Harness& h) { h.folder.Write("TMPFLE", ""); }, false,
+       "B:TMPFLE", 0, "the key-file rewrite was left unfinished", false},
+      {"the mark with no module running", [](Harness& h) { Patch(h, "ACME.AGE", 15, "K"); }, false,
+       "B:ACME.AGE", 1, "compaction left unfinished", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO"});
+    c.prepare(harness);
+    if (c.open) {
+      harness.module.clientFiles.dataDrive = "B";
+      harness.module.clientFiles.billingCodeName = "ACME";
+      OpenKeyFile(harness.module.clientFiles);
+      harness.module.clientFiles.files.Lock(handle::kKey);
+    }
+    const CheckReport report = CheckAcme(harness);
+    EXPECT_EQ(report.openInModule, c.open);
+    const std::vector<Finding>& listed = c.inProgress ? report.inProgress : report.findings;
+    const std::vector<Finding>& others = c.inProgress ? report.findings : report.inProgress;
+    EXPECT_TRUE(others.empty()) << Dump(report);
+    ASSERT_EQ(listed.size(), 1U) << Dump(report);
+    EXPECT_EQ(listed[0].file, c.file);
+    EXPECT_EQ(listed[0].recordNo, c.recordNo);
+    EXPECT_NE(listed[0].problem.find(c.problem), std::string::npos) << listed[0].problem;
+  }
 }
 
 // Whatever the four files hold, the checker answers without failing.
