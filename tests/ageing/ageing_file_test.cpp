@@ -48,16 +48,24 @@ TEST(AgeingFileTest, OpeningCompactsRebuildsOrRepairsTheHeader) {
       {" 10", " 8", "-1E999", Housekeeping::kNone, 10, 8, 1},
       {" 10", " 8", "9E9", Housekeeping::kNone, 10, 8, 1},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(c.lastUsedRecord) + "/" + c.inUseCount + "/" + c.currentPeriod);
-    Harness harness;
+  const auto writeFiles = [](Harness& harness, const Case& c) {
     harness.folder.Write("ACME.KEY", KeyFileBytes({3, 4, 5}));
     harness.folder.Write(
         "ACME.AGE", AgeingHeader(c.lastUsedRecord, c.inUseCount, c.currentPeriod, kSiblingFields) + kDates +
                         OldRecord(3) + OldRecord(4) + OldRecord(5));
     OpenAcmeKeyFile(harness);
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.lastUsedRecord) + "/" + c.inUseCount + "/" + c.currentPeriod);
+    Harness harness;
+    writeFiles(harness, c);
+    // As a tool opens it: the same work, and nothing drawn.
+    Harness tool;
+    writeFiles(tool, c);
+    SilentNotices silent;
 
     OpenAgeingFile(harness.module.clientFiles, harness.module.notices);
+    OpenAgeingFile(tool.module.clientFiles, silent);
 
     const bool rebuilt = c.housekeeping == Housekeeping::kRebuilt;
     const std::string ageing = harness.folder.Read("ACME.AGE");
@@ -71,6 +79,10 @@ TEST(AgeingFileTest, OpeningCompactsRebuildsOrRepairsTheHeader) {
     EXPECT_EQ(harness.FindRow("--- NEW FILE WRITTEN ---") != 0, c.housekeeping == Housekeeping::kCompacted);
     EXPECT_EQ(harness.FindRow("Please Wait -- Housekeeping") != 0, rebuilt);
     EXPECT_TRUE(harness.files.IsOpen(handle::kAgeing));
+    EXPECT_EQ(tool.folder.Read("ACME.AGE"), ageing);
+    EXPECT_EQ(tool.folder.Read("ACME.KEY"), harness.folder.Read("ACME.KEY"));
+    EXPECT_EQ(tool.screen(), Screen());
+    EXPECT_EQ(tool.display().shows, 0);
   }
 }
 
