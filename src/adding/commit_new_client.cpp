@@ -25,7 +25,7 @@ void FillNewKeyRecord(Module& module) {
   FileTable& files = module.clientFiles.files;
   files.SetField(handle::kKey, key_field::kBillingName, add.newBillingName);
   files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(add.targetAddressRecord));
-  for (int period = 1; period <= 4; ++period)
+  for (int period = 1; period <= kPeriodCount; ++period)
     files.SetField(handle::kKey, SummaryRecordNoField(period), EncodeInt16(0));
   files.SetField(handle::kKey, key_field::kReLine, add.newKeyRecord.reLine);
   files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(0));

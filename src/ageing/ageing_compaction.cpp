@@ -82,10 +82,7 @@ std::string NewHeader(ClientFiles& clientFiles, std::string_view oldHeader) {
   ageing.lastUsedRecord = clientFiles.key.topRecord + 1;
   ageing.inUseCount = ageing.lastUsedRecord - 2;
   clientFiles.files.SetBuffer(handle::kTemporaryAgeing, oldHeader);
-  SetAgeingNumber(clientFiles, handle::kTemporaryAgeing, ageing_field::kLastUsedRecord,
-                  ageing.lastUsedRecord);
-  SetAgeingNumber(clientFiles, handle::kTemporaryAgeing, ageing_field::kInUseCount, ageing.inUseCount);
-  SetAgeingNumber(clientFiles, handle::kTemporaryAgeing, ageing_field::kCurrentPeriod, period);
+  SetAgeingHeader(clientFiles, handle::kTemporaryAgeing, {ageing.lastUsedRecord, ageing.inUseCount, period});
   MarkCompactionUnfinished(clientFiles, handle::kTemporaryAgeing);
   return std::string(clientFiles.files.Buffer(handle::kTemporaryAgeing));
 }

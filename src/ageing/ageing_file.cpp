@@ -18,17 +18,18 @@ namespace {
 constexpr int kCompactionThreshold = 100;
 constexpr int kFieldWidth = 8;
 
-bool IsValidPeriod(int period) { return period >= 1 && period <= 4; }
+}  // namespace
 
-void WriteAgeingHeader(ClientFiles& clientFiles) {
-  const AgeingState& ageing = clientFiles.ageing;
-  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
-  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
-  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kCurrentPeriod, ageing.currentPeriod);
-  clientFiles.files.WriteRecord(handle::kAgeing, 1);
+void SetAgeingHeader(ClientFiles& clientFiles, int handle, const AgeingState& header) {
+  SetAgeingNumber(clientFiles, handle, ageing_field::kLastUsedRecord, header.lastUsedRecord);
+  SetAgeingNumber(clientFiles, handle, ageing_field::kInUseCount, header.inUseCount);
+  SetAgeingNumber(clientFiles, handle, ageing_field::kCurrentPeriod, header.currentPeriod);
 }
 
-}  // namespace
+void WriteAgeingHeader(ClientFiles& clientFiles) {
+  SetAgeingHeader(clientFiles, handle::kAgeing, clientFiles.ageing);
+  clientFiles.files.WriteRecord(handle::kAgeing, 1);
+}
 
 void DefineAgeingFields(ClientFiles& clientFiles, int handle) {
   clientFiles.files.DefineFields(handle, std::vector<std::size_t>(kAgeingFieldCount, kFieldWidth));
@@ -77,7 +78,7 @@ void OpenAgeingFile(ClientFiles& clientFiles, LongOperationNotices& notices, Age
     return;
   }
   if (!setUp) RebuildAgeingFile(clientFiles, notices);
-  if (!IsValidPeriod(ageing.currentPeriod)) ageing.currentPeriod = 1;
+  ageing.currentPeriod = PeriodInForce(ageing.currentPeriod);
   WriteAgeingHeader(clientFiles);
   // The header without the mark must last before anything changes the key
   // records again: a mark that came back would renumber them once more.

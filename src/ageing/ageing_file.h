@@ -47,6 +47,11 @@ void DefineAgeingFields(ClientFiles& clientFiles, int handle);
 // A header counter: the number text of a field, rounded to a whole number.
 int ReadAgeingNumber(const ClientFiles& clientFiles, int handle, int fieldNo);
 void SetAgeingNumber(ClientFiles& clientFiles, int handle, int fieldNo, int value);
+// Sets the three counters into the header in the buffer of the handle;
+// fields 4..12 keep what they hold.
+void SetAgeingHeader(ClientFiles& clientFiles, int handle, const AgeingState& header);
+// Writes clientFiles.ageing as record 1 through the header in the buffer of handle 4.
+void WriteAgeingHeader(ClientFiles& clientFiles);
 // Fills the buffer with 96 zero bytes (every field the double 0).
 void ZeroAgeingBuffer(ClientFiles& clientFiles, int handle);
 

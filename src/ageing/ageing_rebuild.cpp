@@ -41,10 +41,7 @@ void WriteRebuiltHeader(ClientFiles& clientFiles) {
     ageing.inUseCount = 1;
   }
   clientFiles.files.ReadRecord(handle::kAgeing, 1);
-  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
-  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
-  SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kCurrentPeriod, ageing.currentPeriod);
-  clientFiles.files.WriteRecord(handle::kAgeing, 1);
+  WriteAgeingHeader(clientFiles);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 int CurrentPeriod(ClientFiles& clientFiles) {
   int& period = clientFiles.ageing.currentPeriod;
-  if (period < 1 || period > 4) period = 1;
+  period = PeriodInForce(period);
   return period;
 }
 

@@ -103,6 +103,11 @@ Disk& TheSystemDisk() {
   return disk;
 }
 
+int FlushFolderNames(Disk& disk, const fs::path& folder) {
+  if (disk.FlushFolder(folder) == 0 || errno == EINVAL) return 0;
+  return errno;
+}
+
 DiskFile::~DiskFile() {
   if (fd_ >= 0) disk_.Close(fd_);
 }

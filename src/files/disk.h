@@ -64,6 +64,11 @@ class SystemDisk final : public Disk {
 
 Disk& TheSystemDisk();
 
+// FlushFolder, with a folder whose file system cannot flush one (EINVAL)
+// taken as flushed: its names are as durable as they get there. 0, or the
+// error number, which errno still holds.
+int FlushFolderNames(Disk& disk, const std::filesystem::path& folder);
+
 // Owns one descriptor opened on a Disk. Close reports a failed close; the
 // destructor, reached only on cleanup, cannot.
 class DiskFile {

@@ -106,8 +106,7 @@ double FreeBytes(const fs::path& folder) {
 
 // Makes a rename itself survive a crash, not only the data of the files.
 void SyncFolder(Disk& disk, const fs::path& folder) {
-  // Some file systems cannot sync a folder; their renames are as durable as they get.
-  if (disk.FlushFolder(folder) != 0 && errno != EINVAL) ThrowErrno(folder.string());
+  if (FlushFolderNames(disk, folder) != 0) ThrowErrno(folder.string());
 }
 
 void RequireSameDisk(const DriveMap& drives, char fromDrive, char toDrive) {

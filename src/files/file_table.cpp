@@ -367,8 +367,7 @@ int FileTable::FlushCreatedFolders() {
   while (!createdIn_.empty()) {
     const std::filesystem::path folder = *createdIn_.begin();
     createdIn_.erase(createdIn_.begin());
-    // Some file systems cannot flush a folder; their names are as durable as they get.
-    if (disk_.FlushFolder(folder) != 0 && errno != EINVAL && firstError == 0) firstError = errno;
+    if (const int error = FlushFolderNames(disk_, folder); error != 0 && firstError == 0) firstError = error;
   }
   return firstError;
 }

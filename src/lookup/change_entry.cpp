@@ -9,6 +9,7 @@
 #include "index/name_search.h"
 #include "lookup/balance_screen.h"
 #include "records/address_file.h"
+#include "records/entry_lines.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
 #include "run/locations.h"
@@ -17,10 +18,6 @@ namespace custaddr {
 
 namespace {
 
-constexpr int kBalanceLine = 8;
-constexpr int kRateVersionLine = 9;
-constexpr int kBillingNameLine = 6;
-constexpr int kReLineLine = 7;
 // The billing name's guide is as long as an address line, though only 12 characters are taken.
 constexpr int kBillingNameGuide = 25;
 constexpr int kGuideColumn = 15;
@@ -33,9 +30,9 @@ struct LineField {
 };
 
 LineField FieldOfLine(int line) {
-  if (line == kBillingNameLine)
+  if (line == entry_line::kBillingName)
     return {handle::kKey, key_field::kBillingName, FieldWidth(kKeyLayout, key_field::kBillingName)};
-  if (line == kReLineLine)
+  if (line == entry_line::kReLine)
     return {handle::kKey, key_field::kReLine, FieldWidth(kKeyLayout, key_field::kReLine)};
   return {handle::kAddress, line, FieldWidth(kAddressLayout, line)};
 }
@@ -112,12 +109,12 @@ Next ChangeBillingName(Module& module, std::string_view typed) {
 Next StoreLine(Module& module, int line, const std::string& text) {
   FileTable& files = module.clientFiles.files;
   BrowseState& browse = module.browse;
-  if (line == kBillingNameLine) return ChangeBillingName(module, text);
+  if (line == entry_line::kBillingName) return ChangeBillingName(module, text);
   const LineField target = FieldOfLine(line);
 
   files.SetField(target.fileHandle, target.fieldNo, text);
   const std::string stored = files.Field(target.fileHandle, target.fieldNo);
-  if (line == kReLineLine) {
+  if (line == entry_line::kReLine) {
     files.WriteRecord(handle::kKey, browse.currentKeyRecord);
     browse.shownReLine = stored;
     return {Step::kReloadEntry};
@@ -137,16 +134,16 @@ Next StoreLine(Module& module, int line, const std::string& text) {
 Next ChangeEntryDialogue(Module& module, int line) {
   Screen& screen = module.screen();
   module.location = location::kChangeEntry;
-  if (line == kBalanceLine) {
+  if (line == entry_line::kBalance) {
     BalanceScreen(module);
     return {Step::kReloadEntry};
   }
-  if (line == kRateVersionLine) {
+  if (line == entry_line::kRateVersion) {
     AskForLine(screen, line);
     return ChangeRateVersion(module);
   }
   const std::size_t width = FieldOfLine(line).width;
-  const int guideLength = line == kBillingNameLine ? kBillingNameGuide : static_cast<int>(width);
+  const int guideLength = line == entry_line::kBillingName ? kBillingNameGuide : static_cast<int>(width);
   for (;;) {
     AskForLine(screen, line);
     const std::string text = ReadOverGuide(module, guideLength);

@@ -11,6 +11,7 @@
 #include "index/relocation.h"
 #include "lookup/removal.h"
 #include "records/address_file.h"
+#include "records/entry_lines.h"
 #include "records/key_file.h"
 #include "run/locations.h"
 
@@ -18,12 +19,6 @@ namespace custaddr {
 
 namespace {
 
-constexpr std::string_view kAddressLabels[] = {
-    "  Address       2) ",
-    "  Address       3) ",
-    "  Address       4) ",
-    "  Address       5) ",
-};
 constexpr std::string_view kBalanceLine = "  Present Bal   8) $$####,.##";
 
 constexpr std::string_view kKeyMenu[] = {
@@ -47,9 +42,7 @@ bool HasLiveEntryAt(const NameIndex& index, int position) {
   return position >= 1 && position <= index.indexSize && IsLive(index[position]);
 }
 
-bool IsDamagedAddress(int addressRecordNo) {
-  return addressRecordNo < kFirstAddressRecord || addressRecordNo > kLastAddressRecord;
-}
+bool IsDamagedAddress(int addressRecordNo) { return !IsAddressRecordNo(addressRecordNo); }
 
 int KeyNumber(const Module& module, int fieldNo) {
   return DecodeInt16(module.clientFiles.files.Field(handle::kKey, fieldNo));
@@ -67,19 +60,21 @@ void CopyAddressRecord(Module& module) {
 void WriteAddressLines(Module& module) {
   Screen& screen = module.screen();
   const BrowseState& browse = module.browse;
-  PrintLine(screen, "  Name:         1) " + browse.shownNameLine);
-  for (std::size_t line = 0; line < 4; ++line)
-    PrintLine(screen, std::string(kAddressLabels[line]) + browse.shownAddressLines[line]);
+  PrintLine(screen, std::string(EntryLabel(entry_line::kName)) + browse.shownNameLine);
+  for (std::size_t line = 0; line < 4; ++line) {
+    PrintLine(screen, std::string(EntryLabel(entry_line::kAddress1 + static_cast<int>(line))) +
+                          browse.shownAddressLines[line]);
+  }
 }
 
+// Line 8 shows the amounts ReloadEntry loaded for this client.
 void WriteRestOfEntry(Module& module) {
   Screen& screen = module.screen();
-  PrintLine(screen,
-            "  Billing Name  6) " + module.clientFiles.files.Field(handle::kKey, key_field::kBillingName));
-  PrintLine(screen, "  'RE' Line     7) " + module.browse.shownReLine);
-  LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+  PrintLine(screen, std::string(EntryLabel(entry_line::kBillingName)) +
+                        module.clientFiles.files.Field(handle::kKey, key_field::kBillingName));
+  PrintLine(screen, std::string(EntryLabel(entry_line::kReLine)) + module.browse.shownReLine);
   PrintLine(screen, FormatUsing(kBalanceLine, module.periodAmounts.totalDue));
-  PrintLine(screen, "  Rate Version  9) " + module.browse.shownRateVersion);
+  PrintLine(screen, std::string(EntryLabel(entry_line::kRateVersion)) + module.browse.shownRateVersion);
   PrintBlankLine(screen);
   for (const std::string_view line : kKeyMenu) PrintLine(screen, line);
   PrintBlankLine(screen);

@@ -9,6 +9,7 @@
 #include "files/encoding.h"
 #include "printing/printout.h"
 #include "records/address_file.h"
+#include "records/entry_lines.h"
 #include "records/key_file.h"
 #include "run/locations.h"
 
@@ -19,16 +20,11 @@ namespace {
 constexpr int kClientsOnPage = 6;
 constexpr int kLinesOnPage = 54;
 
-constexpr const char* kAddressLineLabels[] = {"  Name:         1) ", "  Address       2) ",
-                                              "  Address       3) ", "  Address       4) ",
-                                              "  Address       5) "};
 constexpr int kAddressFields[] = {address_field::kName, address_field::kAddress1, address_field::kAddress2,
                                   address_field::kAddress3, address_field::kAddress4};
 
 // Key and address record numbers share the valid range of address records.
-bool RecordNoInRange(int recordNo) {
-  return recordNo >= kFirstAddressRecord && recordNo <= kLastAddressRecord;
-}
+bool RecordNoInRange(int recordNo) { return IsAddressRecordNo(recordNo); }
 
 // False when the operator leaves with RETURN: nothing is printed then.
 bool AskPrintoutForm(Module& module) {
@@ -59,15 +55,15 @@ void PrintFieldLine(Module& module, std::string_view label, int handle, int fiel
 void PrintEverything(Module& module) {
   Printer& printer = module.printer;
   for (int line = 0; line < 5; ++line) {
-    PrintFieldLine(module, kAddressLineLabels[line], handle::kAddress, kAddressFields[line]);
+    PrintFieldLine(module, EntryLabel(entry_line::kName + line), handle::kAddress, kAddressFields[line]);
   }
-  PrintFieldLine(module, "  Billing Name  6) ", handle::kKey, key_field::kBillingName);
-  PrintFieldLine(module, "  'RE' Line     7) ", handle::kKey, key_field::kReLine);
+  PrintFieldLine(module, EntryLabel(entry_line::kBillingName), handle::kKey, key_field::kBillingName);
+  PrintFieldLine(module, EntryLabel(entry_line::kReLine), handle::kKey, key_field::kReLine);
   // From column 1, so the amount field stands under the other fields (columns 34 to 43).
   printer.PrinterText(
       FormatUsing("                Present Bal:  8) $$####,.##", module.periodAmounts.totalDue));
   printer.PrinterNewLine();
-  PrintFieldLine(module, "  Rate Version  9) ", handle::kKey, key_field::kRateVersion);
+  PrintFieldLine(module, EntryLabel(entry_line::kRateVersion), handle::kKey, key_field::kRateVersion);
   PrintBlankPrinterLine(printer);
 }
 

@@ -29,6 +29,11 @@ inline constexpr FieldLayout kAddressLayout[] = {
 static_assert(FieldsFillRecord(kAddressLayout, kAddressRecordLength));
 inline constexpr int kFirstAddressRecord = 2;
 inline constexpr int kLastAddressRecord = 10000;
+// Whether a key record may name this address record: 2..10000; any other
+// number marks a damaged entry.
+constexpr bool IsAddressRecordNo(int recordNo) {
+  return recordNo >= kFirstAddressRecord && recordNo <= kLastAddressRecord;
+}
 // What AllocateAddressRecord gives when no record can be handed out.
 inline constexpr int kNoAddressRecord = 0;
 inline constexpr int kNameLineWidth = 28;

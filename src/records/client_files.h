@@ -24,6 +24,11 @@ struct KeyFileState {
   int topRecord = 0;
 };
 
+// The billing periods are 1..4; a currentPeriod outside them is taken as period 1.
+inline constexpr int kPeriodCount = 4;
+constexpr bool IsValidPeriod(int period) { return period >= 1 && period <= kPeriodCount; }
+constexpr int PeriodInForce(int period) { return IsValidPeriod(period) ? period : 1; }
+
 // The ageing header values kept in memory while the ageing file is open.
 struct AgeingState {
   int lastUsedRecord = 0;

@@ -29,14 +29,12 @@ void MarkUnsorted(ClientFiles& clientFiles) {
 }  // namespace
 
 int PeriodSummaryPointer(const ClientFiles& clientFiles) {
-  const int period = clientFiles.ageing.currentPeriod;
-  const int fieldNo =
-      period >= 1 && period <= 4 ? SummaryRecordNoField(period) : key_field::kSummaryRecordNo1;
+  const int fieldNo = SummaryRecordNoField(PeriodInForce(clientFiles.ageing.currentPeriod));
   return DecodeInt16(clientFiles.files.Field(handle::kKey, fieldNo));
 }
 
 void SetSummaryPointers(ClientFiles& clientFiles, int value) {
-  for (int period = 1; period <= 4; ++period)
+  for (int period = 1; period <= kPeriodCount; ++period)
     clientFiles.files.SetField(handle::kKey, SummaryRecordNoField(period), EncodeInt16(value));
 }
 

@@ -28,7 +28,7 @@ std::string PeriodDate(const FileTable& files, int period) {
 void MakePeriodDateLabel(Module& module) {
   module.clientFiles.files.ReadRecord(handle::kAgeing, kPeriodDatesRecord);
   const int period = module.clientFiles.ageing.currentPeriod;
-  const std::string date = PeriodDate(module.clientFiles.files, period >= 1 && period <= 4 ? period : 1);
+  const std::string date = PeriodDate(module.clientFiles.files, PeriodInForce(period));
   module.periodDateLabel = TextToNumber(date) < 1 ? "Start up" : date;
 }
 

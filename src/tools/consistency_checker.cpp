@@ -256,7 +256,7 @@ class Checker {
       return;
     }
     ageingHeader_ = header;
-    if (header.currentPeriod < 1 || header.currentPeriod > 4) {
+    if (!IsValidPeriod(header.currentPeriod)) {
       Add(ageingName_, 1,
           "header currentPeriod " + std::to_string(header.currentPeriod) + " is outside 1..4");
     }

@@ -179,6 +179,18 @@ TEST(EntryScreenTest, AClientWithoutAnAgeingRecordIsGivenTheNextOne) {
   EXPECT_EQ(acme.KeyNumber(2, key_field::kAgeingRecordNo), 3) << "no other client holds it";
 }
 
+// The next entry reads its key, ageing and address records once each.
+TEST(EntryScreenTest, AnEntryShownReadsEachOfItsRecordsOnce) {
+  Harness harness;
+  Acme acme(harness, {"ADAMS", "JONES"});
+  int readsBefore = 0;
+  harness.AtKeyWait(kOpenAcmeAndLookUp.size() + std::string_view("adams\r").size(),
+                    [&] { readsBefore = harness.disk.Count(DiskCall::kRead); });
+  Browse(harness, "adams\r ");
+  EXPECT_EQ(harness.Line(6), "  Billing Name  6) JONES") << harness.Dump();
+  EXPECT_EQ(harness.disk.Count(DiskCall::kRead) - readsBefore, 3);
+}
+
 TEST(EntryScreenTest, DamagedBytesShowAsTheFieldsAllowWithoutStopping) {
   struct Case {
     const char* what;
