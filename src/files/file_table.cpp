@@ -46,6 +46,7 @@ struct OpenFile {
   std::string buffer;
   std::vector<FieldSpan> fields;
   bool written = false;  // since the last flush
+  bool readOnly = false;
 };
 
 }  // namespace
@@ -58,6 +59,11 @@ namespace {
 
 void RequireKind(const OpenFile& file, OpenFile::Kind kind) {
   if (file.kind != kind) throw DosError(dos_error::kBadFileMode, file.path.string());
+}
+
+void RequireWritable(const OpenFile& file) {
+  if (file.readOnly)
+    throw DosError(dos_error::kBadFileMode, file.path.string() + " is open for reading only");
 }
 
 // Reads more text, stopping for good at the end of the file or at a Ctrl-Z.
@@ -201,7 +207,13 @@ bool FileTable::AtEnd(int handle) {
   return TextExhausted(disk_, file);
 }
 
-void FileTable::OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength) {
+void FileTable::OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength,
+                               RecordAccess access) {
+  if (access == RecordAccess::kReadOnly) {
+    AddRecordFile(handle, drives_.ResolveExisting(dosName), O_RDONLY, recordLength);
+    open_[handle]->readOnly = true;
+    return;
+  }
   const std::filesystem::path path = drives_.ResolveForWriting(dosName);
   const bool created = !EntryExists(path);
   AddRecordFile(handle, path, O_RDWR | O_CREAT, recordLength);
@@ -294,6 +306,7 @@ void FileTable::ReadRecord(int handle, long recordNo) {
 void FileTable::WriteRecord(int handle, long recordNo) {
   OpenFile& file = Get(handle);
   RequireKind(file, OpenFile::Kind::kRecord);
+  RequireWritable(file);
   WriteBytes(disk_, file, file.buffer, RecordOffset(file, recordNo));
 }
 
@@ -312,6 +325,7 @@ std::string FileTable::ReadRecords(int handle, long first, long count) {
 void FileTable::WriteRecords(int handle, long first, std::string_view records) {
   OpenFile& file = Get(handle);
   RequireKind(file, OpenFile::Kind::kRecord);
+  RequireWritable(file);
   const off_t offset = RecordOffset(file, first);
   if (records.size() % file.recordLength != 0) {
     throw DosError(dos_error::kIllegalFunctionCall, "a part of a record");

@@ -15,6 +15,10 @@
 
 namespace custaddr {
 
+// How a record file is opened: for reading and writing, or for reading
+// alone, as a tool that only looks at the files opens them.
+enum class RecordAccess { kReadWrite, kReadOnly };
+
 // The open files by handle: record files with one buffer each and field views
 // onto that buffer, and text files read line by line. Every write goes straight
 // to the disk (no buffering in the process), so nothing the screen shows as
@@ -40,8 +44,10 @@ class FileTable {
   // Opens for reading and writing records; an empty file is created when
   // missing. A link of that name must lead inside the drive's folder (75).
   // OpenInput and OpenRecordFile take regular files only: a pipe or a
-  // device under the name is refused with 75, at once.
-  void OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength);
+  // device under the name is refused with 75, at once. Read-only, a missing
+  // file is 53 and nothing is created, and every write is refused with 54.
+  void OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength,
+                      RecordAccess access = RecordAccess::kReadWrite);
   // Opens a temporary record file as a new, empty, regular file in the
   // drive's folder: whatever had the name before, a file or a link, is removed.
   void OpenNewRecordFile(int handle, std::string_view dosName, std::size_t recordLength);

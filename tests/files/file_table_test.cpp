@@ -331,6 +331,22 @@ TEST_F(FileTableTest, OpenInputOfAMissingFileIs53) {
   EXPECT_FALSE(data.Exists("DISKDRVE"));
 }
 
+TEST_F(FileTableTest, AReadOnlyRecordFileIsNeitherCreatedNorWritten) {
+  EXPECT_EQ(ErrorNumberOf([&] { files.OpenRecordFile(1, "B:MISSING.KEY", 4, RecordAccess::kReadOnly); }),
+            dos_error::kFileNotFound);
+  EXPECT_FALSE(data.Exists("MISSING.KEY"));
+  EXPECT_FALSE(files.IsOpen(1));
+
+  data.Write("ACME.KEY", "ABCDEFGH");
+  files.OpenRecordFile(1, "B:ACME.KEY", 4, RecordAccess::kReadOnly);
+  files.ReadRecord(1, 2);
+  EXPECT_EQ(files.Buffer(1), "EFGH");
+  EXPECT_EQ(ErrorNumberOf([&] { files.WriteRecord(1, 1); }), dos_error::kBadFileMode);
+  EXPECT_EQ(ErrorNumberOf([&] { files.WriteRecords(1, 3, "WXYZ"); }), dos_error::kBadFileMode);
+  files.CloseAll();
+  EXPECT_EQ(data.Read("ACME.KEY"), "ABCDEFGH");
+}
+
 TEST_F(FileTableTest, CloseFreesAHandleAndCloseAllFreesEveryOne) {
   data.Write("T.TXT", "x\r\n");
   files.OpenRecordFile(1, "B:A.DAT", 4);
