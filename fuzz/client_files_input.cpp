@@ -103,7 +103,7 @@ std::vector<ClientFilesInput> SeedInputs() {
   {
     test::Harness harness;
     harness.WriteDiskDrive("B\r\n");
-    WriteDemoClients(harness.module);
+    WriteDemoClients(harness.module.clientFiles);
     harness.files.CloseAll();
     seeds.push_back(FromHarness(harness, "DEMO"));
   }

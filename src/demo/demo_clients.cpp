@@ -13,6 +13,7 @@
 #include "index/sort_name_index.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
+#include "records/long_operation_notices.h"
 #include "records/summary_file.h"
 
 namespace custaddr {
@@ -58,57 +59,58 @@ constexpr PeriodAmounts kHazelAmounts{120.0, 45.5, -20.0, 0.0};
 constexpr int kBillEndingDate[] = {6, 30, 24};
 
 // New files: the same headers as "O" on a missing address file and key file.
-void CreateFiles(Module& module) {
-  OpenAddressFile(module.clientFiles);
-  module.clientFiles.files.ReadRecord(handle::kAddress, 1);
-  CreateAddressHeader(module.clientFiles);
-  OpenKeyFile(module.clientFiles);
-  CreateKeyHeader(module.clientFiles);
-  OpenAgeingFile(module.clientFiles, module.notices);
-  ResetAgeingHeader(module.clientFiles);
-  OpenSummaryFile(module.clientFiles);
-  InitialiseNewHeaders(module.clientFiles);
-  module.clientFiles.files.CloseAll();
+void CreateFiles(ClientFiles& clientFiles, LongOperationNotices& notices) {
+  OpenAddressFile(clientFiles);
+  clientFiles.files.ReadRecord(handle::kAddress, 1);
+  CreateAddressHeader(clientFiles);
+  OpenKeyFile(clientFiles);
+  CreateKeyHeader(clientFiles);
+  OpenAgeingFile(clientFiles, notices);
+  ResetAgeingHeader(clientFiles);
+  OpenSummaryFile(clientFiles);
+  InitialiseNewHeaders(clientFiles);
+  clientFiles.files.CloseAll();
 }
 
-void OpenFiles(Module& module) {
-  OpenAddressFile(module.clientFiles);
-  OpenKeyFile(module.clientFiles);
-  ReadKeyHeader(module.clientFiles);
-  OpenAgeingFile(module.clientFiles, module.notices);
-  OpenSummaryFile(module.clientFiles);
-  module.clientFiles.nameIndex.indexSize = 0;
+void OpenFiles(ClientFiles& clientFiles, LongOperationNotices& notices) {
+  OpenAddressFile(clientFiles);
+  OpenKeyFile(clientFiles);
+  ReadKeyHeader(clientFiles);
+  OpenAgeingFile(clientFiles, notices);
+  OpenSummaryFile(clientFiles);
+  clientFiles.nameIndex.indexSize = 0;
 }
 
-int WriteAddress(Module& module, const DemoClient& client) {
-  FileTable& files = module.clientFiles.files;
-  const int recordNo = AllocateAddressRecord(module.clientFiles, module.clientFiles.key.topRecord);
+int WriteAddress(ClientFiles& clientFiles, const DemoClient& client) {
+  FileTable& files = clientFiles.files;
+  const int recordNo = AllocateAddressRecord(clientFiles, clientFiles.key.topRecord);
   for (int fieldNo = address_field::kName; fieldNo <= address_field::kAddress4; ++fieldNo)
     files.SetField(handle::kAddress, fieldNo, client.address[static_cast<std::size_t>(fieldNo - 1)]);
   files.WriteRecord(handle::kAddress, recordNo);
   return recordNo;
 }
 
-void AddClient(Module& module, const DemoClient& client, int addressRecordNo) {
-  FileTable& files = module.clientFiles.files;
+void AddClient(ClientFiles& clientFiles, const DemoClient& client, int addressRecordNo) {
+  FileTable& files = clientFiles.files;
   files.SetField(handle::kKey, key_field::kBillingName, client.billingName);
   files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(addressRecordNo));
-  SetSummaryPointers(module.clientFiles, 0);
+  SetSummaryPointers(clientFiles, 0);
   files.SetField(handle::kKey, key_field::kReLine, client.reLine);
   files.SetField(handle::kKey, key_field::kRateVersion, client.rateVersion);
-  const int ageingRecordNo = AllocateAgeingRecord(module.clientFiles);
-  AppendKeyRecord(module.clientFiles);
+  const int ageingRecordNo = AllocateAgeingRecord(clientFiles);
+  AppendKeyRecord(clientFiles);
   if (client.billingName != kBilledClient) return;
 
-  module.browse.currentKeyRecord = module.clientFiles.key.topRecord;
-  module.browse.currentAgeingRecord = ageingRecordNo;
-  module.periodAmounts = kHazelAmounts;
-  StorePeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+  BrowseState browse;
+  browse.currentKeyRecord = clientFiles.key.topRecord;
+  browse.currentAgeingRecord = ageingRecordNo;
+  PeriodAmounts amounts = kHazelAmounts;
+  StorePeriodAmounts(clientFiles, browse, amounts);
 }
 
-void SetBillEndingDate(Module& module) {
-  FileTable& files = module.clientFiles.files;
-  const int period = module.clientFiles.ageing.currentPeriod;
+void SetBillEndingDate(ClientFiles& clientFiles) {
+  FileTable& files = clientFiles.files;
+  const int period = clientFiles.ageing.currentPeriod;
   files.ReadRecord(handle::kAgeing, 2);
   files.SetField(handle::kAgeing, StartBalanceField(period), NumberToText(kBillEndingDate[0]));
   files.SetField(handle::kAgeing, ChargesField(period), NumberToText(kBillEndingDate[1]));
@@ -118,24 +120,24 @@ void SetBillEndingDate(Module& module) {
 
 }  // namespace
 
-bool WriteDemoClients(Module& module) {
-  module.clientFiles.dataDrive = "B";
-  module.clientFiles.billingCodeName = "DEMO";
-  if (std::filesystem::exists(
-          module.clientFiles.files.drives().Resolve(module.clientFiles.ClientFile(".KEY"))))
+bool WriteDemoClients(ClientFiles& clientFiles) {
+  clientFiles.dataDrive = "B";
+  clientFiles.billingCodeName = "DEMO";
+  if (std::filesystem::exists(clientFiles.files.drives().Resolve(clientFiles.ClientFile(".KEY"))))
     return false;
 
-  CreateFiles(module);
-  OpenFiles(module);
+  SilentNotices notices;
+  CreateFiles(clientFiles, notices);
+  OpenFiles(clientFiles, notices);
   int addressRecordNo = 0;
   for (const DemoClient& client : kClients) {
-    if (!client.address[0].empty()) addressRecordNo = WriteAddress(module, client);
-    AddClient(module, client, addressRecordNo);
+    if (!client.address[0].empty()) addressRecordNo = WriteAddress(clientFiles, client);
+    AddClient(clientFiles, client, addressRecordNo);
   }
-  SetBillEndingDate(module);
+  SetBillEndingDate(clientFiles);
   // The names went in sorted; the rewrite marks the key file so and closes every file.
-  SortNameIndex(module.clientFiles.nameIndex, module.notices);
-  RewriteKeyFile(module.clientFiles, module.notices);
+  SortNameIndex(clientFiles.nameIndex, notices);
+  RewriteKeyFile(clientFiles, notices);
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/module.h"
+#include "records/client_files.h"
 
 namespace custaddr {
 
@@ -10,6 +10,6 @@ namespace custaddr {
 // two billing names that share one address, and one client with a bill in
 // the current period whose bill-ending date is set. False, with nothing
 // written, when DEMO already has a key file: client files are never overwritten.
-bool WriteDemoClients(Module& module);
+bool WriteDemoClients(ClientFiles& clientFiles);
 
 }  // namespace custaddr

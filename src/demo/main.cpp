@@ -3,35 +3,17 @@
 
 #include <iostream>
 
-#include "console/console.h"
-#include "console/printer.h"
 #include "demo/demo_clients.h"
-#include "files/chain.h"
 #include "files/drive_map.h"
 #include "files/file_table.h"
-#include "run/module.h"
-
-namespace {
-
-// Nothing is shown and no key is read while the files are written.
-class NoDisplay : public custaddr::Display {
- public:
-  void Show(const custaddr::Screen&) override {}
-};
-
-}  // namespace
+#include "records/client_files.h"
 
 int main() {
   try {
     const custaddr::DriveMap drives = custaddr::DriveMap::FromEnvironment();
     custaddr::FileTable files(drives);
-    NoDisplay display;
-    custaddr::ScriptedKeys noKeys;
-    custaddr::Console console(display, noKeys);
-    custaddr::CapturePrinterPort printerPort;
-    custaddr::Printer printer(printerPort);
-    custaddr::Module module(console, printer, files, {});
-    if (!custaddr::WriteDemoClients(module))
+    custaddr::ClientFiles clientFiles(files);
+    if (!custaddr::WriteDemoClients(clientFiles))
       std::cerr << "custaddr-demo: DEMO already has client files; nothing written\n";
     return 0;
   } catch (const std::exception& error) {

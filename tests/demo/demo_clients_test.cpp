@@ -14,7 +14,7 @@ constexpr std::size_t kKeyLength = 57;
 
 TEST(DemoClientsTest, WritesADozenSortedClientsTheModuleOpens) {
   Harness writer;
-  ASSERT_TRUE(WriteDemoClients(writer.module));
+  ASSERT_TRUE(WriteDemoClients(writer.module.clientFiles));
   const std::string key = writer.folder.Read("DEMO.KEY");
   ASSERT_EQ(key.size(), 14 * kKeyLength);
   EXPECT_EQ(key.substr(0, 16), Padded(" 14", 12) + Int16(14) + "S ");
@@ -48,7 +48,7 @@ TEST(DemoClientsTest, WritesADozenSortedClientsTheModuleOpens) {
 TEST(DemoClientsTest, NeverWritesOverAnExistingKeyFile) {
   Harness harness;
   harness.folder.Write("DEMO.KEY", "kept");
-  EXPECT_FALSE(WriteDemoClients(harness.module));
+  EXPECT_FALSE(WriteDemoClients(harness.module.clientFiles));
   EXPECT_EQ(harness.folder.Read("DEMO.KEY"), "kept");
   EXPECT_FALSE(harness.folder.Exists("DEMO.ADD"));
 }

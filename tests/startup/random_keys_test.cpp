@@ -148,7 +148,7 @@ void PrepareDrive(Harness& base) {
   base.folder.Write("FRESH0.CDE", "");
   base.folder.Write("DEMO.TOT", "");
   base.folder.Write("DEMO0.CDE", "");
-  ASSERT_TRUE(WriteDemoClients(base.module));
+  ASSERT_TRUE(WriteDemoClients(base.module.clientFiles));
   base.files.CloseAll();
   for (const char* program : {"ZENTRA", "TARVOS", "SUMVOX"}) base.AddProgram(program);
 }
