@@ -41,32 +41,30 @@ struct Module {
   Printer& printer;
   ProgramFolders programFolders;
 
-  // Start-up and the command line.
-  std::string commandTail;
-  std::string startBillingName;
-  StartChoice startChoice = StartChoice::kNothingHandedOver;
-
   // The open client files of the billing code name, its data drive and
   // billingCodeName among them, and where their long operations say so.
   ClientFiles clientFiles;
   ScreenNotices notices;
 
+  // Start-up and the command line.
+  std::string commandTail;
+  std::string startBillingName;
+  StartChoice startChoice = StartChoice::kNothingHandedOver;
+
   // The location number of the step in force, printed by the general error line.
   int location = 0;
 
-  // Billing code name entry and file opening.
-  std::string periodDateLabel;
-  std::string answer;  // the operator's current input text
-  BrowseState browse;
-  PeriodAmounts periodAmounts;
+  // The dialogues.
+  std::string periodDateLabel;  // the current period's bill-ending date, or "Start up"
+  std::string answer;           // the operator's current input text
+  BrowseState browse;           // the client being looked at
+  PeriodAmounts periodAmounts;  // that client's amounts in the current period
   AddState addState;
+  PrintState print;
 
   // Module-wide flags.
   bool printMode = false;
   bool addressCopyFlag = false;
-
-  // The print menu and its printouts.
-  PrintState print;
 
   // Set by ChainTo: the sibling program started once the run has ended.
   std::filesystem::path chainProgram;
