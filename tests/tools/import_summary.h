@@ -9,10 +9,10 @@
 
 namespace custaddr::test {
 
-// What a test expects of a reading: each client as one line of its fields
-// ("BILLING|name|line 1|line 2|line 3|line 4|RE line|rate|start|charges|credits|shares",
-// the billing names without their padding, amounts with two places, "-" for
-// none), and the report lines.
+// What a test expects of a reading: each client as one line of the fields it
+// has ("SMITH | name: John Smith | 1: 1 Main St | rate: 0 | start: 12.50",
+// the billing name without its padding first, the address lines by number,
+// the rate version always, amounts with two places), and the report lines.
 struct ExpectedReading {
   std::vector<std::string> clients;
   std::vector<std::string> reports;
@@ -24,19 +24,26 @@ inline std::string TrimmedName(std::string_view padded) {
 }
 
 inline std::string AmountText(const std::optional<double>& amount) {
-  if (!amount) return "-";
+  if (!amount) return {};
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", *amount);
   return text;
 }
 
 inline std::string Summary(const ImportedClient& client) {
-  std::string line = TrimmedName(client.billingName) + "|" + client.nameLine;
-  for (const std::string& address : client.addressLines) line += "|" + address;
-  line += "|" + client.reLine + "|" + client.rateVersion;
-  for (const auto& amount : {client.startBalance, client.charges, client.credits})
-    line += "|" + AmountText(amount);
-  line += "|" + (client.sharesAddressOf ? TrimmedName(*client.sharesAddressOf) : std::string());
+  std::string line = TrimmedName(client.billingName);
+  const auto add = [&](std::string_view label, const std::string& text) {
+    if (!text.empty()) line += " | " + std::string(label) + ": " + text;
+  };
+  add("name", client.nameLine);
+  for (std::size_t i = 0; i < client.addressLines.size(); ++i)
+    add(std::to_string(i + 1), client.addressLines[i]);
+  add("re", client.reLine);
+  add("rate", client.rateVersion);
+  add("start", AmountText(client.startBalance));
+  add("charges", AmountText(client.charges));
+  add("credits", AmountText(client.credits));
+  add("shares", client.sharesAddressOf ? TrimmedName(*client.sharesAddressOf) : std::string());
   return line;
 }
 
