@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Positions in kCsvColumnNames.
 namespace column {
 constexpr std::size_t kBillingName = 0;
 constexpr std::size_t kName = 1;
@@ -23,6 +24,15 @@ constexpr std::size_t kCharges = 9;
 constexpr std::size_t kCredits = 10;
 constexpr std::size_t kSharesAddressOf = 12;
 }  // namespace column
+static_assert(kCsvColumnNames[column::kBillingName] == "Billing Name" &&
+              kCsvColumnNames[column::kName] == "Name" && kCsvColumnNames[column::kAddress1] == "Address 1" &&
+              kCsvColumnNames[column::kAddress1 + 3] == "Address 4" &&
+              kCsvColumnNames[column::kReLine] == "RE Line" &&
+              kCsvColumnNames[column::kRateVersion] == "Rate Version" &&
+              kCsvColumnNames[column::kStartBalance] == "Start Balance" &&
+              kCsvColumnNames[column::kCharges] == "Charges" &&
+              kCsvColumnNames[column::kCredits] == "Credits" &&
+              kCsvColumnNames[column::kSharesAddressOf] == "Shares Address Of");
 
 struct CsvRecord {
   std::vector<std::string> fields;

@@ -126,7 +126,7 @@ struct Property {
   // QUOTED-PRINTABLE, BASE64, B or empty, in upper case; 2.1 may give it bare.
   std::string Encoding() const {
     for (const auto& parameter : parameters) {
-      const std::string given = UpperCased(parameter.value);
+      std::string given = UpperCased(parameter.value);
       if (parameter.name == "ENCODING") return given;
       if (parameter.name.empty() && (given == "QUOTED-PRINTABLE" || given == "BASE64")) return given;
     }
@@ -401,7 +401,8 @@ struct Card {
   void TakeNote(std::string_view value) {
     const std::string_view text = TrimBlanks(value);
     if (StartsWithLetters(text, kBillingNameNote)) {
-      if (!billingNameNote) billingNameNote = std::string(TrimBlanks(text.substr(kBillingNameNote.size())));
+      const std::string_view name = TrimBlanks(text.substr(kBillingNameNote.size()));
+      if (!billingNameNote && !name.empty()) billingNameNote = std::string(name);
       return;
     }
     if (text.starts_with('@')) noteLines.push_back({std::string(text), "NOTE"});
