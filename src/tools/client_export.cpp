@@ -202,13 +202,14 @@ std::string Folded(std::string_view line) {
   return folded + "\r\n";
 }
 
-bool IsNoteLine(std::string_view line) { return line.starts_with('@'); }
-bool IsStreetLine(std::string_view line) { return !line.empty() && !IsNoteLine(line); }
+// A line beginning with "@" holds a telephone number or the like, the text after it.
+bool IsTelephoneLine(std::string_view line) { return line.starts_with('@'); }
+bool IsStreetLine(std::string_view line) { return !line.empty() && !IsTelephoneLine(line); }
 
 std::string Vcard(const ExportedClient& client, std::string_view billingCodeName) {
   const std::string_view billingName = TrimTrailingBlanks(client.key.billingName);
-  const bool nameIsNote = IsNoteLine(client.name);
-  const std::string_view formattedName = nameIsNote || client.name.empty() ? billingName : client.name;
+  const bool nameIsTelephone = IsTelephoneLine(client.name);
+  const std::string_view formattedName = nameIsTelephone || client.name.empty() ? billingName : client.name;
 
   std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
   card += Folded("UID;VALUE=text:" + VcardText(billingCodeName) + "/" + VcardText(billingName));
@@ -223,9 +224,9 @@ std::string Vcard(const ExportedClient& client, std::string_view billingCodeName
     card += Folded("ADR:;;" + street + ";;;;");
   }
   card += Folded("NOTE:Billing name: " + VcardText(billingName));
-  if (nameIsNote) card += Folded("NOTE:" + VcardText(client.name));
-  for (const std::string& line : client.lines) {
-    if (IsNoteLine(line)) card += Folded("NOTE:" + VcardText(line));
+  for (const std::string& line :
+       {client.name, client.lines[0], client.lines[1], client.lines[2], client.lines[3]}) {
+    if (IsTelephoneLine(line)) card += Folded("TEL:" + VcardText(std::string_view(line).substr(1)));
   }
   return card + "END:VCARD\r\n";
 }

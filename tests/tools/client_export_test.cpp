@@ -70,7 +70,7 @@ TEST(ClientExportTest, CsvOfASmallBillingCodeByteForByte) {
 TEST(ClientExportTest, VcardsOfASmallBillingCodeByteForByte) {
   EXPECT_EQ(ExportVcards(CollectClients(SmallBillingCode()), "ACME"),
             "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:J\u00f6rg M\u00fcller\r\n"
-            "ADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\nNOTE:@0123 456\r\n"
+            "ADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\nTEL:0123 456\r\n"
             "END:VCARD\r\n"
             "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN\r\nFN:Brown & Co\r\n"
             "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN\r\nEND:VCARD\r\n"
@@ -131,6 +131,17 @@ TEST(ClientExportTest, VcardTextEscapesItsSeparators) {
                 .find("\r\nUID;VALUE=text:A\\;B/ADAMS\r\n"
                       "FN:ADAMS LTD\r\nADR:;;a\\\\b\\,c\\;d;;;;\r\n"),
             std::string::npos);
+}
+
+// Lines beginning with "@" are telephone numbers: a name line of that kind
+// leaves FN to the billing name.
+TEST(ClientExportTest, TelephoneLinesAreTel) {
+  ClientFileBytes files = SmallBillingCode();
+  files.address = AddressHeaderBytes(" 2", " 1") + Address("@555 1234", "1 Main St", "@ext, 12", "@");
+  files.key = KeyHeaderBytes(" 2", 2, "S ") + KeyRecord("ADAMS", 2, 0, "", "0");
+  EXPECT_EQ(ExportVcards(CollectClients(files), "ACME"),
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:ADAMS\r\nADR:;;1 Main St;;;;\r\n"
+            "NOTE:Billing name: ADAMS\r\nTEL:555 1234\r\nTEL:ext\\, 12\r\nTEL:\r\nEND:VCARD\r\n");
 }
 
 // Four full address lines of two-byte characters make a line of more than
