@@ -40,9 +40,12 @@ void ReadKeyRecords(const FileRecords& keyRecords, ClientList& list) {
       continue;
     }
     ExportedClient& client = list.clients.emplace_back();
-    client.key = {std::string(record.billingName), recordNo,
-                  record.addressRecordNo,          record.ageingRecordNo,
-                  Trimmed(record.reLine),          Trimmed(record.rateVersion)};
+    client.key = {.billingName = std::string(record.billingName),
+                  .recordNo = recordNo,
+                  .addressRecordNo = record.addressRecordNo,
+                  .ageingRecordNo = record.ageingRecordNo,
+                  .reLine = Trimmed(record.reLine),
+                  .rateVersion = Trimmed(record.rateVersion)};
   }
 }
 
@@ -143,10 +146,10 @@ std::string CsvAmount(double amount) {
 
 std::string CsvRow(const ClientList& list, const ExportedClient& client) {
   std::string row = CsvField(TrimTrailingBlanks(client.key.billingName));
-  for (const std::string& text : {client.name, client.lines[0], client.lines[1], client.lines[2],
-                                  client.lines[3], client.key.reLine, client.key.rateVersion}) {
-    row += ',' + CsvField(text);
-  }
+  const std::array<std::string_view, 7> texts = {client.name,           client.lines[0], client.lines[1],
+                                                 client.lines[2],       client.lines[3], client.key.reLine,
+                                                 client.key.rateVersion};
+  for (const std::string_view text : texts) row += ',' + CsvField(text);
   const PeriodAmounts& amounts = client.amounts;
   for (const double amount : {amounts.startBalance, amounts.charges, amounts.credits, amounts.totalDue}) {
     row += ',' + CsvAmount(amount);
@@ -224,9 +227,10 @@ std::string Vcard(const ExportedClient& client, std::string_view billingCodeName
     card += Folded("ADR:;;" + street + ";;;;");
   }
   card += Folded("NOTE:Billing name: " + VcardText(billingName));
-  for (const std::string& line :
-       {client.name, client.lines[0], client.lines[1], client.lines[2], client.lines[3]}) {
-    if (IsTelephoneLine(line)) card += Folded("TEL:" + VcardText(std::string_view(line).substr(1)));
+  const std::array<std::string_view, 5> allLines = {client.name, client.lines[0], client.lines[1],
+                                                    client.lines[2], client.lines[3]};
+  for (const std::string_view line : allLines) {
+    if (IsTelephoneLine(line)) card += Folded("TEL:" + VcardText(line.substr(1)));
   }
   return card + "END:VCARD\r\n";
 }
