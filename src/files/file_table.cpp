@@ -210,7 +210,10 @@ bool FileTable::AtEnd(int handle) {
 void FileTable::OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength,
                                RecordAccess access) {
   if (access == RecordAccess::kReadOnly) {
-    AddRecordFile(handle, drives_.ResolveExisting(dosName), O_RDONLY, recordLength);
+    // A file that is there, reached by a link only as a file to be written would be.
+    const std::filesystem::path path = drives_.ResolveExisting(dosName);
+    drives_.ResolveForWriting(dosName);
+    AddRecordFile(handle, path, O_RDONLY, recordLength);
     open_[handle]->readOnly = true;
     return;
   }
@@ -353,13 +356,17 @@ void FileTable::SetFieldIn(int handle, int fieldNo, std::string& records, long r
   std::fill(std::copy(kept.begin(), kept.end(), start), start + field.width, ' ');
 }
 
-long FileTable::RecordCount(int handle) const {
+std::size_t FileTable::ByteCount(int handle) const {
   const OpenFile& file = Get(handle);
   RequireKind(file, OpenFile::Kind::kRecord);
   struct stat info {};
   if (::fstat(file.file.get(), &info) != 0) ThrowErrno(file.path.string());
-  const auto length = static_cast<long long>(file.recordLength);
-  return static_cast<long>((static_cast<long long>(info.st_size) + length - 1) / length);
+  return static_cast<std::size_t>(info.st_size);
+}
+
+long FileTable::RecordCount(int handle) const {
+  const std::size_t length = Get(handle).recordLength;
+  return static_cast<long>((ByteCount(handle) + length - 1) / length);
 }
 
 void FileTable::Sync(int handle) {
@@ -439,6 +446,10 @@ void FileTable::Lock(int handle) {
     }
     Reopen(file);
   }
+}
+
+bool FileTable::LockedElsewhere(int handle) const {
+  return disk_.LockedElsewhere(Get(handle).file.get()) == 1;
 }
 
 // False when the name no longer led to the handle's file at the lock's own open.

@@ -45,7 +45,8 @@ class FileTable {
   // missing. A link of that name must lead inside the drive's folder (75).
   // OpenInput and OpenRecordFile take regular files only: a pipe or a
   // device under the name is refused with 75, at once. Read-only, a missing
-  // file is 53 and nothing is created, and every write is refused with 54.
+  // file is 53 and nothing is created, and every write is refused with 54;
+  // the rule for links holds as well.
   void OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength,
                       RecordAccess access = RecordAccess::kReadWrite);
   // Opens a temporary record file as a new, empty, regular file in the
@@ -80,6 +81,8 @@ class FileTable {
                   std::string_view text) const;
   // Number of whole or partial records the file holds.
   long RecordCount(int handle) const;
+  // The file's size in bytes.
+  std::size_t ByteCount(int handle) const;
   // Forces the file's data to the disk (before it replaces another file).
   void Sync(int handle);
   // Forces to the disk every record file written since it was last flushed,
@@ -97,6 +100,9 @@ class FileTable {
   // handle's name has been given to another file, the handle is opened
   // again on that one, and the lock taken on it.
   void Lock(int handle);
+  // Whether another run holds the lock on the file open on the handle,
+  // tested without taking it; a host that cannot tell counts as none holding it.
+  bool LockedElsewhere(int handle) const;
 
   bool IsOpen(int handle) const;
   // Close does not flush: a file that is to replace another is flushed by

@@ -1,8 +1,15 @@
 #include "tools/billing_code_view.h"
 
+#include <algorithm>
+
+#include "ageing/ageing_file.h"
 #include "console/dos_error.h"
-#include "files/file_bytes.h"
 #include "files/file_system.h"
+#include "files/file_table.h"
+#include "records/address_file.h"
+#include "records/client_files.h"
+#include "records/key_file.h"
+#include "records/summary_file.h"
 
 namespace custaddr {
 
@@ -13,13 +20,28 @@ std::string ClientFileName(std::string_view dataDrive, std::string_view billingC
   return std::string(dataDrive) + ":" + std::string(billingCodeName) + std::string(extension);
 }
 
-std::optional<std::string> ReadIfThere(const DriveMap& drives, const std::string& dosName) {
+void OpenForReading(FileTable& table, int fileHandle, const std::string& dosName, std::size_t recordLength) {
+  table.OpenRecordFile(fileHandle, dosName, recordLength, RecordAccess::kReadOnly);
+}
+
+// The file's bytes as they are, a partial last record without the zero
+// bytes a record read pads it with.
+std::string ReadWhole(FileTable& table, int fileHandle) {
+  const std::size_t size = table.ByteCount(fileHandle);
+  std::string bytes = table.ReadRecords(fileHandle, 1, table.RecordCount(fileHandle));
+  bytes.resize(std::min(bytes.size(), size));
+  return bytes;
+}
+
+std::optional<std::string> ReadIfThere(FileTable& table, int fileHandle, const std::string& dosName,
+                                       std::size_t recordLength) {
   try {
-    return ReadFileBytes(drives, dosName);
+    OpenForReading(table, fileHandle, dosName, recordLength);
   } catch (const DosError& error) {
     if (error.Number() != dos_error::kFileNotFound) throw;
     return std::nullopt;
   }
+  return ReadWhole(table, fileHandle);
 }
 
 }  // namespace
@@ -30,22 +52,23 @@ std::string ClientFileBytes::ClientFile(std::string_view extension) const {
 
 BillingCodeView ReadBillingCodeView(const DriveMap& drives, std::string_view dataDrive,
                                     std::string_view billingCodeName,
-                                    std::span<const std::string_view> workFileNames) {
+                                    std::span<const std::string_view> workFileNames, Disk& disk) {
   BillingCodeView view;
   ClientFileBytes& files = view.files;
   files.dataDrive = dataDrive;
   files.billingCodeName = billingCodeName;
-  const FileReader address(drives, files.ClientFile(".ADD"));
-  const FileReader key(drives, files.ClientFile(".KEY"));
-  view.openInModule = key.LockedElsewhere();
+  FileTable table(drives, disk);
+  OpenForReading(table, handle::kAddress, files.ClientFile(".ADD"), kAddressRecordLength);
+  OpenForReading(table, handle::kKey, files.ClientFile(".KEY"), kKeyRecordLength);
+  view.openInModule = table.LockedElsewhere(handle::kKey);
   for (const std::string_view name : workFileNames) {
     std::string dosName = ClientFileName(dataDrive, "", name);
     if (FileExists(drives, dosName)) view.workFiles.push_back(std::move(dosName));
   }
-  files.address = address.ReadAll();
-  files.key = key.ReadAll();
-  files.summary = ReadIfThere(drives, files.ClientFile(".SUM"));
-  files.ageing = ReadIfThere(drives, files.ClientFile(".AGE"));
+  files.address = ReadWhole(table, handle::kAddress);
+  files.key = ReadWhole(table, handle::kKey);
+  files.summary = ReadIfThere(table, handle::kSummary, files.ClientFile(".SUM"), kSummaryRecordLength);
+  files.ageing = ReadIfThere(table, handle::kAgeing, files.ClientFile(".AGE"), kAgeingRecordLength);
   return view;
 }
 
@@ -59,12 +82,10 @@ std::optional<BillingCodeView> ReadSteadyView(const std::function<BillingCodeVie
   return std::nullopt;
 }
 
-std::string ReadDataDrive(const DriveMap& drives) {
-  const std::string text = ReadFileBytes(drives, "DISKDRVE");
-  if (text.empty()) throw DosError(dos_error::kInputPastEnd, "DISKDRVE");
-  std::string line = text.substr(0, text.find('\n'));
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+std::string ReadDataDrive(const DriveMap& drives, Disk& disk) {
+  FileTable table(drives, disk);
+  table.OpenInput(handle::kAddress, "DISKDRVE");
+  return table.ReadTextLine(handle::kAddress);
 }
 
 std::string DosErrorReason(int number) {

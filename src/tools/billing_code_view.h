@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/disk.h"
 #include "files/drive_map.h"
 
 namespace custaddr {
@@ -40,12 +41,13 @@ struct BillingCodeView {
   bool operator==(const BillingCodeView&) const = default;
 };
 
-// Reads the billing code once, read-only and without taking a lock; a
-// missing address or key file, or any file that cannot be read, fails with
-// its DOS error.
+// Reads the billing code once, each file whole through a file table that
+// opens it read-only, and without taking a lock; a missing address or key
+// file, or any file that cannot be read, fails with its DOS error.
 BillingCodeView ReadBillingCodeView(const DriveMap& drives, std::string_view dataDrive,
                                     std::string_view billingCodeName,
-                                    std::span<const std::string_view> workFileNames = {});
+                                    std::span<const std::string_view> workFileNames = {},
+                                    Disk& disk = TheSystemDisk());
 
 // How many readings the tools take at most before they give up on files
 // that keep changing.
@@ -60,7 +62,7 @@ std::optional<BillingCodeView> ReadSteadyView(const std::function<BillingCodeVie
 
 // The data drive named on line 1 of DISKDRVE in the current folder, as the
 // module reads it; 53 when DISKDRVE is missing, 62 when it is empty.
-std::string ReadDataDrive(const DriveMap& drives);
+std::string ReadDataDrive(const DriveMap& drives, Disk& disk = TheSystemDisk());
 
 // The reason a DOS error number gives, in words, for a message on standard error.
 std::string DosErrorReason(int number);

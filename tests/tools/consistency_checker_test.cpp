@@ -1,7 +1,9 @@
 #include "tools/consistency_checker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -227,6 +229,24 @@ TEST(ConsistencyCheckerTest, FilesThatCannotBeReadAreReportedNotThrown) {
          std::filesystem::create_directory(h.folder.path() / "ACME.KEY");
        },
        "DOS error 53"},
+      // Opened as the module opens them: a pipe is no file of records, and a
+      // link must lead inside the drive's folder.
+      {"a pipe in place of the key file",
+       [](Harness& h) {
+         h.folder.Remove("ACME.KEY");
+         ASSERT_EQ(::mkfifo((h.folder.path() / "ACME.KEY").c_str(), 0600), 0);
+       },
+       "DOS error 75"},
+      {"an address file reached by a link leading outside the drive",
+       [](Harness& h) {
+         const auto data = h.folder.path() / "data";
+         std::filesystem::create_directory(data);
+         for (const char* name : {"ACME.KEY", "ACME.SUM", "ACME.AGE"})
+           std::filesystem::rename(h.folder.path() / name, data / name);
+         std::filesystem::create_symlink(h.folder.path() / "ACME.ADD", data / "ACME.ADD");
+         h.drives.SetFolder('B', data);
+       },
+       "DOS error 75"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
