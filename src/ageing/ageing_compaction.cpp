@@ -49,9 +49,8 @@ std::string ReadKeyRecords(ClientFiles& clientFiles) {
   return clientFiles.files.ReadRecords(handle::kKey, 2, clientFiles.key.topRecord - 1);
 }
 
-int AgeingRecordNoIn(const ClientFiles& clientFiles, const std::string& keyRecords, int keyRecordNo) {
-  return DecodeInt16(
-      clientFiles.files.FieldIn(handle::kKey, key_field::kAgeingRecordNo, keyRecords, keyRecordNo - 2));
+int AgeingRecordNoIn(std::string_view keyRecords, int keyRecordNo) {
+  return DecodeKeyRecord(RecordOfBlock(keyRecords, kKeyRecordLength, keyRecordNo - 2)).ageingRecordNo;
 }
 
 // Key record k's ageing record, for each key record that has one.
@@ -65,7 +64,7 @@ std::vector<ClientCopy> ClientCopies(ClientFiles& clientFiles, LongOperationNoti
   const std::string keyRecords = ReadKeyRecords(clientFiles);
   std::vector<ClientCopy> copies;
   for (int recordNo = 2; recordNo <= clientFiles.key.topRecord; ++recordNo) {
-    const int ageingRecordNo = AgeingRecordNoIn(clientFiles, keyRecords, recordNo);
+    const int ageingRecordNo = AgeingRecordNoIn(keyRecords, recordNo);
     notices.Progress(LongOperation::kCompaction);
     if (ageingRecordNo >= kFirstClientAgeingRecord) copies.push_back({recordNo, ageingRecordNo});
   }
@@ -77,8 +76,7 @@ std::vector<ClientCopy> ClientCopies(ClientFiles& clientFiles, LongOperationNoti
 // renumbering; fields 4..12 as they were.
 std::string NewHeader(ClientFiles& clientFiles, std::string_view oldHeader) {
   AgeingState& ageing = clientFiles.ageing;
-  const int period =
-      DecodeCounter(clientFiles.files.FieldIn(handle::kAgeing, ageing_field::kCurrentPeriod, oldHeader, 0));
+  const int period = DecodeAgeingHeader(oldHeader).currentPeriod;
   ageing.lastUsedRecord = clientFiles.key.topRecord + 1;
   ageing.inUseCount = ageing.lastUsedRecord - 2;
   clientFiles.files.SetBuffer(handle::kTemporaryAgeing, oldHeader);
@@ -102,10 +100,7 @@ void WriteCopy(ClientFiles& clientFiles, LongOperationNotices& notices) {
     lastNewRecord = std::max(lastNewRecord, CompactedAgeingRecordNo(copy.keyRecordNo));
   }
   const std::string old = clientFiles.files.ReadRecords(handle::kAgeing, 1, lastOldRecord);
-  const auto record = [&old](int recordNo) {
-    return std::string_view(old).substr(kAgeingRecordLength * static_cast<std::size_t>(recordNo - 1),
-                                        kAgeingRecordLength);
-  };
+  const auto record = [&old](int recordNo) { return RecordOfBlock(old, kAgeingRecordLength, recordNo - 1); };
   std::string copy(kAgeingRecordLength * static_cast<std::size_t>(lastNewRecord), '\0');
   const auto put = [&copy](int recordNo, std::string_view bytes) {
     copy.replace(kAgeingRecordLength * static_cast<std::size_t>(recordNo - 1), kAgeingRecordLength, bytes);
@@ -143,7 +138,7 @@ void FinishCompaction(ClientFiles& clientFiles, AgeingSwap swap) {
   int firstChanged = 0;
   int lastChanged = 0;
   for (int recordNo = 2; recordNo <= clientFiles.key.topRecord; ++recordNo) {
-    const int ageingRecordNo = AgeingRecordNoIn(clientFiles, keyRecords, recordNo);
+    const int ageingRecordNo = AgeingRecordNoIn(keyRecords, recordNo);
     if (ageingRecordNo < kFirstClientAgeingRecord || ageingRecordNo == CompactedAgeingRecordNo(recordNo))
       continue;
     files.SetFieldIn(handle::kKey, key_field::kAgeingRecordNo, keyRecords, recordNo - 2,

@@ -16,9 +16,18 @@ namespace {
 // record released since the last compaction or rebuild: above 100, that is
 // more than 98 released records, and the file is compacted as it is opened.
 constexpr int kCompactionThreshold = 100;
-constexpr int kFieldWidth = 8;
 
 }  // namespace
+
+double AgeingAmount(std::string_view record, int fieldNo) {
+  return DecodeDouble(AgeingField(record, fieldNo));
+}
+
+AgeingState DecodeAgeingHeader(std::string_view record) {
+  return {DecodeCounter(AgeingField(record, ageing_field::kLastUsedRecord)),
+          DecodeCounter(AgeingField(record, ageing_field::kInUseCount)),
+          DecodeCounter(AgeingField(record, ageing_field::kCurrentPeriod))};
+}
 
 void SetAgeingHeader(ClientFiles& clientFiles, int handle, const AgeingState& header) {
   SetAgeingNumber(clientFiles, handle, ageing_field::kLastUsedRecord, header.lastUsedRecord);
@@ -32,11 +41,7 @@ void WriteAgeingHeader(ClientFiles& clientFiles) {
 }
 
 void DefineAgeingFields(ClientFiles& clientFiles, int handle) {
-  clientFiles.files.DefineFields(handle, std::vector<std::size_t>(kAgeingFieldCount, kFieldWidth));
-}
-
-int ReadAgeingNumber(const ClientFiles& clientFiles, int handle, int fieldNo) {
-  return DecodeCounter(clientFiles.files.Field(handle, fieldNo));
+  clientFiles.files.DefineFields(handle, std::vector<std::size_t>(kAgeingFieldCount, kAgeingFieldWidth));
 }
 
 void SetAgeingNumber(ClientFiles& clientFiles, int handle, int fieldNo, int value) {
@@ -64,9 +69,7 @@ void OpenAgeingFile(ClientFiles& clientFiles, LongOperationNotices& notices, Age
   const bool finishing = CompactionUnfinished(clientFiles);
   if (finishing) FinishCompaction(clientFiles, swap);
   AgeingState& ageing = clientFiles.ageing;
-  ageing.lastUsedRecord = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord);
-  ageing.inUseCount = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kInUseCount);
-  ageing.currentPeriod = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kCurrentPeriod);
+  ageing = DecodeAgeingHeader(files.Buffer(handle::kAgeing));
 
   // The compaction opens the file again when it is done. It also puts right
   // counts that no record number can reach ("9E9"): it counts afresh from the
@@ -89,7 +92,7 @@ int AllocateAgeingRecord(ClientFiles& clientFiles) {
   FileTable& files = clientFiles.files;
   AgeingState& ageing = clientFiles.ageing;
   files.ReadRecord(handle::kAgeing, 1);
-  ageing.lastUsedRecord = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord);
+  ageing.lastUsedRecord = DecodeAgeingHeader(files.Buffer(handle::kAgeing)).lastUsedRecord;
 
   const int recordNo = ageing.lastUsedRecord + 1;
   files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(recordNo));
@@ -110,11 +113,11 @@ int AllocateAgeingRecord(ClientFiles& clientFiles) {
 void ReleaseAgeingRecord(ClientFiles& clientFiles) {
   FileTable& files = clientFiles.files;
   files.ReadRecord(handle::kAgeing, 1);
-  const int lastUsedRecord = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord);
-  if (lastUsedRecord < kFirstClientAgeingRecord) return;
+  const AgeingState header = DecodeAgeingHeader(files.Buffer(handle::kAgeing));
+  if (header.lastUsedRecord < kFirstClientAgeingRecord) return;
 
   AgeingState& ageing = clientFiles.ageing;
-  ageing.inUseCount = ReadAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kInUseCount) - 1;
+  ageing.inUseCount = header.inUseCount - 1;
   SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
   files.WriteRecord(handle::kAgeing, 1);
 }

@@ -29,6 +29,7 @@ namespace custaddr {
 //   64      32     9..12      credits of periods 1..4, held negative
 inline constexpr std::size_t kAgeingRecordLength = 96;
 inline constexpr int kAgeingFieldCount = 12;
+inline constexpr std::size_t kAgeingFieldWidth = kAgeingRecordLength / kAgeingFieldCount;
 inline constexpr int kFirstClientAgeingRecord = 3;
 
 namespace ageing_field {
@@ -42,10 +43,16 @@ inline constexpr int StartBalanceField(int period) { return period; }
 inline constexpr int ChargesField(int period) { return period + 4; }
 inline constexpr int CreditsField(int period) { return period + 8; }
 
+// Field fieldNo (1..12) of a whole ageing record, and the same as an amount.
+inline std::string_view AgeingField(std::string_view record, int fieldNo) {
+  return record.substr(kAgeingFieldWidth * static_cast<std::size_t>(fieldNo - 1), kAgeingFieldWidth);
+}
+double AgeingAmount(std::string_view record, int fieldNo);
+// The header's three counters (DecodeCounter), the period as stored.
+AgeingState DecodeAgeingHeader(std::string_view record);
+
 // Binds the twelve 8-byte fields of an ageing record on a handle.
 void DefineAgeingFields(ClientFiles& clientFiles, int handle);
-// A header counter: the number text of a field, rounded to a whole number.
-int ReadAgeingNumber(const ClientFiles& clientFiles, int handle, int fieldNo);
 void SetAgeingNumber(ClientFiles& clientFiles, int handle, int fieldNo, int value);
 // Sets the three counters into the header in the buffer of the handle;
 // fields 4..12 keep what they hold.

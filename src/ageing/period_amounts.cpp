@@ -43,6 +43,16 @@ void GiveAgeingRecord(ClientFiles& clientFiles, BrowseState& browse) {
 
 }  // namespace
 
+PeriodAmounts DecodePeriodAmounts(std::string_view record, int period) {
+  period = PeriodInForce(period);
+  PeriodAmounts amounts;
+  amounts.startBalance = AgeingAmount(record, StartBalanceField(period));
+  amounts.charges = AgeingAmount(record, ChargesField(period));
+  amounts.credits = AgeingAmount(record, CreditsField(period));
+  amounts.ComputeTotalDue();
+  return amounts;
+}
+
 void LoadPeriodAmounts(ClientFiles& clientFiles, BrowseState& browse, PeriodAmounts& amounts) {
   if (!HasAgeingRecord(browse)) {
     GiveAgeingRecord(clientFiles, browse);
@@ -52,10 +62,7 @@ void LoadPeriodAmounts(ClientFiles& clientFiles, BrowseState& browse, PeriodAmou
   const int period = CurrentPeriod(clientFiles);
   FileTable& files = clientFiles.files;
   files.ReadRecord(handle::kAgeing, browse.currentAgeingRecord);
-  amounts.startBalance = DecodeDouble(files.Field(handle::kAgeing, StartBalanceField(period)));
-  amounts.charges = DecodeDouble(files.Field(handle::kAgeing, ChargesField(period)));
-  amounts.credits = DecodeDouble(files.Field(handle::kAgeing, CreditsField(period)));
-  amounts.ComputeTotalDue();
+  amounts = DecodePeriodAmounts(files.Buffer(handle::kAgeing), period);
 }
 
 void StorePeriodAmounts(ClientFiles& clientFiles, BrowseState& browse, PeriodAmounts& amounts) {

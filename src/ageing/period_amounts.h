@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "records/browse_state.h"
 #include "records/client_files.h"
 
@@ -15,6 +17,10 @@ struct PeriodAmounts {
   // Added in this order, as every screen and printout shows the total.
   void ComputeTotalDue() { totalDue = charges + startBalance + credits; }
 };
+
+// A whole client record's amounts for `period` (outside 1..4: period 1), the
+// total due computed.
+PeriodAmounts DecodePeriodAmounts(std::string_view record, int period);
 
 // The amounts of the client being looked at (browse) for the current period.
 // A period outside 1..4 is taken as 1 and kept so. A client without an

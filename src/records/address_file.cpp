@@ -16,24 +16,18 @@ namespace {
 constexpr int kUnusedHeaderFields[] = {address_field::kAddress2, address_field::kAddress3,
                                        address_field::kAddress4};
 
-struct AddressHeader {
-  int topRecord = 0;
-  int addressCount = 0;
-};
-
-int ReadNumberField(const ClientFiles& clientFiles, int fieldNo) {
-  return DecodeCounter(clientFiles.files.Field(handle::kAddress, fieldNo));
+std::string_view AddressField(std::string_view record, int fieldNo) {
+  return FieldOf(record, kAddressLayout, fieldNo);
 }
 
-AddressHeader ReadHeader(ClientFiles& clientFiles) {
+AddressHeaderFields ReadHeader(ClientFiles& clientFiles) {
   clientFiles.files.ReadRecord(handle::kAddress, 1);
-  return {ReadNumberField(clientFiles, address_field::kTopRecord),
-          ReadNumberField(clientFiles, address_field::kAddressCount)};
+  return DecodeAddressHeader(clientFiles.files.Buffer(handle::kAddress));
 }
 
 // Sets the two counters into the buffer, which holds the header, and writes
 // it; the unused fields keep whatever they hold.
-void WriteHeader(ClientFiles& clientFiles, const AddressHeader& header) {
+void WriteHeader(ClientFiles& clientFiles, const AddressHeaderFields& header) {
   clientFiles.files.SetField(handle::kAddress, address_field::kTopRecord, NumberToText(header.topRecord));
   clientFiles.files.SetField(handle::kAddress, address_field::kAddressCount,
                              NumberToText(header.addressCount));
@@ -58,7 +52,7 @@ int FindRemovedRecord(ClientFiles& clientFiles, int topRecord) {
 
 // Hands out the lowest-numbered removed record when the counts say there may
 // be one; 0 when there is none. The buffer holds the header again afterwards.
-int ReuseRemovedRecord(ClientFiles& clientFiles, const AddressHeader& header) {
+int ReuseRemovedRecord(ClientFiles& clientFiles, const AddressHeaderFields& header) {
   if (header.addressCount + 1 >= header.topRecord) return 0;
   const std::string headerBytes(clientFiles.files.Buffer(handle::kAddress));
   const int removedRecord = FindRemovedRecord(clientFiles, header.topRecord);
@@ -70,14 +64,25 @@ int ReuseRemovedRecord(ClientFiles& clientFiles, const AddressHeader& header) {
 
 // Beyond record 10000 a billing name's address reads as damaged: the file
 // is full there.
-int AppendRecord(ClientFiles& clientFiles, const AddressHeader& header) {
+int AppendRecord(ClientFiles& clientFiles, const AddressHeaderFields& header) {
   if (header.topRecord >= kLastAddressRecord) return kNoAddressRecord;
-  const AddressHeader grown{header.topRecord + 1, header.addressCount + 1};
+  const AddressHeaderFields grown{header.topRecord + 1, header.addressCount + 1};
   WriteHeader(clientFiles, grown);
   return grown.topRecord;
 }
 
 }  // namespace
+
+AddressHeaderFields DecodeAddressHeader(std::string_view record) {
+  return {DecodeCounter(AddressField(record, address_field::kTopRecord)),
+          DecodeCounter(AddressField(record, address_field::kAddressCount))};
+}
+
+AddressRecordFields DecodeAddressRecord(std::string_view record) {
+  return {AddressField(record, address_field::kName),
+          {AddressField(record, address_field::kAddress1), AddressField(record, address_field::kAddress2),
+           AddressField(record, address_field::kAddress3), AddressField(record, address_field::kAddress4)}};
+}
 
 void OpenAddressFile(ClientFiles& clientFiles) {
   clientFiles.files.Close(handle::kAddress);
@@ -96,13 +101,13 @@ void CreateAddressHeader(ClientFiles& clientFiles) {
 }
 
 void AlignAddressHeader(ClientFiles& clientFiles, int keyTopRecord) {
-  const AddressHeader header = ReadHeader(clientFiles);
+  const AddressHeaderFields header = ReadHeader(clientFiles);
   if (keyTopRecord <= header.topRecord) return;
   WriteHeader(clientFiles, {keyTopRecord, keyTopRecord - 1});
 }
 
 int AllocateAddressRecord(ClientFiles& clientFiles, int keyTopRecord) {
-  const AddressHeader header = ReadHeader(clientFiles);
+  const AddressHeaderFields header = ReadHeader(clientFiles);
   // A key file ahead of the address file means its newest names have no
   // address of their own here: jump past them without looking for removed records.
   if (keyTopRecord > header.topRecord) return AppendRecord(clientFiles, {keyTopRecord, keyTopRecord - 1});
@@ -115,7 +120,7 @@ void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo) {
   clientFiles.files.ReadRecord(handle::kAddress, recordNo);
   clientFiles.files.SetField(handle::kAddress, address_field::kName, kRemovalMarker);
   clientFiles.files.WriteRecord(handle::kAddress, recordNo);
-  const AddressHeader header = ReadHeader(clientFiles);
+  const AddressHeaderFields header = ReadHeader(clientFiles);
   WriteHeader(clientFiles, {header.topRecord, header.addressCount - 1});
 }
 

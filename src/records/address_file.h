@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -49,6 +50,21 @@ inline constexpr int kAddress4 = 5;
 inline constexpr int kTopRecord = 1;
 inline constexpr int kAddressCount = 2;
 }  // namespace address_field
+
+// The fields of a header and of an address record, decoded from a whole
+// record's bytes; the header's numbers are counters (DecodeCounter), the
+// texts views of the bytes.
+struct AddressHeaderFields {
+  int topRecord = 0;
+  int addressCount = 0;
+};
+AddressHeaderFields DecodeAddressHeader(std::string_view record);
+
+struct AddressRecordFields {
+  std::string_view name;
+  std::array<std::string_view, 4> lines;
+};
+AddressRecordFields DecodeAddressRecord(std::string_view record);
 
 // Closes handle 1 and opens the address file there with its five fields.
 void OpenAddressFile(ClientFiles& clientFiles);

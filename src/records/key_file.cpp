@@ -20,6 +20,10 @@ void ThrowIfIndexFull(int position) {
   if (position > NameIndex::kLastPosition) throw DosError(kSubscriptOutOfRange, "no room in the name index");
 }
 
+std::string_view KeyField(std::string_view record, int fieldNo) {
+  return FieldOf(record, kKeyLayout, fieldNo);
+}
+
 void MarkUnsorted(ClientFiles& clientFiles) {
   clientFiles.files.SetField(handle::kKey, key_field::kSortFlag, std::string(1, kUnsortedMark));
   clientFiles.files.WriteRecord(handle::kKey, 1);
@@ -27,6 +31,26 @@ void MarkUnsorted(ClientFiles& clientFiles) {
 }
 
 }  // namespace
+
+KeyHeaderFields DecodeKeyHeader(std::string_view record) {
+  return {DecodeCounter(KeyField(record, key_field::kRecordsInUse)),
+          DecodeInt16(KeyField(record, key_field::kTopRecord)),
+          KeyField(record, key_field::kSortFlag).front()};
+}
+
+KeyRecordFields DecodeKeyRecord(std::string_view record) {
+  KeyRecordFields fields;
+  fields.billingName = KeyField(record, key_field::kBillingName);
+  fields.addressRecordNo = DecodeInt16(KeyField(record, key_field::kAddressRecordNo));
+  for (int period = 1; period <= kPeriodCount; ++period) {
+    fields.summaryRecordNos[static_cast<std::size_t>(period - 1)] =
+        DecodeInt16(KeyField(record, SummaryRecordNoField(period)));
+  }
+  fields.reLine = KeyField(record, key_field::kReLine);
+  fields.ageingRecordNo = DecodeInt16(KeyField(record, key_field::kAgeingRecordNo));
+  fields.rateVersion = KeyField(record, key_field::kRateVersion);
+  return fields;
+}
 
 int PeriodSummaryPointer(const ClientFiles& clientFiles) {
   const int fieldNo = SummaryRecordNoField(PeriodInForce(clientFiles.ageing.currentPeriod));
@@ -50,10 +74,9 @@ void OpenKeyFile(ClientFiles& clientFiles) {
 
 void ReadKeyHeader(ClientFiles& clientFiles) {
   clientFiles.files.ReadRecord(handle::kKey, 1);
-  clientFiles.key.recordsInUse =
-      DecodeCounter(clientFiles.files.Field(handle::kKey, key_field::kRecordsInUse));
-  clientFiles.key.topRecord = DecodeInt16(clientFiles.files.Field(handle::kKey, key_field::kTopRecord));
-  clientFiles.nameIndex.indexSortState = clientFiles.files.Field(handle::kKey, key_field::kSortFlag).front();
+  const KeyHeaderFields header = DecodeKeyHeader(clientFiles.files.Buffer(handle::kKey));
+  clientFiles.key = {header.recordsInUse, header.topRecord};
+  clientFiles.nameIndex.indexSortState = header.sortFlag;
 }
 
 void CheckKeyTopRecord(const ClientFiles& clientFiles) { ThrowIfIndexFull(clientFiles.key.topRecord - 1); }
@@ -90,9 +113,8 @@ void LoadNameIndex(ClientFiles& clientFiles) {
   // One read of records 2..topRecord; the key buffer then holds the last of them.
   const std::string records = clientFiles.files.ReadRecords(handle::kKey, 2, names);
   for (int position = 1; position <= names; ++position) {
-    const std::string_view name =
-        clientFiles.files.FieldIn(handle::kKey, key_field::kBillingName, records, position - 1);
-    index[position] = {IndexName(name), position + 1};
+    const KeyRecordFields record = DecodeKeyRecord(RecordOfBlock(records, kKeyRecordLength, position - 1));
+    index[position] = {IndexName(record.billingName), position + 1};
   }
   index.indexSize = names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -49,6 +50,26 @@ inline constexpr int kTopRecord = 2;
 inline constexpr int kSortFlag = 3;
 inline constexpr int kOkMark = 6;
 }  // namespace key_field
+
+// The fields of a header and of a key record, decoded from a whole record's
+// bytes (a handle's buffer, or a record of a block or of a file read whole);
+// texts are views of those bytes. recordsInUse is a counter (DecodeCounter).
+struct KeyHeaderFields {
+  int recordsInUse = 0;
+  int topRecord = 0;
+  char sortFlag = 0;
+};
+KeyHeaderFields DecodeKeyHeader(std::string_view record);
+
+struct KeyRecordFields {
+  std::string_view billingName;  // 12 bytes as stored
+  int addressRecordNo = 0;
+  std::array<int, 4> summaryRecordNos{};  // of periods 1..4
+  std::string_view reLine;
+  int ageingRecordNo = 0;
+  std::string_view rateVersion;
+};
+KeyRecordFields DecodeKeyRecord(std::string_view record);
 
 // The summary record field of a billing period 1..4.
 constexpr int SummaryRecordNoField(int period) { return key_field::kSummaryRecordNo1 + period - 1; }

@@ -34,6 +34,17 @@ constexpr std::size_t FieldWidth(std::span<const FieldLayout> fields, int fieldN
   return fields[static_cast<std::size_t>(fieldNo - 1)].width;
 }
 
+// Field fieldNo (from 1) of a whole record laid out as `layout` says.
+inline std::string_view FieldOf(std::string_view record, std::span<const FieldLayout> layout, int fieldNo) {
+  const FieldLayout& field = layout[static_cast<std::size_t>(fieldNo - 1)];
+  return record.substr(field.offset, field.width);
+}
+
+// Record `index` (0 for the first) of a block of whole records read at once.
+inline std::string_view RecordOfBlock(std::string_view records, std::size_t recordLength, long index) {
+  return records.substr(recordLength * static_cast<std::size_t>(index), recordLength);
+}
+
 inline std::vector<std::size_t> FieldWidths(std::span<const FieldLayout> fields) {
   std::vector<std::size_t> widths;
   for (const FieldLayout& field : fields) widths.push_back(field.width);

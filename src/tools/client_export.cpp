@@ -11,12 +11,11 @@
 
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
-#include "ageing/ageing_record_bytes.h"
+#include "ageing/period_amounts.h"
 #include "console/cp437.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
-#include "records/record_bytes.h"
 
 namespace custaddr {
 
@@ -89,7 +88,7 @@ void RenumberAsCompactionFinishes(std::vector<ExportedClient>& clients) {
 // client without an ageing record (below 3).
 void ReadAmounts(const FileRecords& ageingRecords, std::vector<ExportedClient>& clients) {
   const std::string_view headerBytes = ageingRecords.Record(1);
-  const AgeingHeaderFields header = DecodeAgeingHeader(headerBytes);
+  const AgeingState header = DecodeAgeingHeader(headerBytes);
   if (header.lastUsedRecord < kFirstClientAgeingRecord) return;
   if (HeaderMarksUnfinishedCompaction(headerBytes)) RenumberAsCompactionFinishes(clients);
   for (ExportedClient& client : clients) {

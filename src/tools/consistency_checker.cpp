@@ -8,7 +8,6 @@
 
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
-#include "ageing/ageing_record_bytes.h"
 #include "console/cp437.h"
 #include "console/dos_error.h"
 #include "files/encoding.h"
@@ -16,7 +15,6 @@
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
-#include "records/record_bytes.h"
 #include "records/summary_file.h"
 
 namespace custaddr {
@@ -183,7 +181,7 @@ class Checker {
           "which the next opening gives them");
       return;
     }
-    const AgeingHeaderFields header = DecodeAgeingHeader(headerBytes);
+    const AgeingState header = DecodeAgeingHeader(headerBytes);
     if (header.lastUsedRecord < kFirstClientAgeingRecord) {
       Add(ageingName_, 1,
           "header lastUsedRecord " + std::to_string(header.lastUsedRecord) +
@@ -363,7 +361,7 @@ class Checker {
   const long summaryRecordCount_;
 
   int addressTop_ = 0;
-  std::optional<AgeingHeaderFields> ageingHeader_;
+  std::optional<AgeingState> ageingHeader_;
 
   bool sorted_ = false;
   int liveNames_ = 0;

@@ -29,7 +29,7 @@ void CopyAgeingRecord(Module& module, int oldRecordNo, int newRecordNo) {
 void WriteCopyOneByOne(Module& module) {
   FileTable& files = module.clientFiles.files;
   files.ReadRecord(handle::kAgeing, 1);
-  const int period = ReadAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kCurrentPeriod);
+  const int period = DecodeAgeingHeader(files.Buffer(handle::kAgeing)).currentPeriod;
   CopyAgeingRecord(module, 1, 1);
   CopyAgeingRecord(module, 2, 2);
   for (int recordNo = 2; recordNo <= module.clientFiles.key.topRecord; ++recordNo) {
@@ -72,10 +72,7 @@ void ReopenAfterCompaction(Module& module) {
   files.ReadRecord(handle::kAgeing, 1);
   if (CompactionUnfinished(module.clientFiles)) FinishCompactionOneByOne(module);
   AgeingState& ageing = module.clientFiles.ageing;
-  ageing.lastUsedRecord =
-      ReadAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord);
-  ageing.inUseCount = ReadAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kInUseCount);
-  ageing.currentPeriod = ReadAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kCurrentPeriod);
+  ageing = DecodeAgeingHeader(files.Buffer(handle::kAgeing));
   if (ageing.currentPeriod < 1 || ageing.currentPeriod > 4) ageing.currentPeriod = 1;
   SetAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
   SetAgeingNumber(module.clientFiles, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);

@@ -1,9 +1,9 @@
-#include "ageing/ageing_record_bytes.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "ageing/ageing_file.h"
+#include "ageing/period_amounts.h"
 #include "files/encoding.h"
 #include "support/client_fixture.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 // A client record whose fields hold 1..12; the amounts of a period are its
 // three fields, a period outside 1..4 reads period 1.
-TEST(AgeingRecordBytesTest, AmountsOfAPeriod) {
+TEST(AgeingDecodingTest, AmountsOfAPeriod) {
   std::string record;
   for (int fieldNo = 1; fieldNo <= kAgeingFieldCount; ++fieldNo) record += EncodeDouble(fieldNo);
   const struct {
@@ -26,10 +26,16 @@ TEST(AgeingRecordBytesTest, AmountsOfAPeriod) {
     EXPECT_EQ(amounts.credits, c.credits) << c.period;
     EXPECT_EQ(amounts.totalDue, c.startBalance + c.charges + c.credits) << c.period;
   }
-  const AgeingHeaderFields header = DecodeAgeingHeader(AgeingHeaderBytes(" 12", " 9", " 3"));
+  const AgeingState header = DecodeAgeingHeader(AgeingHeaderBytes(" 12", " 9", " 3"));
   EXPECT_EQ(header.lastUsedRecord, 12);
   EXPECT_EQ(header.inUseCount, 9);
   EXPECT_EQ(header.currentPeriod, 3);
+  // A damaged counter reads as one beyond the 16-bit range on its side, as
+  // the opening reads it before it compacts or rebuilds the file.
+  const AgeingState damaged = DecodeAgeingHeader(AgeingHeaderBytes("9E9", "-9E9", "1E999"));
+  EXPECT_EQ(damaged.lastUsedRecord, kLargestCounter + 1);
+  EXPECT_EQ(damaged.inUseCount, kSmallestCounter - 1);
+  EXPECT_EQ(damaged.currentPeriod, kLargestCounter + 1);
 }
 
 }  // namespace

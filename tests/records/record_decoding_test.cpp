@@ -1,16 +1,16 @@
-#include "records/record_bytes.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "records/address_file.h"
+#include "records/key_file.h"
 #include "support/client_fixture.h"
 
 namespace custaddr::test {
 namespace {
 
 // Every field read from where its layout puts it, each byte telling its field apart.
-TEST(RecordBytesTest, DecodesEachFieldOfItsLayout) {
+TEST(RecordDecodingTest, DecodesEachFieldOfItsLayout) {
   const std::string key = Padded("SMITH", 12) + Int16(300) + Int16(2) + Int16(-3) + Int16(4) + Int16(5) +
                           Padded("RE: ORDER 7", 32) + Int16(1234) + "9";
   ASSERT_EQ(key.size(), kKeyRecordLength);
