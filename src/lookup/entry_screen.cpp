@@ -7,7 +7,6 @@
 #include "console/input_helpers.h"
 #include "console/text.h"
 #include "console/whole_key.h"
-#include "files/encoding.h"
 #include "index/relocation.h"
 #include "lookup/removal.h"
 #include "records/address_file.h"
@@ -44,17 +43,12 @@ bool HasLiveEntryAt(const NameIndex& index, int position) {
 
 bool IsDamagedAddress(int addressRecordNo) { return !IsAddressRecordNo(addressRecordNo); }
 
-int KeyNumber(const Module& module, int fieldNo) {
-  return DecodeInt16(module.clientFiles.files.Field(handle::kKey, fieldNo));
-}
-
 void CopyAddressRecord(Module& module) {
+  const AddressRecordFields address = DecodeAddressRecord(module.clientFiles.files.Buffer(handle::kAddress));
   BrowseState& browse = module.browse;
-  browse.shownNameLine = module.clientFiles.files.Field(handle::kAddress, address_field::kName);
-  for (int line = 0; line < 4; ++line) {
-    browse.shownAddressLines[static_cast<std::size_t>(line)] =
-        module.clientFiles.files.Field(handle::kAddress, address_field::kAddress1 + line);
-  }
+  browse.shownNameLine = address.name;
+  for (std::size_t line = 0; line < address.lines.size(); ++line)
+    browse.shownAddressLines[line] = address.lines[line];
 }
 
 void WriteAddressLines(Module& module) {
@@ -153,12 +147,13 @@ Next ReloadEntry(Module& module) {
   FileTable& files = module.clientFiles.files;
   BrowseState& browse = module.browse;
   files.ReadRecord(handle::kKey, browse.currentKeyRecord);
-  browse.shownReLine = files.Field(handle::kKey, key_field::kReLine);
-  browse.shownRateVersion = files.Field(handle::kKey, key_field::kRateVersion);
-  browse.currentAgeingRecord = KeyNumber(module, key_field::kAgeingRecordNo);
+  const KeyRecordFields record = DecodeKeyRecord(files.Buffer(handle::kKey));
+  browse.shownReLine = record.reLine;
+  browse.shownRateVersion = record.rateVersion;
+  browse.currentAgeingRecord = record.ageingRecordNo;
   LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
 
-  browse.currentAddressRecord = KeyNumber(module, key_field::kAddressRecordNo);
+  browse.currentAddressRecord = record.addressRecordNo;
   if (IsDamagedAddress(browse.currentAddressRecord)) {
     RemoveDamagedEntry(module);
     ++browse.currentPosition;
