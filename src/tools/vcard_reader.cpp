@@ -1,0 +1,454 @@
+#include "tools/vcard_reader.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace custaddr {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+constexpr std::string_view kBillingNameNote = "Billing name:";
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCased(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
+  return upper;
+}
+
+bool SameLetters(std::string_view left, std::string_view right) {
+  return UpperCased(left) == UpperCased(right);
+}
+
+bool StartsWithLetters(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameLetters(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string Joined(const std::vector<std::string>& parts, std::string_view between) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!joined.empty()) joined += between;
+    joined += part;
+  }
+  return joined;
+}
+
+// The lines of the file without their line ends (CR LF or LF).
+std::vector<std::string_view> PhysicalLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// Where the property's name and parameters end: the first colon outside
+// double quotes.
+std::size_t ValueColon(std::string_view line) {
+  bool quoted = false;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '"') quoted = !quoted;
+    if (line[at] == ':' && !quoted) return at;
+  }
+  return std::string_view::npos;
+}
+
+bool IsQuotedPrintable(std::string_view line) {
+  return UpperCased(line.substr(0, ValueColon(line))).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+bool StartsWithBlank(std::string_view line) { return line.starts_with(' ') || line.starts_with('\t'); }
+
+// The content lines of the file, unfolded.
+std::vector<std::string> ContentLines(std::string_view text) {
+  const std::vector<std::string_view> physical = PhysicalLines(text);
+  std::vector<std::string> lines;
+  bool version21 = false;
+  for (std::size_t i = 0; i < physical.size(); ++i) {
+    std::string line(physical[i]);
+    for (;;) {
+      const bool more = i + 1 < physical.size();
+      if (more && line.ends_with('=') && IsQuotedPrintable(line)) {
+        line.pop_back();
+        line += physical[++i];
+      } else if (more && StartsWithBlank(physical[i + 1])) {
+        const std::string_view next = physical[++i];
+        line += version21 ? next : next.substr(1);
+      } else {
+        break;
+      }
+    }
+    const std::string trimmed(TrimBlanks(line));
+    if (SameLetters(trimmed, "BEGIN:VCARD")) version21 = false;
+    if (SameLetters(trimmed, "VERSION:2.1")) version21 = true;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+struct Parameter {
+  std::string name;  // upper case; empty for a bare 2.1 parameter such as HOME
+  std::string value;
+};
+
+struct Property {
+  std::string name;  // upper case, without its group
+  std::vector<Parameter> parameters;
+  std::string value;  // as the line holds it
+
+  std::string ParameterValue(std::string_view wanted) const {
+    for (const auto& parameter : parameters) {
+      if (parameter.name == wanted) return parameter.value;
+    }
+    return {};
+  }
+
+  // QUOTED-PRINTABLE, BASE64, B or empty, in upper case; 2.1 may give it bare.
+  std::string Encoding() const {
+    for (const auto& parameter : parameters) {
+      std::string given = UpperCased(parameter.value);
+      if (parameter.name == "ENCODING") return given;
+      if (parameter.name.empty() && (given == "QUOTED-PRINTABLE" || given == "BASE64")) return given;
+    }
+    return {};
+  }
+};
+
+// The parts of a property's head, split at semicolons outside double quotes.
+std::vector<std::string_view> HeadParts(std::string_view head) {
+  std::vector<std::string_view> parts;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= head.size(); ++at) {
+    if (at < head.size() && head[at] == '"') quoted = !quoted;
+    if (at == head.size() || (head[at] == ';' && !quoted)) {
+      parts.push_back(head.substr(start, at - start));
+      start = at + 1;
+    }
+  }
+  return parts;
+}
+
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+std::optional<Property> ParseProperty(std::string_view line) {
+  const std::size_t colon = ValueColon(line);
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::vector<std::string_view> parts = HeadParts(line.substr(0, colon));
+  Property property;
+  const std::string_view groupAndName = TrimBlanks(parts.front());
+  const std::size_t dot = groupAndName.rfind('.');
+  property.name = UpperCased(dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1));
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const std::size_t equals = parts[i].find('=');
+    if (equals == std::string_view::npos) {
+      property.parameters.push_back({"", std::string(TrimBlanks(parts[i]))});
+      continue;
+    }
+    property.parameters.push_back({UpperCased(TrimBlanks(parts[i].substr(0, equals))),
+                                   std::string(Unquoted(TrimBlanks(parts[i].substr(equals + 1))))});
+  }
+  property.value = std::string(line.substr(colon + 1));
+  return property;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char upper = Upper(c);
+  if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
+  return -1;
+}
+
+// "=" and two hex digits stand for a byte; an "=" without them stays.
+std::string QuotedPrintableBytes(std::string_view text) {
+  std::string bytes;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '=' && at + 2 < text.size()) {
+      const int high = HexDigit(text[at + 1]);
+      const int low = HexDigit(text[at + 2]);
+      if (high >= 0 && low >= 0) {
+        bytes += static_cast<char>(high * 16 + low);
+        at += 2;
+        continue;
+      }
+    }
+    bytes += text[at];
+  }
+  return bytes;
+}
+
+// One iconv conversion to UTF-8, closed when it goes.
+class Utf8Converter {
+ public:
+  explicit Utf8Converter(const std::string& charset) : handle_(iconv_open("UTF-8", charset.c_str())) {}
+  ~Utf8Converter() {
+    if (Valid()) iconv_close(handle_);
+  }
+  Utf8Converter(const Utf8Converter&) = delete;
+  Utf8Converter& operator=(const Utf8Converter&) = delete;
+
+  bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+
+  // The text as UTF-8; a byte the character set has no character for
+  // becomes the replacement character.
+  std::string Convert(std::string_view text) const {
+    std::string in(text);
+    std::string utf8;
+    char* inAt = in.data();
+    std::size_t inLeft = in.size();
+    std::string chunk(256, '\0');
+    while (inLeft > 0) {
+      char* outAt = chunk.data();
+      std::size_t outLeft = chunk.size();
+      const std::size_t result = iconv(handle_, &inAt, &inLeft, &outAt, &outLeft);
+      const int error = errno;
+      utf8.append(chunk.data(), chunk.size() - outLeft);
+      if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+      utf8 += kReplacementCharacter;
+      ++inAt;
+      --inLeft;
+    }
+    return utf8;
+  }
+
+ private:
+  iconv_t handle_;
+};
+
+bool IsUtf8Charset(std::string_view charset) {
+  return SameLetters(charset, "UTF-8") || SameLetters(charset, "UTF8");
+}
+
+// The value's bytes as UTF-8: its transfer encoding and character set undone.
+std::string DecodedValue(const Property& property, std::vector<std::string>& notices) {
+  std::string bytes =
+      property.Encoding() == "QUOTED-PRINTABLE" ? QuotedPrintableBytes(property.value) : property.value;
+  const std::string charset = property.ParameterValue("CHARSET");
+  if (charset.empty() || IsUtf8Charset(charset)) return bytes;
+  const Utf8Converter converter(charset);
+  if (!converter.Valid()) {
+    notices.push_back(property.name + ": character set \"" + charset + "\" is not known: read as UTF-8");
+    return bytes;
+  }
+  return converter.Convert(bytes);
+}
+
+// The components of a text value, split at the semicolons that are not
+// escaped, each with its escapes undone.
+std::vector<std::string> Components(std::string_view value) {
+  std::vector<std::string> components(1);
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    const char c = value[at];
+    if (c == ';') {
+      components.emplace_back();
+    } else if (c == '\\' && at + 1 < value.size()) {
+      const char escaped = value[++at];
+      components.back() += escaped == 'n' || escaped == 'N' ? '\n' : escaped;
+    } else {
+      components.back() += c;
+    }
+  }
+  return components;
+}
+
+// A text value that has no components: its semicolons are text.
+std::string Unescaped(std::string_view value) {
+  const std::vector<std::string> components = Components(value);
+  return Joined(components, ";");
+}
+
+std::string Component(const std::vector<std::string>& components, std::size_t at) {
+  return at < components.size() ? std::string(TrimBlanks(components[at])) : std::string();
+}
+
+// The lines of a text that may hold line breaks, trimmed, empty ones left out.
+std::vector<std::string> TextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (const std::string_view line : PhysicalLines(text)) {
+    const std::string_view trimmed = TrimBlanks(line);
+    if (!trimmed.empty()) lines.emplace_back(trimmed);
+  }
+  return lines;
+}
+
+// ADR: PO box; extended address; street; locality; region; postal code; country.
+std::vector<std::string> AddressLines(const std::vector<std::string>& adr) {
+  std::vector<std::string> lines;
+  for (std::size_t part = 0; part < 3; ++part) {
+    for (std::string& line : TextLines(Component(adr, part))) lines.push_back(std::move(line));
+  }
+  const std::string place = Joined({Component(adr, 3), Component(adr, 4), Component(adr, 5)}, " ");
+  if (!place.empty()) lines.push_back(place);
+  if (const std::string country = Component(adr, 6); !country.empty()) lines.push_back(country);
+  return lines;
+}
+
+// N: family name; given name; additional names; prefix; suffix.
+std::string NameOfParts(const std::vector<std::string>& n) {
+  return Joined({Component(n, 3), Component(n, 1), Component(n, 2), Component(n, 0), Component(n, 4)}, " ");
+}
+
+// The billing name a UID of the form CODE/NAME gives, as the export writes it.
+std::optional<std::string> UidBillingName(std::string_view uid) {
+  const std::size_t slash = uid.find('/');
+  if (slash == std::string_view::npos || slash == 0 || slash + 1 == uid.size()) return std::nullopt;
+  const std::string_view code = uid.substr(0, slash);
+  if (code.find_first_of(": \t") != std::string_view::npos) return std::nullopt;
+  return std::string(uid.substr(slash + 1));
+}
+
+// A line the card would have in the client's address lines, and what it came from.
+struct CardLine {
+  std::string text;
+  std::string from;  // "ADR", "TEL" or "NOTE"
+};
+
+struct Card {
+  int number = 0;
+  int nested = 0;  // cards inside this one (a 2.1 AGENT), left out
+  std::optional<std::string> formattedName;
+  std::optional<std::string> organisation;
+  std::optional<std::string> nameParts;
+  std::optional<std::vector<std::string>> address;
+  std::vector<CardLine> noteLines;
+  std::optional<std::string> billingNameNote;
+  std::optional<std::string> uidBillingName;
+  std::vector<std::string> notices;
+
+  void Take(const Property& property) {
+    const std::string encoding = property.Encoding();
+    if (encoding == "BASE64" || encoding == "B") return;
+    const std::string& name = property.name;
+    if (name == "FN") return TakeFirst(formattedName, Unescaped(Decoded(property)));
+    if (name == "ORG") return TakeFirst(organisation, Joined(Components(Decoded(property)), ", "));
+    if (name == "N") return TakeFirst(nameParts, NameOfParts(Components(Decoded(property))));
+    if (name == "ADR") {
+      if (!address) address = AddressLines(Components(Decoded(property)));
+      return;
+    }
+    if (name == "TEL") return TakeTelephone(Unescaped(Decoded(property)));
+    if (name == "NOTE") return TakeNote(Unescaped(Decoded(property)));
+    if (name == "UID" && !uidBillingName)
+      uidBillingName = UidBillingName(TrimBlanks(Unescaped(Decoded(property))));
+  }
+
+  ClientDraft Draft() const {
+    ClientDraft draft;
+    draft.source = {SourcePosition::Kind::kCard, number};
+    draft.notices = notices;
+    draft.nameLine = FirstNonEmpty({formattedName, organisation, nameParts});
+    draft.billingName = billingNameNote ? billingNameNote : uidBillingName;
+    std::vector<CardLine> lines;
+    if (address) {
+      for (const std::string& line : *address) lines.push_back({line, "ADR"});
+    }
+    lines.insert(lines.end(), noteLines.begin(), noteLines.end());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i < draft.addressLines.size()) {
+        draft.addressLines[i] = lines[i].text;
+        continue;
+      }
+      draft.notices.push_back(lines[i].from + " line \"" + lines[i].text +
+                              "\": no room in the address lines, left out");
+    }
+    return draft;
+  }
+
+ private:
+  std::string Decoded(const Property& property) { return DecodedValue(property, notices); }
+
+  static void TakeFirst(std::optional<std::string>& field, std::string_view text) {
+    if (!field) field = std::string(TrimBlanks(text));
+  }
+
+  static std::string FirstNonEmpty(std::initializer_list<std::optional<std::string>> texts) {
+    for (const std::optional<std::string>& text : texts) {
+      if (text && !text->empty()) return *text;
+    }
+    return {};
+  }
+
+  void TakeTelephone(std::string_view value) {
+    std::string_view telephone = TrimBlanks(value);
+    if (StartsWithLetters(telephone, "tel:")) telephone.remove_prefix(4);
+    if (!telephone.empty()) noteLines.push_back({"@" + std::string(telephone), "TEL"});
+  }
+
+  void TakeNote(std::string_view value) {
+    const std::string_view text = TrimBlanks(value);
+    if (StartsWithLetters(text, kBillingNameNote)) {
+      const std::string_view name = TrimBlanks(text.substr(kBillingNameNote.size()));
+      if (!billingNameNote && !name.empty()) billingNameNote = std::string(name);
+      return;
+    }
+    if (text.starts_with('@')) noteLines.push_back({std::string(text), "NOTE"});
+  }
+};
+
+}  // namespace
+
+ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isStored) {
+  ImportReading reading;
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  ImportRules rules(isStored);
+  std::optional<Card> card;
+  int cards = 0;
+  for (const std::string& line : ContentLines(bytes)) {
+    const std::optional<Property> property = ParseProperty(line);
+    if (!property) continue;
+    const bool ofCard = SameLetters(TrimBlanks(property->value), "VCARD");
+    if (property->name == "BEGIN" && ofCard) {
+      if (card) {
+        ++card->nested;
+        continue;
+      }
+      card = Card{};
+      card->number = ++cards;
+      continue;
+    }
+    if (!card) continue;
+    if (property->name == "END" && ofCard) {
+      if (card->nested > 0) {
+        --card->nested;
+        continue;
+      }
+      rules.Take(card->Draft(), reading);
+      card.reset();
+      continue;
+    }
+    if (card->nested == 0) card->Take(*property);
+  }
+  if (card) {
+    ClientDraft draft = card->Draft();
+    draft.refusal = "the file ends inside the card (it has no END:VCARD)";
+    rules.Take(draft, reading);
+  }
+  if (cards == 0) reading.failure = "the file holds no vCard (no BEGIN:VCARD line)";
+  return reading;
+}
+
+}  // namespace custaddr

@@ -1,0 +1,139 @@
+#include "tools/vcard_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tools/import_summary.h"
+
+namespace custaddr::test {
+namespace {
+
+// The cards the export writes for a small billing code (its own test pins them).
+constexpr const char* kExportedCards =
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:J\u00f6rg M\u00fcller\r\n"
+    "ADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\nNOTE:@0123 456\r\n"
+    "END:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN\r\nFN:Brown & Co\r\n"
+    "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN.2\r\nFN:Brown & Co\r\n"
+    "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN.2\r\nEND:VCARD\r\n";
+
+TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
+  const struct {
+    const char* what;
+    std::string cards;
+    ExpectedReading expected;
+  } kCases[] = {
+      {"the export's own cards",
+       kExportedCards,
+       {{"ADAMS | name: J\x94rg M\x81ller | 1: 12 Hauptstra\xE1"
+         "e | 2: Berlin | 3: @0123 456 | rate: 0",
+         "BROWN | name: Brown & Co | 1: 1 Main St | 2: Springfield | rate: 0",
+         "BROWN.2 | name: Brown & Co | 1: 1 Main St | 2: Springfield | rate: 0"},
+        {}}},
+      {"2.1 with quoted-printable Latin-1, a soft line break, a line break in the street, and TELs with no "
+       "room",
+       "BEGIN:VCARD\r\n"
+       "VERSION:2.1\r\n"
+       "N;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:M=FCller;J=F6rg\r\n"
+       "FN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:J=F6rg M=\r\n"
+       "=FCller\r\n"
+       "ADR;WORK;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:;;Hauptstra=DFe "
+       "12=0D=0AHinterhaus;K=F6ln;;50667;=\r\n"
+       "Deutschland\r\n"
+       "TEL;WORK;VOICE:0221 12345\r\n"
+       "TEL;CELL:0170 9876\r\n"
+       "EMAIL;INTERNET:j@example.org\r\n"
+       "END:VCARD\r\n",
+       {{"J\x94RGM\x81LLER | name: J\x94rg M\x81ller | 1: Hauptstra\xE1"
+         "e 12 | 2: Hinterhaus | 3: K\x94ln 50667 | 4: Deutschland | rate: 0"},
+        {"card 1: TEL line \"@0221 12345\": no room in the address lines, left out",
+         "card 1: TEL line \"@0170 9876\": no room in the address lines, left out"}}},
+      {"2.1 in windows-1252 with bare parameters; its folds keep their blank",
+       "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=WINDOWS-1252:Caf\xE9 \x80 Co\n ffee\n"
+       "ADR;HOME;QUOTED-PRINTABLE:;;1 Rue =\nde la Paix;Paris;;75002\nEND:VCARD\n",
+       {{"CAF\x82?COFFEE | name: Caf\x82 ? Co ffee | 1: 1 Rue de la Paix | 2: Paris 75002 | rate: 0"},
+        {"card 1: name line: 1 character without a CP437 form became \"?\""}}},
+      {"3.0 as a phone writes it: folded lines, groups, escapes and a place with region and postal code",
+       "BEGIN:VCARD\r\n"
+       "VERSION:3.0\r\n"
+       "N:Smith;John;;;\r\n"
+       "FN:John Sm\r\n"
+       " ith\r\n"
+       "ORG:Smith & Sons\\, Ltd.;\r\n"
+       "item1.ADR;type=WORK;type=pref:;;1 Long Road;Springfield;IL;62701;USA\r\n"
+       "item1.X-ABADR:us\r\n"
+       "item2.TEL;type=CELL;type=VOICE;type=pref:+1 555\r\n"
+       "\t0100\r\n"
+       "END:VCARD\r\n",
+       {{"JOHNSMITH | name: John Smith | 1: 1 Long Road | 2: Springfield IL 62701 | 3: USA | 4: @+1 5550100 "
+         "| "
+         "rate: 0"},
+        {}}},
+      {"4.0 without ADR, with several TELs and escapes",
+       "BEGIN:VCARD\r\n"
+       "VERSION:4.0\r\n"
+       "FN:Dupont\\, Marie\\;\\\\ Fils\r\n"
+       "TEL;TYPE=work;VALUE=uri:tel:+33-1-23\r\n"
+       "TEL;TYPE=cell:06 12\r\n"
+       "TEL:07 34\r\n"
+       "NOTE:Likes tea\r\n"
+       "END:VCARD\r\n",
+       {{"DUPONT,MARIE | name: Dupont, Marie;\\ Fils | 1: @+33-1-23 | 2: @06 12 | 3: @07 34 | rate: 0"},
+        {"card 1: billing name \"DUPONT,MARIE\" made from the name line, cut to 12 characters"}}},
+      {"several cards, the name line from ORG and from N, a UID that is no billing name",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nORG:ACME Inc.;Sales\r\nUID:urn:uuid:12/34\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jane;Q.;Dr.;\r\nUID:4f2a-77\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:OTHER/jones\r\nFN:J. Jones\r\nEND:VCARD\r\n",
+       {{"ACMEINC.,SAL | name: ACME Inc., Sales | rate: 0", "DR.JANEQ.DOE | name: Dr. Jane Q. Doe | rate: 0",
+         "JONES | name: J. Jones | rate: 0"},
+        {"card 1: billing name \"ACMEINC.,SAL\" made from the name line, cut to 12 characters"}}},
+      {"an ADR of more lines than fit, a nested card, text outside the cards",
+       "stray text\r\n"
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Agent Smith\r\n"
+       "AGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Someone Else\r\nEND:VCARD\r\n"
+       "ADR:Box 7;Floor 2;1 Main St\\nBack door;Town;;;Land\r\nEND:VCARD\r\n",
+       {{"AGENTSMITH | name: Agent Smith | 1: Box 7 | 2: Floor 2 | 3: 1 Main St | 4: Back door | rate: 0"},
+        {"card 1: ADR line \"Town\": no room in the address lines, left out",
+         "card 1: ADR line \"Land\": no room in the address lines, left out"}}},
+      {"a character set iconv does not know",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=NO-SUCH-SET:Plain\r\nEND:VCARD\r\n",
+       {{"PLAIN | name: Plain | rate: 0"},
+        {"card 1: FN: character set \"NO-SUCH-SET\" is not known: read as UTF-8"}}},
+      {"the rules of the adding dialogue",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Stored\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:John Smith\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:JOHN SMITH\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nNOTE:Billing name: MUCH TOO LONG\r\nFN:x\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nEMAIL:a@b.c\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Cut off\r\n",
+       {{"JOHNSMITH | name: John Smith | rate: 0"},
+        {"card 1: refused: billing name STORED already exists",
+         "card 3: refused: billing name JOHNSMITH is taken earlier in the file, at card 2",
+         "card 4: refused: billing name \"MUCH TOO LONG\" is too long", "card 5: refused: no billing name",
+         "card 6: refused: the file ends inside the card (it has no END:VCARD)"},
+        5}},
+  };
+  for (const auto& c : kCases) {
+    const ImportReading reading =
+        ReadVcardClients(c.cards, [](std::string_view name) { return name == "STORED      "; });
+    EXPECT_EQ(reading.failure, std::nullopt) << c.what;
+    EXPECT_EQ(Summaries(reading), c.expected.clients) << c.what;
+    EXPECT_EQ(ReportLines(reading), c.expected.reports) << c.what;
+    EXPECT_EQ(reading.refused, c.expected.refused) << c.what;
+  }
+}
+
+TEST(VcardReaderTest, AFileWithoutCardsGivesNothing) {
+  for (const char* text :
+       {"", "\xEF\xBB\xBF", "FN:John Smith\r\nEND:VCARD\r\n", "Billing Name,Name\r\nA,B\r\n"}) {
+    const ImportReading reading = ReadVcardClients(text);
+    EXPECT_EQ(reading.failure, "the file holds no vCard (no BEGIN:VCARD line)") << text;
+    EXPECT_TRUE(reading.clients.empty()) << text;
+  }
+}
+
+}  // namespace
+}  // namespace custaddr::test
