@@ -2,15 +2,11 @@
 
 #include <string_view>
 
-#include "console/screen.h"
 #include "files/drive_map.h"
 #include "files/file_table.h"
 
 namespace custaddr {
 
-// Lists the names matching a pattern such as "B:*.ADD" on the screen, in
-// 18-character columns, then the free bytes of the drive; 53 when nothing matches.
-void ListFiles(Screen& screen, const DriveMap& drives, std::string_view pattern);
 // 53 when the file does not exist.
 void DeleteFile(FileTable& files, std::string_view dosName);
 // On the same drive; 53 when the old file is missing, 58 when the new name exists.

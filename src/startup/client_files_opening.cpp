@@ -4,6 +4,7 @@
 #include "ageing/ageing_rebuild.h"
 #include "console/dos_error.h"
 #include "console/input_helpers.h"
+#include "files/file_listing.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/key_file.h"

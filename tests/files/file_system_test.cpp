@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/dos_error.h"
+#include "files/file_listing.h"
 #include "support/error_number.h"
 #include "support/harness.h"
 
