@@ -7,7 +7,7 @@
 #include "console/input_helpers.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
-#include "run/name_index.h"
+#include "records/name_index.h"
 
 namespace custaddr {
 
