@@ -140,7 +140,8 @@ void CopyClientFiles(const DriveMap& drives, const DriveMap& scratch, const std:
     if (!IsExistingFile(drives.Resolve(name))) continue;
     const FileReader reader(drives, name);
     if (extension == ".KEY" && reader.LockedElsewhere())
-      throw DosError(dos_error::kPermissionDenied, name + " is in use by another run");
+      throw DosError(dos_error::kPermissionDenied,
+                     drives.Resolve(name).string() + " is in use by another run");
     std::ofstream copy(scratch.Resolve(name), std::ios::binary);
     copy << reader.ReadAll();
     if (!copy) throw DosError(dos_error::kDiskFull, "cannot copy " + name + " for a dry run");

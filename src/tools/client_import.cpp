@@ -142,9 +142,9 @@ class ImportBatch {
     FileTable& files = clientFiles_.files;
     files.Sync(handle::kAgeing);
     for (const OpeningFigures& figures : figures_) WriteFigures(clientFiles_, figures);
-    files.Sync(handle::kAddress);
-    files.Sync(handle::kAgeing);
-    files.Sync(handle::kKey);
+    // Every file written and the names of the files made with the opening
+    // last before the header leads to them.
+    files.SyncChanged();
     NameIndex& index = clientFiles_.nameIndex;
     for (std::size_t i = 0; i < names_.size(); ++i) {
       const int position = index.indexSize + 1;
