@@ -38,8 +38,8 @@ struct AgeingState {
 
 // The client files of one billing code name on one drive: the file table,
 // whose buffer per handle holds the record last read or written there, the
-// header values in memory and the name index. The module and the tools
-// share it.
+// header values in memory and the name index. The module holds one; a
+// program that works on the files alone needs nothing more.
 struct ClientFiles {
   explicit ClientFiles(FileTable& table) : files(table) {}
 

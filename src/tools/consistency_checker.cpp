@@ -396,7 +396,7 @@ class Checker {
   void CheckAddressRecordNo(long recordNo, int addressRecordNo) {
     // Built only for a finding: the check of a clean file makes no text.
     const auto number = [addressRecordNo] { return "address record " + std::to_string(addressRecordNo); };
-    if (addressRecordNo < kFirstAddressRecord || addressRecordNo > kLastAddressRecord) {
+    if (!IsAddressRecordNo(addressRecordNo)) {
       Add(keyName_, recordNo, number() + " is outside 2..10000: the entry is damaged");
       return;
     }
