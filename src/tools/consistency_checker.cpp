@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
+#include "ageing/ageing_record_bytes.h"
 #include "console/cp437.h"
 #include "console/dos_error.h"
 #include "files/encoding.h"
@@ -14,30 +16,28 @@
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
+#include "records/record_bytes.h"
 #include "records/summary_file.h"
 
 namespace custaddr {
 
 namespace {
 
-// Files that exist on the data drive only while a rewrite or a compaction
-// runs. Any of them found at rest means one was cut off; the message says
-// where the data stands. Those the module itself makes while it works are
-// its work in progress while it has the billing code open. New forms of
-// unfinished work (a journal, a marker) belong in this table.
+// The work files of a key-file rewrite and an ageing compaction, which lie
+// on the data drive only while one runs. Found at rest, one was cut off; the
+// message says where the data stands. While the module has the billing code
+// open, they are its work in progress. New forms of unfinished work (a
+// journal, a marker) belong in this table.
 struct Leftover {
   std::string_view name;
   std::string_view problem;
-  std::string_view inProgress;  // empty: never made by the module
+  std::string_view inProgress;
 };
 constexpr Leftover kLeftovers[] = {
     {"TMPFLE", "the key-file rewrite was left unfinished: its temporary file is still there",
      "the key-file rewrite is in progress in the module: its temporary file is being written"},
-    {"ABABAB", "the key-file rewrite was left unfinished: its backup of the old key file is still there", ""},
     {"NEWAGEXX.AGE", "the ageing file compaction was left unfinished: its new file is still there",
      "the ageing file compaction is in progress in the module: its new file is being written"},
-    {"ABBCCDD",
-     "the ageing file compaction was left unfinished: its backup of the old ageing file is still there", ""},
 };
 
 constexpr std::array<std::string_view, std::size(kLeftovers)> LeftoverNames() {
@@ -61,80 +61,31 @@ bool IsStoredBillingName(std::string_view name) {
   });
 }
 
-bool IsRemovedAddress(std::string_view record) { return record.starts_with(kRemovalMarker); }
-
 bool IsZeroRecord(std::string_view record) {
   return std::all_of(record.begin(), record.end(), [](char c) { return c == '\0'; });
 }
 
-bool Before(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
-
-// The first record that held each key, by open addressing over a table of
-// record numbers (0: free). The keys stay with the caller, which compares
-// them by record number, so a check of a thousand names makes one array, not
-// a node per name.
-class FirstHolders {
- public:
-  explicit FirstHolders(std::size_t keys = 0) : slots_(std::bit_ceil(2 * keys + 2), 0) {}
-
-  // The record that held an equal key first, or 0 after taking recordNo as
-  // the first.
-  template <typename SameKey>
-  long FindOrAdd(std::size_t hash, long recordNo, SameKey sameKey) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      if (slots_[at] == 0) {
-        slots_[at] = static_cast<std::int32_t>(recordNo);
-        return 0;
-      }
-      if (sameKey(slots_[at])) return slots_[at];
-    }
-  }
-
- private:
-  std::vector<std::int32_t> slots_;
-};
-
-std::size_t HashOf(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-  return static_cast<std::size_t>(hash ^ (hash >> 32U));
-}
-
-// The fields of an ageing record that hold no finite amount, one bit each.
-std::uint16_t NonFiniteFields(std::string_view record) {
-  std::uint16_t fields = 0;
-  for (int fieldNo = 1; fieldNo <= kAgeingFieldCount; ++fieldNo) {
-    if (!IsFiniteDouble(AgeingField(record, fieldNo))) {
-      fields |= static_cast<std::uint16_t>(1U << (fieldNo - 1));
-    }
-  }
-  return fields;
-}
-
-// The address, ageing and key files are each read once, in that order (of
-// the summary file only its size counts): the first two leave what the key
-// records are checked against (a mark per removed address record, the fields
-// without an amount per ageing record), then the key records are checked as
-// they are read.
+// The address, summary, ageing and key files are checked in that order,
+// each from its own records; the key records last, against the other three.
 class Checker {
  public:
-  Checker(const ClientFileSources& files, bool openInModule, CheckReport& report)
+  Checker(const ClientFileBytes& files, bool openInModule, CheckReport& report)
       : files_(files),
         openInModule_(openInModule),
         report_(report),
         keyName_(files.ClientFile(".KEY")),
         addressName_(files.ClientFile(".ADD")),
         summaryName_(files.ClientFile(".SUM")),
-        ageingName_(files.ClientFile(".AGE")) {}
+        ageingName_(files.ClientFile(".AGE")),
+        keyRecords_(files.key, kKeyRecordLength),
+        addressRecords_(files.address, kAddressRecordLength),
+        ageingRecords_(files.ageing ? std::string_view(*files.ageing) : std::string_view(),
+                       kAgeingRecordLength),
+        summaryRecordCount_(files.summary ? FileRecords(*files.summary, kSummaryRecordLength).Count() : 0) {}
 
   void Run() {
-    CheckWholeRecords(keyName_, files_.key, kKeyRecordLength);
-    CheckWholeRecords(addressName_, files_.address, kAddressRecordLength);
+    CheckWholeRecords(keyName_, keyRecords_, kKeyRecordLength);
+    CheckWholeRecords(addressName_, addressRecords_, kAddressRecordLength);
     CheckAddressFile();
     CheckSummaryFile();
     CheckAgeingFile();
@@ -147,40 +98,25 @@ class Checker {
     report_.findings.push_back({file, recordNo, std::move(problem)});
   }
 
-  void CheckWholeRecords(const std::string& file, const RecordSource& source, std::size_t length) {
-    const std::size_t tail = source.size() % length;
-    if (tail == 0) return;
-    Add(file, source.RecordCount(length),
-        "the file ends inside this record (" + std::to_string(tail) + " of its " + std::to_string(length) +
-            " bytes)");
+  void CheckWholeRecords(const std::string& file, const FileRecords& records, std::size_t length) {
+    if (records.Tail() == 0) return;
+    Add(file, records.Count(),
+        "the file ends inside this record (" + std::to_string(records.Tail()) + " of its " +
+            std::to_string(length) + " bytes)");
   }
 
   // Address file ------------------------------------------------------------
 
-  // Marks the removed records among 2..10000, the only ones a key record can name.
-  void ReadRemovedMarks(RecordWalk& walk) {
-    addressRecords_ = files_.address.RecordCount(kAddressRecordLength);
-    const long last = std::min<long>(addressRecords_, kLastAddressRecord);
-    removedAddress_.assign(static_cast<std::size_t>(std::max(last, 1L)) + 1, 0);
-    while (walk.recordNo() < last) {
-      const std::string_view records = walk.NextRecords(last - walk.recordNo());
-      if (records.empty()) return;
-      auto recordNo = static_cast<std::size_t>(walk.recordNo()) - records.size() / kAddressRecordLength;
-      for (std::size_t at = 0; at < records.size(); at += kAddressRecordLength) {
-        removedAddress_[++recordNo] = IsRemovedAddress({records.data() + at, kAddressRecordLength}) ? 1 : 0;
-      }
-    }
-  }
-
+  // Whether an address record that a key record can name (2..10000) is in
+  // the file and marked removed.
   bool AddressRemoved(long recordNo) const {
-    return static_cast<std::size_t>(recordNo) < removedAddress_.size() &&
-           removedAddress_[static_cast<std::size_t>(recordNo)] != 0;
+    const long last = std::min<long>(addressRecords_.Count(), kLastAddressRecord);
+    if (recordNo < kFirstAddressRecord || recordNo > last) return false;
+    return MarksRemovedAddress(DecodeAddressRecord(addressRecords_.Record(recordNo)).name);
   }
 
   void CheckAddressFile() {
-    RecordWalk walk(files_.address, kAddressRecordLength);
-    const AddressHeaderFields header = ParseAddressHeader(walk.NextOrZeros());
-    ReadRemovedMarks(walk);
+    const AddressHeaderFields header = DecodeAddressHeader(addressRecords_.Record(1));
     addressTop_ = header.topRecord;
     if (header.topRecord < 1) {
       Add(addressName_, 1, "header topRecord " + std::to_string(header.topRecord) + " is below 1");
@@ -191,7 +127,7 @@ class Checker {
           "header topRecord " + std::to_string(header.topRecord) + " is above " +
               std::to_string(kLastAddressRecord) + ", the last valid address record");
     }
-    const long lastPresent = std::min<long>({header.topRecord, kLastAddressRecord, addressRecords_});
+    const long lastPresent = std::min<long>({header.topRecord, kLastAddressRecord, addressRecords_.Count()});
     long removed = 0;
     for (long recordNo = kFirstAddressRecord; recordNo <= lastPresent; ++recordNo) {
       if (AddressRemoved(recordNo)) ++removed;
@@ -219,7 +155,7 @@ class Checker {
       Add(summaryName_, 0, "the file is missing");
       return;
     }
-    CheckWholeRecords(summaryName_, *files_.summary, kSummaryRecordLength);
+    CheckWholeRecords(summaryName_, FileRecords(*files_.summary, kSummaryRecordLength), kSummaryRecordLength);
   }
 
   // Ageing file -------------------------------------------------------------
@@ -230,9 +166,8 @@ class Checker {
           "the file is missing: the next opening creates it and clears every client's figures");
       return;
     }
-    CheckWholeRecords(ageingName_, *files_.ageing, kAgeingRecordLength);
-    RecordWalk walk(*files_.ageing, kAgeingRecordLength);
-    const std::string headerBytes = walk.NextOrZeros();
+    CheckWholeRecords(ageingName_, ageingRecords_, kAgeingRecordLength);
+    const std::string_view headerBytes = ageingRecords_.Record(1);
     if (HeaderMarksUnfinishedCompaction(headerBytes)) {
       // The key records may still hold the numbers of the old file: the
       // checks of their ageing record numbers would only repeat that.
@@ -248,7 +183,7 @@ class Checker {
           "which the next opening gives them");
       return;
     }
-    const AgeingHeaderFields header = ParseAgeingHeader(headerBytes);
+    const AgeingHeaderFields header = DecodeAgeingHeader(headerBytes);
     if (header.lastUsedRecord < kFirstClientAgeingRecord) {
       Add(ageingName_, 1,
           "header lastUsedRecord " + std::to_string(header.lastUsedRecord) +
@@ -256,7 +191,7 @@ class Checker {
       return;
     }
     ageingHeader_ = header;
-    if (!IsValidPeriod(header.currentPeriod)) {
+    if (!IsBillingPeriod(header.currentPeriod)) {
       Add(ageingName_, 1,
           "header currentPeriod " + std::to_string(header.currentPeriod) + " is outside 1..4");
     }
@@ -267,31 +202,15 @@ class Checker {
               std::to_string(static_cast<long long>(header.lastUsedRecord) - 2) + ")");
     }
     report_.ageingRecords = header.lastUsedRecord - 2;
-    ReadAgeingRecords(walk, header.lastUsedRecord);
+    CheckNextClientRecord(header.lastUsedRecord + 1L);
   }
 
-  // Notes the fields without an amount of every record a key record can
-  // name (3..lastUsedRecord, 16-bit numbers) and checks the record after
-  // lastUsedRecord: a hand-out zeroes the record after the one it gives, so
-  // the next client starts from nothing; figures there would become the
-  // next client's.
-  void ReadAgeingRecords(RecordWalk& walk, int lastUsedRecord) {
-    ageingRecords_ = files_.ageing->RecordCount(kAgeingRecordLength);
-    const long lastNamed = std::min<long>({lastUsedRecord, kLargestCounter, ageingRecords_});
-    nonFiniteFields_.assign(static_cast<std::size_t>(std::max(lastNamed, 0L)) + 1, 0);
-    const long next = lastUsedRecord + 1L;
-    while (walk.recordNo() < next) {
-      const std::optional<std::string_view> record = walk.Next();
-      if (!record) return;
-      const long recordNo = walk.recordNo();
-      if (recordNo >= kFirstClientAgeingRecord && recordNo <= lastNamed) {
-        nonFiniteFields_[static_cast<std::size_t>(recordNo)] = NonFiniteFields(*record);
-      }
-      if (recordNo == next && !IsZeroRecord(*record)) {
-        Add(ageingName_, recordNo,
-            "the record the next client will be given is not empty: it would start with these figures");
-      }
-    }
+  // A hand-out zeroes the record after the one it gives, so the next client
+  // starts from nothing; figures there would become the next client's.
+  void CheckNextClientRecord(long recordNo) {
+    if (recordNo > ageingRecords_.Count() || IsZeroRecord(ageingRecords_.Record(recordNo))) return;
+    Add(ageingName_, recordNo,
+        "the record the next client will be given is not empty: it would start with these figures");
   }
 
   void CheckAgeingCounts() {
@@ -306,15 +225,14 @@ class Checker {
   // Key file ----------------------------------------------------------------
 
   void CheckKeyFile() {
-    RecordWalk walk(files_.key, kKeyRecordLength);
-    const KeyHeaderFields header = ParseKeyHeader(walk.NextOrZeros());
+    const KeyHeaderFields header = DecodeKeyHeader(keyRecords_.Record(1));
     if (header.topRecord < 1) {
       Add(keyName_, 1,
           "header topRecord " + std::to_string(header.topRecord) +
               " is below 1: the module takes the key file for missing");
       return;
     }
-    if (header.sortFlag != 'S' && header.sortFlag != 'U') {
+    if (header.sortFlag != kSortedMark && header.sortFlag != kUnsortedMark) {
       Add(keyName_, 1, "header sortFlag " + Quoted(std::string(1, header.sortFlag)) + " is neither S nor U");
     }
     if (header.topRecord > kMaxKeyTopRecord) {
@@ -322,23 +240,16 @@ class Checker {
           "header topRecord " + std::to_string(header.topRecord) + " is above " +
               std::to_string(kMaxKeyTopRecord) + ": the names do not fit the name index");
     }
-    const long recordCount = files_.key.RecordCount(kKeyRecordLength);
+    const long recordCount = keyRecords_.Count();
     if (header.topRecord > recordCount) {
       Add(keyName_, 1,
           "header topRecord " + std::to_string(header.topRecord) +
               ", but the file holds records only up to " + std::to_string(recordCount));
     }
-    sorted_ = header.sortFlag == 'S';
+    sorted_ = header.sortFlag == kSortedMark;
     const long last = std::min<long>(header.topRecord, recordCount);
-    const auto records = static_cast<std::size_t>(std::max(last - 1, 0L));
-    names_.reserve(records);
-    ageingRecordNos_.reserve(records);
-    nameHolders_ = FirstHolders(records);
-    ageingRecordHolders_ = FirstHolders(records);
-    while (walk.recordNo() < last) {
-      const std::optional<std::string_view> record = walk.Next();
-      if (!record) break;
-      CheckKeyRecord(walk.recordNo(), *record);
+    for (long recordNo = 2; recordNo <= last; ++recordNo) {
+      CheckKeyRecord(recordNo, DecodeKeyRecord(keyRecords_.Record(recordNo)));
     }
     report_.billingNames = liveNames_;
     if (header.recordsInUse != liveNames_ + 1) {
@@ -349,26 +260,15 @@ class Checker {
     }
   }
 
-  // The billing name of key record recordNo (2 or more, already read).
-  std::string_view NameOf(long recordNo) const {
-    const auto& name = names_[static_cast<std::size_t>(recordNo - 2)];
-    return {name.data(), name.size()};
-  }
-
-  void CheckKeyRecord(long recordNo, std::string_view record) {
-    const std::string_view name = KeyField(record, key_field::kBillingName);
-    std::array<char, kBillingNameWidth>& kept = names_.emplace_back();
-    std::copy(name.begin(), name.end(), kept.begin());
-    const int ageingRecordNo = KeyNumber(record, key_field::kAgeingRecordNo);
-    ageingRecordNos_.push_back(ageingRecordNo);
-    if (name == kRemovalMarker) {
+  void CheckKeyRecord(long recordNo, const KeyRecordFields& record) {
+    if (record.billingName == kRemovalMarker) {
       if (sorted_) Add(keyName_, recordNo, "a removed billing name under the header's sorted mark");
       return;
     }
     ++liveNames_;
-    CheckBillingName(recordNo, name);
-    CheckAddressRecordNo(recordNo, KeyNumber(record, key_field::kAddressRecordNo));
-    CheckAgeingRecordNo(recordNo, ageingRecordNo);
+    CheckBillingName(recordNo, record.billingName);
+    CheckAddressRecordNo(recordNo, record.addressRecordNo);
+    CheckAgeingRecordNo(recordNo, record.ageingRecordNo, record.billingName);
     CheckSummaryRecordNos(recordNo, record);
   }
 
@@ -379,106 +279,98 @@ class Checker {
               " is not a stored billing name (no blanks before its end, no "
               "control characters or small letters)");
     }
-    const long first =
-        nameHolders_.FindOrAdd(HashOf(name), recordNo, [&](long other) { return NameOf(other) == name; });
-    if (first != 0) {
-      Add(keyName_, recordNo, "billing name " + Quoted(name) + " is also in record " + std::to_string(first));
+    const auto [first, isFirst] = firstRecordOfName_.try_emplace(name, recordNo);
+    if (!isFirst) {
+      Add(keyName_, recordNo,
+          "billing name " + Quoted(name) + " is also in record " + std::to_string(first->second));
     }
-    if (sorted_ && previousLive_ != 0 && Before(name, NameOf(previousLive_))) {
+    // string_view compares bytes as unsigned characters: the order of character codes.
+    if (sorted_ && previousLiveName_ && name < *previousLiveName_) {
       Add(keyName_, recordNo,
           "billing name " + Quoted(name) +
               " is out of name order under the header's sorted mark (it follows " +
-              Quoted(NameOf(previousLive_)) + ")");
+              Quoted(*previousLiveName_) + ")");
     }
-    previousLive_ = recordNo;
+    previousLiveName_ = name;
   }
 
   void CheckAddressRecordNo(long recordNo, int addressRecordNo) {
-    // Built only for a finding: the check of a clean file makes no text.
-    const auto number = [addressRecordNo] { return "address record " + std::to_string(addressRecordNo); };
+    const std::string number = "address record " + std::to_string(addressRecordNo);
     if (!IsAddressRecordNo(addressRecordNo)) {
-      Add(keyName_, recordNo, number() + " is outside 2..10000: the entry is damaged");
+      Add(keyName_, recordNo, number + " is outside 2..10000: the entry is damaged");
       return;
     }
     if (addressRecordNo > addressTop_) {
       Add(keyName_, recordNo,
-          number() + " has not been handed out (the address file's topRecord is " +
+          number + " has not been handed out (the address file's topRecord is " +
               std::to_string(addressTop_) + ")");
       return;
     }
-    if (addressRecordNo > addressRecords_) {
-      Add(keyName_, recordNo, number() + " lies beyond the end of the address file");
+    if (addressRecordNo > addressRecords_.Count()) {
+      Add(keyName_, recordNo, number + " lies beyond the end of the address file");
       return;
     }
-    if (AddressRemoved(addressRecordNo)) Add(keyName_, recordNo, number() + " is marked removed");
+    if (AddressRemoved(addressRecordNo)) Add(keyName_, recordNo, number + " is marked removed");
   }
 
-  void CheckAgeingRecordNo(long recordNo, int ageingRecordNo) {
+  void CheckAgeingRecordNo(long recordNo, int ageingRecordNo, std::string_view billingName) {
     if (ageingRecordNo < kFirstClientAgeingRecord || !ageingHeader_) return;
     ++ageingHolders_;
-    const auto number = [ageingRecordNo] { return "ageing record " + std::to_string(ageingRecordNo); };
+    const std::string number = "ageing record " + std::to_string(ageingRecordNo);
     if (ageingRecordNo > ageingHeader_->lastUsedRecord) {
       Add(keyName_, recordNo,
-          number() + " has not been handed out (lastUsedRecord " +
+          number + " has not been handed out (lastUsedRecord " +
               std::to_string(ageingHeader_->lastUsedRecord) +
               "): a client added later would be given it too");
-    } else if (ageingRecordNo > ageingRecords_) {
-      Add(keyName_, recordNo, number() + " lies beyond the end of the ageing file");
+    } else if (ageingRecordNo > ageingRecords_.Count()) {
+      Add(keyName_, recordNo, number + " lies beyond the end of the ageing file");
     } else {
       CheckAmounts(ageingRecordNo);
     }
-    const long first = ageingRecordHolders_.FindOrAdd(
-        static_cast<std::size_t>(ageingRecordNo), recordNo,
-        [&](long other) { return ageingRecordNos_[static_cast<std::size_t>(other - 2)] == ageingRecordNo; });
-    if (first != 0) {
-      Add(keyName_, recordNo, number() + " is also held by billing name " + Quoted(NameOf(first)));
-    }
+    const auto [first, isFirst] = firstHolderOfAgeingRecord_.try_emplace(ageingRecordNo, billingName);
+    if (!isFirst) Add(keyName_, recordNo, number + " is also held by billing name " + Quoted(first->second));
   }
 
   void CheckAmounts(int ageingRecordNo) {
-    const std::uint16_t fields = nonFiniteFields_[static_cast<std::size_t>(ageingRecordNo)];
+    const std::string_view record = ageingRecords_.Record(ageingRecordNo);
     for (int fieldNo = 1; fieldNo <= kAgeingFieldCount; ++fieldNo) {
-      if ((fields & (1U << (fieldNo - 1))) == 0) continue;
+      if (IsFiniteDouble(AgeingField(record, fieldNo))) continue;
       Add(ageingName_, ageingRecordNo, "field " + std::to_string(fieldNo) + " holds no finite amount");
     }
   }
 
-  void CheckSummaryRecordNos(long recordNo, std::string_view record) {
+  void CheckSummaryRecordNos(long recordNo, const KeyRecordFields& record) {
     if (!files_.summary) return;
-    const long summaryRecords = files_.summary->RecordCount(kSummaryRecordLength);
     for (int period = 1; period <= 4; ++period) {
-      const int summaryRecordNo = KeyNumber(record, SummaryRecordNoField(period));
-      if (summaryRecordNo < 2 || summaryRecordNo <= summaryRecords) continue;
+      const int summaryRecordNo = record.summaryRecordNos[static_cast<std::size_t>(period - 1)];
+      if (summaryRecordNo < 2 || summaryRecordNo <= summaryRecordCount_) continue;
       Add(keyName_, recordNo,
           "summary record " + std::to_string(summaryRecordNo) + " of period " + std::to_string(period) +
               " lies beyond the end of the summary file");
     }
   }
 
-  const ClientFileSources& files_;
+  const ClientFileBytes& files_;
   const bool openInModule_;
   CheckReport& report_;
   const std::string keyName_;
   const std::string addressName_;
   const std::string summaryName_;
   const std::string ageingName_;
+  const FileRecords keyRecords_;
+  const FileRecords addressRecords_;
+  const FileRecords ageingRecords_;
+  const long summaryRecordCount_;
 
   int addressTop_ = 0;
-  long addressRecords_ = 0;
-  std::vector<char> removedAddress_;  // by address record number: 1 when marked removed
-
   std::optional<AgeingHeaderFields> ageingHeader_;
-  long ageingRecords_ = 0;
-  std::vector<std::uint16_t> nonFiniteFields_;  // by ageing record number
 
   bool sorted_ = false;
   int liveNames_ = 0;
   int ageingHolders_ = 0;
-  long previousLive_ = 0;                                   // the live key record read last
-  std::vector<std::array<char, kBillingNameWidth>> names_;  // of key records 2..
-  std::vector<int> ageingRecordNos_;                        // of key records 2..
-  FirstHolders nameHolders_;
-  FirstHolders ageingRecordHolders_;
+  std::optional<std::string_view> previousLiveName_;
+  std::map<std::string_view, long> firstRecordOfName_;  // names are views of keyRecords_
+  std::map<int, std::string_view> firstHolderOfAgeingRecord_;
 };
 
 }  // namespace
@@ -488,13 +380,11 @@ std::string FormatFinding(const Finding& finding) {
   return finding.file + " record " + std::to_string(finding.recordNo) + ": " + finding.problem;
 }
 
-CheckReport CheckClientFiles(const ClientFileSources& files) {
+CheckReport CheckClientFiles(const ClientFileBytes& files) {
   CheckReport report;
   Checker(files, false, report).Run();
   return report;
 }
-
-CheckReport CheckClientFiles(const ClientFileBytes& files) { return CheckClientFiles(files.Sources()); }
 
 namespace {
 
@@ -505,13 +395,13 @@ CheckReport CheckView(const BillingCodeView& view) {
   for (const Leftover& leftover : kLeftovers) {
     const std::string name = view.files.dataDrive + ":" + std::string(leftover.name);
     if (std::find(view.workFiles.begin(), view.workFiles.end(), name) == view.workFiles.end()) continue;
-    if (view.openInModule && !leftover.inProgress.empty()) {
+    if (view.openInModule) {
       report.inProgress.push_back({name, 0, std::string(leftover.inProgress)});
     } else {
       report.findings.push_back({name, 0, std::string(leftover.problem)});
     }
   }
-  Checker(view.files.Sources(), view.openInModule, report).Run();
+  Checker(view.files, view.openInModule, report).Run();
   return report;
 }
 

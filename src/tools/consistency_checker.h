@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/drive_map.h"
-#include "tools/client_file_bytes.h"
+#include "tools/billing_code_view.h"
 
 namespace custaddr {
 
@@ -44,9 +44,7 @@ struct CheckReport {
 std::string FormatFinding(const Finding& finding);
 
 // Checks what the record layers rely on across the four files. Never throws
-// for what the bytes hold; a read of a file on the disk that fails throws
-// its DosError.
-CheckReport CheckClientFiles(const ClientFileSources& files);
+// for what the bytes hold.
 CheckReport CheckClientFiles(const ClientFileBytes& files);
 
 // Reads the billing code's four files read-only, as they stood at one

@@ -70,7 +70,7 @@ TEST(ClientExportTest, CsvOfASmallBillingCodeByteForByte) {
 TEST(ClientExportTest, VcardsOfASmallBillingCodeByteForByte) {
   EXPECT_EQ(ExportVcards(CollectClients(SmallBillingCode()), "ACME"),
             "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:J\u00f6rg M\u00fcller\r\n"
-            "ADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\nNOTE:@0123 456\r\n"
+            "ADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\nTEL:0123 456\r\n"
             "END:VCARD\r\n"
             "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN\r\nFN:Brown & Co\r\n"
             "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN\r\nEND:VCARD\r\n"
@@ -78,34 +78,70 @@ TEST(ClientExportTest, VcardsOfASmallBillingCodeByteForByte) {
             "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN.2\r\nEND:VCARD\r\n");
 }
 
+// The row of a client whose address's first line and RE line are `text`.
+std::string CsvRowWith(std::string_view text) {
+  ClientFileBytes files = SmallBillingCode();
+  files.address = AddressHeaderBytes(" 2", " 1") + Address("ADAMS LTD", text);
+  files.key = KeyHeaderBytes(" 2", 2, "S ") + KeyRecord("ADAMS", 2, 0, text, "0");
+  const std::string csv = ExportCsv(CollectClients(files));
+  return csv.substr(csv.find("\r\n") + 2);
+}
+
 TEST(ClientExportTest, CsvFieldsAreQuotedAsRfc4180Says) {
   const struct {
     const char* field;
     const char* csv;
   } kCases[] = {
-      {"plain text", "plain text"},
-      {"", ""},
-      {"Smith, J", "\"Smith, J\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"two\r\nlines", "\"two\r\nlines\""},
-      {"line\nfeed", "\"line\nfeed\""},
-      {"a, \"b\"\r\nc", "\"a, \"\"b\"\"\r\nc\""},
+      {"plain text", "plain text"},     {"", ""},
+      {"Smith, J", "\"Smith, J\""},     {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"a, \"b\"", "\"a, \"\"b\"\"\""},
   };
-  for (const auto& c : kCases) EXPECT_EQ(CsvField(c.field), c.csv) << c.field;
+  for (const auto& c : kCases) {
+    EXPECT_EQ(CsvRowWith(c.field),
+              std::string("ADAMS,ADAMS LTD,") + c.csv + ",,,," + c.csv + ",0,0.00,0.00,0.00,0.00,\r\n")
+        << c.field;
+  }
 }
 
 TEST(ClientExportTest, AmountsArePlainDecimals) {
   const struct {
     double amount;
     const char* text;
-  } kCases[] = {
-      {0, "0.00"}, {12.3, "12.30"}, {-29.75, "-29.75"}, {-0.001, "0.00"}, {1234567.891, "1234567.89"}};
-  for (const auto& c : kCases) EXPECT_EQ(PlainDecimal(c.amount), c.text) << c.amount;
-  EXPECT_EQ(PlainDecimal(std::numeric_limits<double>::quiet_NaN()), "");
+  } kCases[] = {{0, "0.00"},
+                {12.3, "12.30"},
+                {-29.75, "-29.75"},
+                {-0.001, "0.00"},
+                {1234567.891, "1234567.89"},
+                {std::numeric_limits<double>::quiet_NaN(), ""}};
+  for (const auto& c : kCases) {
+    ClientFileBytes files = SmallBillingCode();
+    files.ageing->replace(96 * 3, 96, Period2(c.amount, 0, 0));  // ADAMS's record
+    const std::string csv = ExportCsv(CollectClients(files));
+    const std::string adams = csv.substr(csv.find("\r\nADAMS,") + 2);
+    const std::string amounts = std::string(",3,") + c.text + ",0.00,0.00," + c.text + ",\r\n";
+    EXPECT_TRUE(adams.substr(0, adams.find("\r\n") + 2).ends_with(amounts)) << c.amount << ": " << adams;
+  }
 }
 
 TEST(ClientExportTest, VcardTextEscapesItsSeparators) {
-  EXPECT_EQ(VcardText("a\\b,c;d\ne"), "a\\\\b\\,c\\;d\\ne");
+  ClientFileBytes files = SmallBillingCode();
+  files.address = AddressHeaderBytes(" 2", " 1") + Address("ADAMS LTD", "a\\b,c;d");
+  files.key = KeyHeaderBytes(" 2", 2, "S ") + KeyRecord("ADAMS", 2, 0, "", "0");
+  EXPECT_NE(ExportVcards(CollectClients(files), "A;B")
+                .find("\r\nUID;VALUE=text:A\\;B/ADAMS\r\n"
+                      "FN:ADAMS LTD\r\nADR:;;a\\\\b\\,c\\;d;;;;\r\n"),
+            std::string::npos);
+}
+
+// Lines beginning with "@" are telephone numbers: a name line of that kind
+// leaves FN to the billing name.
+TEST(ClientExportTest, TelephoneLinesAreTel) {
+  ClientFileBytes files = SmallBillingCode();
+  files.address = AddressHeaderBytes(" 2", " 1") + Address("@555 1234", "1 Main St", "@ext, 12", "@");
+  files.key = KeyHeaderBytes(" 2", 2, "S ") + KeyRecord("ADAMS", 2, 0, "", "0");
+  EXPECT_EQ(ExportVcards(CollectClients(files), "ACME"),
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:ADAMS\r\nADR:;;1 Main St;;;;\r\n"
+            "NOTE:Billing name: ADAMS\r\nTEL:555 1234\r\nTEL:ext\\, 12\r\nTEL:\r\nEND:VCARD\r\n");
 }
 
 // Four full address lines of two-byte characters make a line of more than

@@ -193,14 +193,10 @@ TEST(ConsistencyCheckerTest, FindsEachFaultOnceWithItsFileAndRecord) {
        "the file is missing"},
       {"a key-file rewrite left unfinished", [](Harness& h) { h.folder.Write("TMPFLE", ""); }, "B:TMPFLE", 0,
        "the key-file rewrite was left unfinished"},
-      {"the rewrite's backup left behind", [](Harness& h) { h.folder.Write("ABABAB", ""); }, "B:ABABAB", 0,
-       "the key-file rewrite was left unfinished"},
       {"a compaction left unfinished", [](Harness& h) { h.folder.Write("NEWAGEXX.AGE", ""); },
        "B:NEWAGEXX.AGE", 0, "the ageing file compaction was left unfinished"},
       {"a compaction's renumbering left unfinished", [](Harness& h) { Patch(h, "ACME.AGE", 15, "K"); },
        "B:ACME.AGE", 1, "compaction left unfinished"},
-      {"the compaction's backup left behind", [](Harness& h) { h.folder.Write("ABBCCDD", ""); }, "B:ABBCCDD",
-       0, "the ageing file compaction was left unfinished"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -295,7 +291,7 @@ TEST(ConsistencyCheckerTest, ChecksTheFilesAsTheyStoodAtOneMoment) {
 
 // While a module has the billing code open (holds the lock on its key
 // file), the work files it makes and the compaction's mark are its work in
-// progress, not findings; a leftover it never makes is still a finding.
+// progress, not findings.
 TEST(ConsistencyCheckerTest, WorkInProgressOfAModuleIsNoFinding) {
   const struct {
     const char* what;
@@ -312,8 +308,6 @@ TEST(ConsistencyCheckerTest, WorkInProgressOfAModuleIsNoFinding) {
        "B:NEWAGEXX.AGE", 0, "the ageing file compaction is in progress in the module", true},
       {"the compaction's mark", [](Harness& h) { Patch(h, "ACME.AGE", 15, "K"); }, true, "B:ACME.AGE", 1,
        "compaction in progress in the module", true},
-      {"the rewrite's backup, which the module never makes", [](Harness& h) { h.folder.Write("ABABAB", ""); },
-       true, "B:ABABAB", 0, "the key-file rewrite was left unfinished", false},
       {"the temporary file with no module running", [](Harness& h) { h.folder.Write("TMPFLE", ""); }, false,
        "B:TMPFLE", 0, "the key-file rewrite was left unfinished", false},
       {"the mark with no module running", [](Harness& h) { Patch(h, "ACME.AGE", 15, "K"); }, false,

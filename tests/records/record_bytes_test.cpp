@@ -1,0 +1,42 @@
+#include "records/record_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/client_fixture.h"
+
+namespace custaddr::test {
+namespace {
+
+// Every field read from where its layout puts it, each byte telling its field apart.
+TEST(RecordBytesTest, DecodesEachFieldOfItsLayout) {
+  const std::string key = Padded("SMITH", 12) + Int16(300) + Int16(2) + Int16(-3) + Int16(4) + Int16(5) +
+                          Padded("RE: ORDER 7", 32) + Int16(1234) + "9";
+  ASSERT_EQ(key.size(), kKeyRecordLength);
+  const KeyRecordFields record = DecodeKeyRecord(key);
+  EXPECT_EQ(record.billingName, Padded("SMITH", 12));
+  EXPECT_EQ(record.addressRecordNo, 300);
+  EXPECT_EQ(record.summaryRecordNos, (std::array<int, 4>{2, -3, 4, 5}));
+  EXPECT_EQ(record.reLine, Padded("RE: ORDER 7", 32));
+  EXPECT_EQ(record.ageingRecordNo, 1234);
+  EXPECT_EQ(record.rateVersion, "9");
+
+  const KeyHeaderFields header = DecodeKeyHeader(KeyHeaderBytes(" 41", 42, "U "));
+  EXPECT_EQ(header.recordsInUse, 41);
+  EXPECT_EQ(header.topRecord, 42);
+  EXPECT_EQ(header.sortFlag, 'U');
+
+  const std::string address =
+      Padded("JONES LTD", 28) + Padded("1", 25) + Padded("2", 25) + Padded("3", 25) + Padded("4", 25);
+  const AddressRecordFields fields = DecodeAddressRecord(address);
+  EXPECT_EQ(fields.name, Padded("JONES LTD", 28));
+  EXPECT_EQ(fields.lines, (std::array<std::string_view, 4>{Padded("1", 25), Padded("2", 25), Padded("3", 25),
+                                                           Padded("4", 25)}));
+  const AddressHeaderFields counts = DecodeAddressHeader(AddressHeaderBytes(" 17", " 15"));
+  EXPECT_EQ(counts.topRecord, 17);
+  EXPECT_EQ(counts.addressCount, 15);
+}
+
+}  // namespace
+}  // namespace custaddr::test
