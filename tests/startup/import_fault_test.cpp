@@ -29,11 +29,24 @@ struct ImportCase {
   const char* what;
   const char* operation;  // the operation of the table whose files and reopening it takes
   std::set<std::string> imported;
+  std::function<void(Harness&)> more = {};  // after the operation's own preparation
 };
+
+// ACME with a removed address record after its clients' ones, which the
+// first client imported is handed.
+void AddRemovedAddress(Harness& harness) {
+  const std::string address = harness.folder.Read("ACME.ADD");
+  harness.folder.Write("ACME.ADD", AddressHeaderBytes(" 13", " 11") + address.substr(128) +
+                                       AddressRecordBytes("||||||||.|||"));
+}
 const ImportCase kCases[] = {
     {"into ACME",
      "the commit of a new client",
      {Padded("NEWONE", 12), Padded("ADAMS.2", 12), Padded("NEWONE.2", 12)}},
+    {"into ACME, reusing a removed address",
+     "the commit of a new client",
+     {Padded("NEWONE", 12), Padded("ADAMS.2", 12), Padded("NEWONE.2", 12)},
+     AddRemovedAddress},
     {"into NEWCO, made anew",
      "O for a missing address file",
      {Padded("NEWONE", 12), Padded("ADAMS.2", 12), Padded("NEWONE.2", 12)}},
@@ -49,10 +62,11 @@ struct ImportRun {
   bool stopped = false;
 };
 
-void RunImportOf(const ClientOperation& operation, ImportRun& run,
+void RunImportOf(const ClientOperation& operation, const ImportCase& c, ImportRun& run,
                  const std::function<void(FaultyDisk&)>& arm = {}) {
   Harness& harness = run.harness;
   operation.prepare(harness);
+  if (c.more) c.more(harness);
   run.countsBefore = harness.disk.AllCounts();
   run.journalBefore = harness.disk.Journal().size();
   run.filesBefore = TakeSnapshot(harness.disk, harness.folder.path());
@@ -73,7 +87,7 @@ TEST(ImportFaultTest, AFailureOrAStopAtAnyCallLosesNothingStored) {
     SCOPED_TRACE(c.what);
     const ClientOperation& operation = FindOperation(c.operation);
     ImportRun clean;
-    RunImportOf(operation, clean);
+    RunImportOf(operation, c, clean);
     ASSERT_EQ(clean.status, 0) << clean.err;
     const Clients before = StoredClients(clean.filesBefore.files, operation.code);
     const Reopened done = Reopen(operation, ReadFolder(clean.harness.folder.path()));
@@ -86,7 +100,7 @@ TEST(ImportFaultTest, AFailureOrAStopAtAnyCallLosesNothingStored) {
       SCOPED_TRACE(fault.Describe());
       ++faultsTried;
       ImportRun faulted;
-      RunImportOf(operation, faulted, [&](FaultyDisk& disk) { fault.ArmOn(disk); });
+      RunImportOf(operation, c, faulted, [&](FaultyDisk& disk) { fault.ArmOn(disk); });
       if (!fault.stop && !faulted.stopped) {
         // A failed call is told: an open of a set-up file as that file missing,
         // as the module's opening takes it.
@@ -124,7 +138,7 @@ TEST(ImportFaultTest, EveryPowerCutStateOpensWithEveryClientWholeOrAbsent) {
     SCOPED_TRACE(c.what);
     const ClientOperation& operation = FindOperation(c.operation);
     ImportRun clean;
-    RunImportOf(operation, clean);
+    RunImportOf(operation, c, clean);
     ASSERT_EQ(clean.status, 0) << clean.err;
     const FolderFiles finished = ReadFolder(clean.harness.folder.path());
     const std::span journal = std::span(clean.harness.disk.Journal()).subspan(clean.journalBefore);
