@@ -11,7 +11,7 @@ AgeingHeaderFields DecodeAgeingHeader(std::string_view record) {
 }
 
 PeriodAmounts DecodePeriodAmounts(std::string_view record, int period) {
-  period = BillingPeriodOr1(period);
+  period = PeriodInForce(period);
   PeriodAmounts amounts;
   amounts.startBalance = AgeingAmount(record, StartBalanceField(period));
   amounts.charges = AgeingAmount(record, ChargesField(period));

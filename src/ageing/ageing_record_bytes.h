@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "ageing/ageing_file.h"
+#include "ageing/period_amounts.h"
 #include "files/encoding.h"
-#include "run/module.h"
 
 namespace custaddr {
 
@@ -13,11 +13,6 @@ namespace custaddr {
 // handle's buffer. Each takes a whole record of 96 bytes.
 
 inline constexpr std::size_t kAgeingFieldWidth = kAgeingRecordLength / kAgeingFieldCount;
-
-// Whether a period is one of the four billing periods; the readers of the
-// file take any other as 1.
-constexpr bool IsBillingPeriod(int period) { return period >= 1 && period <= 4; }
-constexpr int BillingPeriodOr1(int period) { return IsBillingPeriod(period) ? period : 1; }
 
 // Field fieldNo (1..12) of an ageing record, and the same as an amount.
 inline std::string_view AgeingField(std::string_view record, int fieldNo) {

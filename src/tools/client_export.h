@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/module.h"
+#include "ageing/period_amounts.h"
 #include "tools/billing_code_view.h"
 
 namespace custaddr {

@@ -191,7 +191,7 @@ class Checker {
       return;
     }
     ageingHeader_ = header;
-    if (!IsBillingPeriod(header.currentPeriod)) {
+    if (!IsValidPeriod(header.currentPeriod)) {
       Add(ageingName_, 1,
           "header currentPeriod " + std::to_string(header.currentPeriod) + " is outside 1..4");
     }
