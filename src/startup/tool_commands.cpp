@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/dos_error.h"
-#include "console/input_helpers.h"
+#include "console/text.h"
 #include "files/file_bytes.h"
 #include "files/file_table.h"
 #include "tools/client_export.h"
