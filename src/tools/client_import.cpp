@@ -115,7 +115,8 @@ class ImportBatch {
   }
 
   // Writes the client's address and key records and hands it its ageing
-  // record; false, with nothing written, when a file has no room.
+  // record, or refuses it with nothing written; false, with nothing written,
+  // when a file has no room for it.
   bool Add(const ImportedClient& client, ImportOutcome& outcome) {
     const int keyRecordNo = keyTopRecord_ + static_cast<int>(names_.size()) + 1;
     if (keyRecordNo - 1 > kLastAddingTopRecord) {
@@ -180,11 +181,15 @@ class ImportBatch {
   std::optional<int> SharedAddress(const ImportedClient& client, ImportOutcome& outcome) {
     const std::string& base = *client.sharesAddressOf;
     if (const auto taken = addressRecords_.find(base); taken != addressRecords_.end()) return taken->second;
-    int recordNo = 0;
-    if (const auto stored = storedKeyRecords_.find(base); stored != storedKeyRecords_.end()) {
-      clientFiles_.files.ReadRecord(handle::kKey, stored->second);
-      recordNo = DecodeInt16(clientFiles_.files.Field(handle::kKey, key_field::kAddressRecordNo));
+    const auto stored = storedKeyRecords_.find(base);
+    if (stored == storedKeyRecords_.end()) {
+      // Taken earlier in the file and refused here.
+      outcome.refusals.push_back(
+          {client.source, "refused: the client whose address it shares is not imported", true});
+      return std::nullopt;
     }
+    clientFiles_.files.ReadRecord(handle::kKey, stored->second);
+    const int recordNo = DecodeInt16(clientFiles_.files.Field(handle::kKey, key_field::kAddressRecordNo));
     if (IsAddressRecordNo(recordNo)) return recordNo;
     outcome.refusals.push_back(
         {client.source,
