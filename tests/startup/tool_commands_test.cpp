@@ -302,9 +302,10 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
   const std::string header = "Billing Name,Name\r\n";
   const struct {
     const char* what;
-    std::string csv;
+    std::string input;
     int status;
     std::vector<std::string> lines;
+    ImportFormat format = ImportFormat::kCsv;
   } kCases[] = {
       {"all imported", header + "NEW,New Ltd\r\n", 0, {"custaddr: 1 client imported into ACME, 0 refused"}},
       {"refusals",
@@ -324,7 +325,7 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
     SCOPED_TRACE(c.what);
     Harness harness;
     WriteBillingCode(harness, "ACME", {"ALPHA"});
-    const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", c.csv);
+    const Ran ran = Import(harness, c.format, "ACME", c.input);
     EXPECT_EQ(ran.status, c.status);
     std::string expected;
     for (const std::string& line : c.lines) expected += line + "\n";
