@@ -1,10 +1,12 @@
-// The check and the exports of a billing code at the limits against the
-// module's opening of it, as whole processes. The module runs in a
+// The check, the exports and the imports of a billing code at the limits
+// against the module's opening of it, as whole processes. The module runs in a
 // pseudo-terminal of 80 x 25 from exec until its look-up prompt is on the
 // screen (the billing code is open and the module waits for the operator;
 // the time to the module menu after RETURN is shown too), then is
 // terminated. `--check`, `--export=csv` and `--export=vcard` run from exec to
-// exit with standard output into a pipe that is drained as it fills. The runs
+// exit with standard output into a pipe that is drained as it fills;
+// `--import=csv` and `--import=vcard` add the 999 clients of those exports
+// to NEWCO, a billing code without client files, from a file in the folder. The runs
 // alternate, the module then the three tools, and each round gives a ratio
 // tool / opening for each tool.
 //
@@ -102,10 +104,24 @@ void Drain(int outPipe, int errPipe, ToolRun& run) {
   }
 }
 
-ToolRun RunTool(const std::string& custaddr, const std::string& option) {
+struct Tool {
+  const char* name;
+  std::vector<std::string> words;  // after the program
+  // Whether the output is what the tool gives for the fixture.
+  bool (*expected)(const ToolRun&);
+  std::string input;  // the file an import reads, clients.in
+  std::vector<double> seconds;
+  std::vector<double> ratios;
+};
+
+ToolRun RunTool(const std::string& custaddr, const Tool& tool) {
   const test::TempFolder folder;
   test::WriteBillingCodeAtTheLimits(folder);
-  std::vector<std::string> command = {custaddr, option, "ACME"};
+  folder.Write("NEWCO.TOT", "");
+  folder.Write("NEWCO0.CDE", "");
+  if (!tool.input.empty()) folder.Write("clients.in", tool.input);
+  std::vector<std::string> command = {custaddr};
+  command.insert(command.end(), tool.words.begin(), tool.words.end());
   std::vector<std::string> environment = ProgramEnvironment(folder.path());
   const std::vector<char*> argv = Pointers(command);
   const std::vector<char*> envp = Pointers(environment);
@@ -144,15 +160,6 @@ std::size_t Count(std::string_view text, std::string_view what) {
   return count;
 }
 
-struct Tool {
-  const char* name;
-  std::string option;
-  // Whether the output is what the tool gives for the fixture.
-  bool (*expected)(const ToolRun&);
-  std::vector<double> seconds;
-  std::vector<double> ratios;
-};
-
 bool Consistent(const ToolRun& run) {
   return run.status == 0 && run.out.find("ACME: consistent (999 billing names") != std::string::npos;
 }
@@ -161,6 +168,9 @@ bool AllRows(const ToolRun& run) {
 }
 bool AllCards(const ToolRun& run) {
   return run.status == 0 && Count(run.out, "BEGIN:VCARD\r\n") == test::kNamesAtTheLimits;
+}
+bool AllImported(const ToolRun& run) {
+  return run.status == 0 && run.err.ends_with("custaddr: 999 clients imported into NEWCO, 0 refused\n");
 }
 
 int Main(int argc, char** argv) {
@@ -178,13 +188,19 @@ int Main(int argc, char** argv) {
       return 2;
     }
   }
-  std::vector<Tool> tools = {{"--check", "--check", Consistent, {}, {}},
-                             {"--export=csv", "--export=csv", AllRows, {}, {}},
-                             {"--export=vcard", "--export=vcard", AllCards, {}, {}}};
-  // One round unmeasured, which also checks what each tool gives.
+  std::vector<Tool> tools = {
+      {"--check ACME", {"--check", "ACME"}, Consistent, {}, {}, {}},
+      {"--export=csv ACME", {"--export=csv", "ACME"}, AllRows, {}, {}, {}},
+      {"--export=vcard ACME", {"--export=vcard", "ACME"}, AllCards, {}, {}, {}},
+      {"--import=csv NEWCO", {"--import=csv", "NEWCO", "clients.in"}, AllImported, {}, {}, {}},
+      {"--import=vcard NEWCO", {"--import=vcard", "NEWCO", "clients.in"}, AllImported, {}, {}, {}}};
+  // One round unmeasured, which also checks what each tool gives; the
+  // imports read what the exports wrote.
   OpenBillingCode(custaddr);
-  for (const Tool& tool : tools) {
-    const ToolRun run = RunTool(custaddr, tool.option);
+  for (std::size_t i = 0; i < tools.size(); ++i) {
+    const Tool& tool = tools[i];
+    const ToolRun run = RunTool(custaddr, tool);
+    if (i == 1 || i == 2) tools[i + 2].input = run.out;
     if (!tool.expected(run)) {
       throw std::runtime_error(std::string(tool.name) + " ended with " + std::to_string(run.status) +
                                " and gave unexpected output:\n" + run.out.substr(0, 2000) + run.err);
@@ -197,7 +213,7 @@ int Main(int argc, char** argv) {
     openings.push_back(opening.opened);
     menus.push_back(opening.menu);
     for (Tool& tool : tools) {
-      tool.seconds.push_back(RunTool(custaddr, tool.option).seconds);
+      tool.seconds.push_back(RunTool(custaddr, tool).seconds);
       tool.ratios.push_back(tool.seconds.back() / openings.back());
     }
   }
@@ -205,7 +221,7 @@ int Main(int argc, char** argv) {
   PrintTimings("module opens ACME (look-up prompt)", openings, 1000, "ms");
   PrintTimings("  and RETURN to the module menu", menus, 1000, "ms");
   for (const Tool& tool : tools) {
-    PrintTimings((std::string("custaddr ") + tool.name + " ACME").c_str(), tool.seconds, 1000, "ms");
+    PrintTimings((std::string("custaddr ") + tool.name).c_str(), tool.seconds, 1000, "ms");
   }
   for (const Tool& tool : tools) {
     PrintTimings((std::string(tool.name) + " / opening, per round").c_str(), tool.ratios, 1, " ");

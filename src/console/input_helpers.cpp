@@ -4,16 +4,6 @@
 
 namespace custaddr {
 
-std::string NormaliseInput(std::string_view answer) {
-  std::string cleaned;
-  for (const char c : answer) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 33) continue;
-    cleaned += c;
-  }
-  return UpperCase(cleaned);
-}
-
 namespace {
 void ShowNotice(Screen& screen, std::string_view notice) {
   PrintBlankLine(screen);

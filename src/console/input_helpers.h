@@ -5,16 +5,13 @@
 
 #include "console/screen.h"
 #include "console/screen_lines.h"
+#include "console/text.h"
 
 namespace custaddr {
 
 inline constexpr std::string_view kReturnKey = "\r";
 // The light shade (CP437 176) of a prompt's guide: it shows how much may be typed.
 inline constexpr char kLightShade = '\xB0';
-
-// Upper-cases "a".."z" and drops every character below code 33 (blanks and
-// control characters, Enter included); everything else is kept.
-std::string NormaliseInput(std::string_view answer);
 
 // The notices every dialogue shares; neither clears the screen nor waits.
 void ShowFileEmpty(Screen& screen);

@@ -264,4 +264,14 @@ int RoundToInt(double value) {
   return static_cast<int>(rounded);
 }
 
+std::string NormaliseInput(std::string_view answer) {
+  std::string cleaned;
+  for (const char c : answer) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 33) continue;
+    cleaned += c;
+  }
+  return UpperCase(cleaned);
+}
+
 }  // namespace custaddr

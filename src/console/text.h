@@ -13,6 +13,9 @@ double TextToNumber(std::string_view text);
 // Formats amounts into the number fields of `format` ("$$####,.##" and the like).
 std::string FormatUsing(std::string_view format, double value);
 std::string UpperCase(std::string_view text);
+// Upper-cases "a".."z" and drops every character below code 33 (blanks and
+// control characters, Enter included); everything else is kept.
+std::string NormaliseInput(std::string_view answer);
 // n copies of a character; a negative count is refused with error 5.
 std::string Repeat(int count, char character);
 std::string Blanks(int count);

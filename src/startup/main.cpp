@@ -100,6 +100,13 @@ int RunToolCommand(const custaddr::ToolRequest& request) {
           custaddr::DriveMap::FromEnvironment(), request.billingCodeName,
           request.kind == Kind::kExportCsv ? custaddr::ExportFormat::kCsv : custaddr::ExportFormat::kVcard,
           std::cout, std::cerr);
+    case Kind::kImportCsv:
+    case Kind::kImportVcard: {
+      const custaddr::ImportRequest import{
+          request.kind == Kind::kImportCsv ? custaddr::ImportFormat::kCsv : custaddr::ImportFormat::kVcard,
+          request.billingCodeName, request.importFile, request.dryRun};
+      return custaddr::RunImport(custaddr::DriveMap::FromEnvironment(), import, std::cin, std::cerr);
+    }
   }
   return kUsageStatus;
 }

@@ -1,11 +1,24 @@
 #include "startup/tool_commands.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "console/dos_error.h"
+#include "console/text.h"
+#include "files/file_table.h"
 #include "tools/client_export.h"
+#include "tools/client_import.h"
 #include "tools/consistency_checker.h"
+#include "tools/csv_reader.h"
+#include "tools/vcard_reader.h"
 
 namespace custaddr {
 
@@ -30,6 +43,149 @@ std::optional<std::string> DataDrive(const DriveMap& drives, std::ostream& err) 
 std::string Sizes(const CheckReport& report) {
   return std::to_string(report.billingNames) + " billing names, " + std::to_string(report.addresses) +
          " addresses, " + std::to_string(report.ageingRecords) + " ageing records";
+}
+
+// What the billing code prompt refuses in a name, which would break the
+// file names made from it; none when it passes.
+std::optional<std::string> BillingCodeNameFault(std::string_view name) {
+  constexpr std::size_t kMaxCodeNameLength = 7;
+  if (name.empty()) return "the billing code name is empty";
+  if (name.size() > kMaxCodeNameLength) return "the billing code name is longer than 7 characters";
+  if (name.find_first_of(" \\.,/:") != std::string_view::npos)
+    return "the billing code name holds a blank, \\, period, comma, / or colon";
+  return std::nullopt;
+}
+
+std::string ShownFile(const std::string& file) { return file == "-" ? "(standard input)" : file; }
+
+std::optional<std::string> ReadImportFile(const std::string& file, std::istream& standardInput,
+                                          std::ostream& err) {
+  std::ifstream named;
+  if (file != "-") named.open(file, std::ios::binary);
+  std::istream& in = file == "-" ? standardInput : named;
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  if (in.bad() || (file != "-" && !named.is_open())) {
+    err << "custaddr: cannot read " << ShownFile(file) << "\n";
+    return std::nullopt;
+  }
+  return std::move(bytes).str();
+}
+
+ImportReading ReadClients(ImportFormat format, std::string_view bytes, const StoredNameTest& isStored) {
+  return format == ImportFormat::kCsv ? ReadCsvClients(bytes, isStored) : ReadVcardClients(bytes, isStored);
+}
+
+// What an import did, or would do.
+struct ImportRun {
+  bool newFiles = false;
+  ImportReading reading;
+  ImportOutcome outcome;
+};
+
+// The import on the billing code's files on `drives`; a disk error is
+// thrown, with what was done by then in `run`.
+void Import(const DriveMap& drives, Disk& disk, const std::string& dataDrive, const std::string& code,
+            const ImportRequest& request, std::string_view bytes, ImportRun& run) {
+  FileTable table(drives, disk);
+  ClientFiles clientFiles(table);
+  clientFiles.dataDrive = dataDrive;
+  clientFiles.billingCodeName = code;
+  SilentNotices notices;
+  try {
+    run.newFiles = OpenForImport(clientFiles, notices);
+    run.reading = ReadClients(request.format, bytes, StoredNames(clientFiles));
+    AddImportedClients(clientFiles, run.reading.clients, run.outcome);
+    table.CloseAll();
+  } catch (const DosError&) {
+    // The files are closed all the same; the first error is the one told.
+    try {
+      table.CloseAll();
+    } catch (const DosError&) {
+    }
+    throw;
+  }
+}
+
+// A folder of its own for a dry run, removed with what it holds.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "custaddr-dry-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+      throw DosError(dos_error::kDiskNotReady, "no folder for a dry run");
+    path_ = pattern;
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The client files there are, copied into the scratch folder under the same
+// names, without a lock and without changing anything; 70 when a module
+// holds the key file's lock, as the import would meet it.
+void CopyClientFiles(const DriveMap& drives, const DriveMap& scratch, const std::string& dataDrive,
+                     const std::string& code) {
+  for (const std::string_view extension : {".ADD", ".KEY", ".AGE", ".SUM"}) {
+    const std::string name = dataDrive + ":" + code + std::string(extension);
+    if (!IsExistingFile(drives.Resolve(name))) continue;
+    const ClientFileReading reading = ReadClientFile(drives, dataDrive, code, extension);
+    if (extension == ".KEY" && reading.lockedElsewhere)
+      throw DosError(dos_error::kPermissionDenied,
+                     drives.Resolve(name).string() + " is in use by another run");
+    std::ofstream copy(scratch.Resolve(name), std::ios::binary);
+    copy << reading.bytes;
+    if (!copy) throw DosError(dos_error::kDiskFull, "cannot copy " + name + " for a dry run");
+  }
+}
+
+void DryRun(const DriveMap& drives, const std::string& dataDrive, const std::string& code,
+            const ImportRequest& request, std::string_view bytes, ImportRun& run) {
+  const ScratchFolder folder;
+  DriveMap scratch;
+  if (dataDrive.size() == 1) scratch.SetFolder(dataDrive[0], folder.path());
+  CopyClientFiles(drives, scratch, dataDrive, code);
+  Import(scratch, TheSystemDisk(), dataDrive, code, request, bytes, run);
+}
+
+std::string Clients(int count) { return std::to_string(count) + (count == 1 ? " client" : " clients"); }
+
+void ReportImport(const ImportRequest& request, const std::string& code, const ImportRun& run,
+                  std::ostream& err) {
+  const std::string file = ShownFile(request.file);
+  if (run.newFiles) {
+    err << "custaddr: " << code
+        << " has no client files: " << (request.dryRun ? "they would be made" : "made them") << "\n";
+  }
+  // The reader's reports and the writer's refusals in the file's order.
+  std::vector<ImportReport> reports = run.reading.reports;
+  reports.insert(reports.end(), run.outcome.refusals.begin(), run.outcome.refusals.end());
+  std::stable_sort(reports.begin(), reports.end(),
+                   [](const ImportReport& a, const ImportReport& b) { return a.at.number < b.at.number; });
+  for (const ImportReport& report : reports) err << file << ": " << report.Line() << "\n";
+  if (run.outcome.stop) {
+    err << file << ": " << run.outcome.stop->at.Text() << ": stopped: " << run.outcome.stop->message << ": "
+        << Clients(run.outcome.notImported) << " from here on not imported\n";
+  }
+  const int refused = run.reading.refused + static_cast<int>(run.outcome.refusals.size());
+  err << "custaddr: " << (request.dryRun ? "dry run: " : "") << Clients(run.outcome.imported)
+      << (request.dryRun ? " would be" : "") << " imported into " << code << ", " << refused << " refused";
+  if (run.outcome.notImported > 0) err << ", " << run.outcome.notImported << " not imported";
+  if (request.dryRun) err << "; nothing written";
+  err << "\n";
+}
+
+int ImportStatus(const ImportRun& run) {
+  const bool leftOut =
+      run.reading.refused > 0 || !run.outcome.refusals.empty() || run.outcome.notImported > 0;
+  return leftOut ? tool_status::kSomeLeftOut : tool_status::kDone;
 }
 
 }  // namespace
@@ -97,6 +253,54 @@ int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFo
       << " exported; left out: " << list.removed << " removed, " << list.damaged
       << " damaged billing names\n";
   return tool_status::kDone;
+}
+
+int RunImport(const DriveMap& drives, const ImportRequest& request, std::istream& standardInput,
+              std::ostream& err, Disk& disk) {
+  if (const auto fault = BillingCodeNameFault(request.billingCodeName)) {
+    err << "custaddr: cannot import: " << *fault << "\n";
+    return tool_status::kNothingDone;
+  }
+  const std::string code = NormaliseInput(request.billingCodeName);
+  const std::optional<std::string> bytes = ReadImportFile(request.file, standardInput, err);
+  if (!bytes) return tool_status::kNothingDone;
+  // A file that holds no client at all stops the import before anything is opened.
+  if (const ImportReading first = ReadClients(request.format, *bytes, {}); first.failure) {
+    err << "custaddr: cannot import " << ShownFile(request.file) << ": " << *first.failure << "\n";
+    return tool_status::kNothingDone;
+  }
+  const std::optional<std::string> dataDrive = DataDrive(drives, err);
+  if (!dataDrive) return tool_status::kNothingDone;
+
+  ImportRun run;
+  try {
+    FileTable table(drives, disk);
+    ClientFiles clientFiles(table);
+    clientFiles.dataDrive = *dataDrive;
+    clientFiles.billingCodeName = code;
+    if (const auto missing = MissingPrerequisite(clientFiles)) {
+      err << "custaddr: cannot import into " << code << ": " << *missing
+          << " is missing: set up the billing code's subtotals and its billing codes and rates first\n";
+      return tool_status::kNothingDone;
+    }
+    table.CloseAll();
+    if (request.dryRun) {
+      DryRun(drives, *dataDrive, code, request, *bytes, run);
+    } else {
+      Import(drives, disk, *dataDrive, code, request, *bytes, run);
+    }
+  } catch (const DosError& error) {
+    err << "custaddr: cannot import into " << code << ": " << Reason(error) << "\n";
+    if (run.outcome.counted) {
+      err << "custaddr: the " << Clients(run.outcome.imported)
+          << " written may not last: look them up, or run --check " << code << ", before importing again\n";
+    } else {
+      err << "custaddr: nothing imported\n";
+    }
+    return tool_status::kNothingDone;
+  }
+  ReportImport(request, code, run, err);
+  return ImportStatus(run);
 }
 
 }  // namespace custaddr

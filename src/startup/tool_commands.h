@@ -1,17 +1,22 @@
 #pragma once
 
+#include <istream>
 #include <ostream>
+#include <string>
 #include <string_view>
 
+#include "files/disk.h"
 #include "files/drive_map.h"
 
 namespace custaddr {
 
-// Exit statuses of the check and the export.
+// Exit statuses of the check, the export and the import.
 namespace tool_status {
-inline constexpr int kDone = 0;          // consistent, or exported
+inline constexpr int kDone = 0;          // consistent, exported, or every client imported
 inline constexpr int kInconsistent = 1;  // the check found something wrong
+inline constexpr int kSomeLeftOut = 1;   // the import refused some clients, or had no room for them
 inline constexpr int kNotReadable = 2;   // the files (or DISKDRVE) cannot be read, or the output not written
+inline constexpr int kNothingDone = 2;   // the import could add no client at all
 }  // namespace tool_status
 
 // --check NAME: the findings one per line on `out`, then a summary line; the
@@ -27,5 +32,20 @@ enum class ExportFormat { kCsv, kVcard };
 // delivered, the counts of what was left out on `err`.
 int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFormat format,
               std::ostream& out, std::ostream& err);
+
+enum class ImportFormat { kCsv, kVcard };
+struct ImportRequest {
+  ImportFormat format = ImportFormat::kCsv;
+  std::string billingCodeName;
+  std::string file;  // a file name, or "-" for `standardInput`
+  bool dryRun = false;
+};
+// --import=csv / --import=vcard [--dry-run] NAME FILE: adds the clients of
+// FILE to the billing code under its lock, making its client files when it
+// has none; every refusal, stand-in and cut, then a summary line, on `err`.
+// A dry run does the same on a copy of the files in a folder of its own and
+// writes nothing on the data drive.
+int RunImport(const DriveMap& drives, const ImportRequest& request, std::istream& standardInput,
+              std::ostream& err, Disk& disk = TheSystemDisk());
 
 }  // namespace custaddr

@@ -14,7 +14,7 @@ using Words = std::span<const std::string_view>;
 constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kUsageLine = "Usage: custaddr [--] [BILLING-CODE-NAME [BILLING-NAME]]\n";
 
-ToolRequest UsageError(std::string error) { return {Kind::kUsageError, {}, std::move(error), {}}; }
+ToolRequest UsageError(std::string error) { return {Kind::kUsageError, {}, std::move(error), {}, {}, false}; }
 
 std::string Unknown(std::string_view word) { return "unknown option " + std::string(word); }
 
@@ -28,6 +28,48 @@ constexpr NamedOption kNamedOptions[] = {
     {"--export=csv", Kind::kExportCsv},
     {"--export=vcard", Kind::kExportVcard},
 };
+
+// The options that take a billing code name and the file to import.
+struct ImportOption {
+  std::string_view word;
+  Kind kind;
+};
+constexpr ImportOption kImportOptions[] = {
+    {"--import=csv", Kind::kImportCsv},
+    {"--import=vcard", Kind::kImportVcard},
+};
+constexpr std::string_view kDryRun = "--dry-run";
+
+const ImportOption* ImportOptionOf(std::string_view word) {
+  for (const ImportOption& option : kImportOptions) {
+    if (word == option.word) return &option;
+  }
+  return nullptr;
+}
+
+// NAME and FILE after the import option, with --dry-run among them before
+// "--"; FILE "-" is standard input.
+ToolRequest ParseImport(const ImportOption& option, Words words) {
+  ToolRequest request{option.kind, {}, {}, {}, {}, false};
+  std::vector<std::string_view> names;
+  bool optionsEnded = false;
+  for (const std::string_view word : words) {
+    if (!optionsEnded && word == kEndOfOptions) {
+      optionsEnded = true;
+    } else if (!optionsEnded && word == kDryRun) {
+      request.dryRun = true;
+    } else if (!optionsEnded && word.starts_with('-') && word != "-") {
+      return UsageError(Unknown(word));
+    } else {
+      names.push_back(word);
+    }
+  }
+  if (names.size() != 2)
+    return UsageError(std::string(option.word) + " needs a billing code name and a file");
+  request.billingCodeName = std::string(names[0]);
+  request.importFile = std::string(names[1]);
+  return request;
+}
 
 bool StandsAlone(std::string_view word) { return word == "--help" || word == "-h" || word == "--version"; }
 
@@ -44,11 +86,13 @@ ToolRequest ParseOption(Words words) {
   const std::string wordText(word);
   if (StandsAlone(word)) {
     if (words.size() != 1) return UsageError(wordText + " takes nothing after it");
-    return {word == "--version" ? Kind::kVersion : Kind::kHelp, {}, {}, {}};
+    return {word == "--version" ? Kind::kVersion : Kind::kHelp, {}, {}, {}, {}, false};
   }
+  if (const ImportOption* import = ImportOptionOf(word)) return ParseImport(*import, words.subspan(1));
   const NamedOption* option = NamedOptionOf(word);
   if (option == nullptr) {
     if (word.starts_with("--export")) return UsageError("--export takes =csv or =vcard");
+    if (word.starts_with("--import")) return UsageError("--import takes =csv or =vcard");
     return UsageError(Unknown(word));
   }
   Words names = words.subspan(1);
@@ -58,7 +102,7 @@ ToolRequest ParseOption(Words words) {
     return UsageError(Unknown(names.front()));
   }
   if (names.size() != 1) return UsageError(wordText + " needs one billing code name");
-  return {option->kind, std::string(names.front()), {}, {}};
+  return {option->kind, std::string(names.front()), {}, {}, {}, false};
 }
 
 }  // namespace
@@ -75,7 +119,8 @@ ToolRequest ParseToolOptions(int argc, const char* const* argv) {
       continue;
     }
     if (!optionsEnded && word.starts_with('-')) {
-      const bool known = StandsAlone(word) || NamedOptionOf(word) != nullptr;
+      const bool known =
+          StandsAlone(word) || NamedOptionOf(word) != nullptr || ImportOptionOf(word) != nullptr;
       return UsageError(known ? "an option comes first: " + std::string(word) : Unknown(word));
     }
     request.tailWords.emplace_back(word);
@@ -93,6 +138,8 @@ std::string UsageText() {
          "       custaddr --check BILLING-CODE-NAME\n"
          "       custaddr --export=csv BILLING-CODE-NAME\n"
          "       custaddr --export=vcard BILLING-CODE-NAME\n"
+         "       custaddr --import=csv [--dry-run] BILLING-CODE-NAME FILE\n"
+         "       custaddr --import=vcard [--dry-run] BILLING-CODE-NAME FILE\n"
          "       custaddr --help | -h | --version\n"
          "\n"
          "The customer address module of the billing system. It reads the data drive\n"
@@ -109,6 +156,18 @@ std::string UsageText() {
          "  --export=csv NAME    write the live clients of NAME in name order to\n"
          "                       standard output as CSV (RFC 4180, UTF-8, a header row)\n"
          "  --export=vcard NAME  the same as vCards (RFC 6350, version 4.0, UTF-8)\n"
+         "  --import=csv NAME FILE\n"
+         "                       add the clients of a CSV file (the export's columns,\n"
+         "                       by name; comma or semicolon separated) to NAME,\n"
+         "                       making its client files if it has none; FILE - is\n"
+         "                       standard input. Every refusal, stand-in and cut goes\n"
+         "                       to standard error with its row, then a summary.\n"
+         "                       Exit status 0: all imported, 1: some refused or no\n"
+         "                       room for them (the rest imported), 2: nothing done\n"
+         "  --import=vcard NAME FILE\n"
+         "                       the same from vCards (2.1, 3.0, 4.0)\n"
+         "  --dry-run            with --import: report what the import would do and\n"
+         "                       write nothing\n"
          "  -h, --help           this text\n"
          "  --version            the version\n"
          "  --                   the end of the options: the words after it are the\n"

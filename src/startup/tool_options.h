@@ -9,15 +9,28 @@ namespace custaddr {
 // What the words on the command line ask for. The machine-side commands are
 // recognised here, before the module's own command tail is looked at.
 struct ToolRequest {
-  enum class Kind { kRunModule, kHelp, kVersion, kCheck, kExportCsv, kExportVcard, kUsageError };
+  enum class Kind {
+    kRunModule,
+    kHelp,
+    kVersion,
+    kCheck,
+    kExportCsv,
+    kExportVcard,
+    kImportCsv,
+    kImportVcard,
+    kUsageError
+  };
   Kind kind = Kind::kRunModule;
-  std::string billingCodeName;         // for the check and the export
+  std::string billingCodeName;         // for the check, the export and the import
   std::string error;                   // for a usage error
   std::vector<std::string> tailWords;  // for the module: the words of its command tail
+  std::string importFile;              // for the import: a file name, or "-" for standard input
+  bool dryRun = false;                 // for the import: report, write nothing
 };
 
 // --help (or -h), --version, --check NAME, --export=csv NAME, --export=vcard
-// NAME, first on the line; "--" ends the options, so the words after it are
+// NAME, --import=csv [--dry-run] NAME FILE, --import=vcard [--dry-run] NAME
+// FILE, first on the line; "--" ends the options, so the words after it are
 // the module's even when they begin with "-". Any other word beginning with
 // "-" is a usage error, never a billing code name.
 ToolRequest ParseToolOptions(int argc, const char* const* argv);

@@ -1,6 +1,8 @@
 #include "tools/billing_code_view.h"
 
 #include <algorithm>
+#include <cassert>
+#include <iterator>
 
 #include "ageing/ageing_file.h"
 #include "console/dos_error.h"
@@ -20,28 +22,41 @@ std::string ClientFileName(std::string_view dataDrive, std::string_view billingC
   return std::string(dataDrive) + ":" + std::string(billingCodeName) + std::string(extension);
 }
 
-void OpenForReading(FileTable& table, int fileHandle, const std::string& dosName, std::size_t recordLength) {
-  table.OpenRecordFile(fileHandle, dosName, recordLength, RecordAccess::kReadOnly);
+// Each client file on its own handle, with its own record length.
+struct ClientFileKind {
+  std::string_view extension;
+  int fileHandle;
+  std::size_t recordLength;
+};
+constexpr ClientFileKind kAddressFile{".ADD", handle::kAddress, kAddressRecordLength};
+constexpr ClientFileKind kKeyFile{".KEY", handle::kKey, kKeyRecordLength};
+constexpr ClientFileKind kSummaryFile{".SUM", handle::kSummary, kSummaryRecordLength};
+constexpr ClientFileKind kAgeingFile{".AGE", handle::kAgeing, kAgeingRecordLength};
+constexpr ClientFileKind kClientFileKinds[] = {kAddressFile, kKeyFile, kSummaryFile, kAgeingFile};
+
+void OpenForReading(FileTable& table, const ClientFileBytes& files, const ClientFileKind& kind) {
+  table.OpenRecordFile(kind.fileHandle, files.ClientFile(kind.extension), kind.recordLength,
+                       RecordAccess::kReadOnly);
 }
 
 // The file's bytes as they are, a partial last record without the zero
 // bytes a record read pads it with.
-std::string ReadWhole(FileTable& table, int fileHandle) {
-  const std::size_t size = table.ByteCount(fileHandle);
-  std::string bytes = table.ReadRecords(fileHandle, 1, table.RecordCount(fileHandle));
+std::string ReadWhole(FileTable& table, const ClientFileKind& kind) {
+  const std::size_t size = table.ByteCount(kind.fileHandle);
+  std::string bytes = table.ReadRecords(kind.fileHandle, 1, table.RecordCount(kind.fileHandle));
   bytes.resize(std::min(bytes.size(), size));
   return bytes;
 }
 
-std::optional<std::string> ReadIfThere(FileTable& table, int fileHandle, const std::string& dosName,
-                                       std::size_t recordLength) {
+std::optional<std::string> ReadIfThere(FileTable& table, const ClientFileBytes& files,
+                                       const ClientFileKind& kind) {
   try {
-    OpenForReading(table, fileHandle, dosName, recordLength);
+    OpenForReading(table, files, kind);
   } catch (const DosError& error) {
     if (error.Number() != dos_error::kFileNotFound) throw;
     return std::nullopt;
   }
-  return ReadWhole(table, fileHandle);
+  return ReadWhole(table, kind);
 }
 
 }  // namespace
@@ -58,18 +73,32 @@ BillingCodeView ReadBillingCodeView(const DriveMap& drives, std::string_view dat
   files.dataDrive = dataDrive;
   files.billingCodeName = billingCodeName;
   FileTable table(drives, disk);
-  OpenForReading(table, handle::kAddress, files.ClientFile(".ADD"), kAddressRecordLength);
-  OpenForReading(table, handle::kKey, files.ClientFile(".KEY"), kKeyRecordLength);
-  view.openInModule = table.LockedElsewhere(handle::kKey);
+  OpenForReading(table, files, kAddressFile);
+  OpenForReading(table, files, kKeyFile);
+  view.openInModule = table.LockedElsewhere(kKeyFile.fileHandle);
   for (const std::string_view name : workFileNames) {
     std::string dosName = ClientFileName(dataDrive, "", name);
     if (FileExists(drives, dosName)) view.workFiles.push_back(std::move(dosName));
   }
-  files.address = ReadWhole(table, handle::kAddress);
-  files.key = ReadWhole(table, handle::kKey);
-  files.summary = ReadIfThere(table, handle::kSummary, files.ClientFile(".SUM"), kSummaryRecordLength);
-  files.ageing = ReadIfThere(table, handle::kAgeing, files.ClientFile(".AGE"), kAgeingRecordLength);
+  files.address = ReadWhole(table, kAddressFile);
+  files.key = ReadWhole(table, kKeyFile);
+  files.summary = ReadIfThere(table, files, kSummaryFile);
+  files.ageing = ReadIfThere(table, files, kAgeingFile);
   return view;
+}
+
+ClientFileReading ReadClientFile(const DriveMap& drives, std::string_view dataDrive,
+                                 std::string_view billingCodeName, std::string_view extension, Disk& disk) {
+  const auto kind = std::find_if(std::begin(kClientFileKinds), std::end(kClientFileKinds),
+                                 [&](const ClientFileKind& k) { return k.extension == extension; });
+  assert(kind != std::end(kClientFileKinds) && "an extension of the four client files");
+  ClientFileBytes files;
+  files.dataDrive = dataDrive;
+  files.billingCodeName = billingCodeName;
+  FileTable table(drives, disk);
+  OpenForReading(table, files, *kind);
+  const bool locked = table.LockedElsewhere(kind->fileHandle);
+  return {ReadWhole(table, *kind), locked};
 }
 
 std::optional<BillingCodeView> ReadSteadyView(const std::function<BillingCodeView()>& read) {

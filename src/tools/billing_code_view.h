@@ -49,6 +49,17 @@ BillingCodeView ReadBillingCodeView(const DriveMap& drives, std::string_view dat
                                     std::span<const std::string_view> workFileNames = {},
                                     Disk& disk = TheSystemDisk());
 
+// One client file (extension ".ADD", ".KEY", ".SUM" or ".AGE") opened and
+// read as ReadBillingCodeView reads each: its bytes, and whether a module
+// holds the lock on it. 53 when it is missing.
+struct ClientFileReading {
+  std::string bytes;
+  bool lockedElsewhere = false;
+};
+ClientFileReading ReadClientFile(const DriveMap& drives, std::string_view dataDrive,
+                                 std::string_view billingCodeName, std::string_view extension,
+                                 Disk& disk = TheSystemDisk());
+
 // How many readings the tools take at most before they give up on files
 // that keep changing.
 inline constexpr int kViewReadings = 6;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "console/cp437.h"
-#include "console/input_helpers.h"
+#include "console/text.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/name_index.h"

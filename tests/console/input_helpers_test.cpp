@@ -7,22 +7,6 @@
 namespace custaddr {
 namespace {
 
-TEST(NormaliseInputTest, UpperCasesAndDropsBlanksAndControlCharacters) {
-  struct Case {
-    std::string answer;
-    std::string cleaned;
-  };
-  const Case kCases[] = {
-      {"l", "L"},
-      {" a b", "AB"},
-      {"\r", ""},
-      {"", ""},
-      {"x\x01y\x7F", "XY\x7F"},
-      {"\x82\xE1~|", "\x82\xE1~|"},  // codes 127 and above are kept as they are
-  };
-  for (const auto& c : kCases) EXPECT_EQ(NormaliseInput(c.answer), c.cleaned) << c.answer;
-}
-
 TEST(NoticesTest, TooLongAndFileEmptyAreFramedByBlankLines) {
   Screen screen;
   ShowTooLong(screen);

@@ -146,6 +146,65 @@ TEST(ToolsCommandTest, CheckBesideARunningModuleCountsItsWorkAsNoFault) {
   EXPECT_NE(beside.out.find("DEMO: consistent ("), std::string::npos) << beside.out;
 }
 
+// The import from a file and from standard input, as a script runs it:
+// ACME's export goes into a new billing code and comes out the same.
+TEST(ToolsCommandTest, ImportFromAFileAndFromStandardInput) {
+  const BillingCodeFolder folder;
+  folder.harness.folder.Write("NEWCO.TOT", "");
+  folder.harness.folder.Write("NEWCO0.CDE", "");
+  const std::string binary = Quote(CUSTADDR_BINARY);
+  const Finished csv = RunIn(folder.path(), binary + " --export=csv ACME > acme.csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+
+  const Finished dry = RunIn(folder.path(), binary + " --import=csv --dry-run NEWCO acme.csv");
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_TRUE(
+      dry.err.ends_with("custaddr: dry run: 2 clients would be imported into NEWCO, 0 refused; "
+                        "nothing written\n"))
+      << dry.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "NEWCO.KEY"));
+
+  const Finished imported = RunIn(folder.path(), binary + " --import=csv NEWCO acme.csv");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.err,
+            "custaddr: NEWCO has no client files: made them\n"
+            "custaddr: 2 clients imported into NEWCO, 0 refused\n");
+  EXPECT_EQ(RunIn(folder.path(), binary + " --export=csv NEWCO").out, folder.harness.folder.Read("acme.csv"));
+
+  // Again from standard input: every client is there already.
+  const Finished again = RunIn(folder.path(), "{ " + binary + " --import=csv NEWCO - < acme.csv; }");
+  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_NE(again.err.find("(standard input): row 2: refused: billing name JONES already exists\n"),
+            std::string::npos)
+      << again.err;
+  EXPECT_TRUE(again.err.ends_with("custaddr: 0 clients imported into NEWCO, 2 refused\n")) << again.err;
+  EXPECT_EQ(RunIn(folder.path(), binary + " --check NEWCO").status, 0);
+
+  const Finished missing = RunIn(folder.path(), binary + " --import=vcard NEWCO no-such-file");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "custaddr: cannot read no-such-file\n");
+}
+
+// A module running on the billing code holds its lock: the import, another
+// process, meets it as a second operator would, and writes nothing.
+TEST(ToolsCommandTest, ImportBesideARunningModuleIsRefusedWith70) {
+  ModuleFolder folder;
+  ASSERT_TRUE(folder.PrepareDemo());
+  folder.temp.Write("new.csv", "Billing Name,Name\r\nNEWONE,New One Ltd\r\n");
+  const auto session = folder.Start();
+  ASSERT_TRUE(session->WaitForText("RETURN  To Continue")) << session->Dump();
+  session->Send("\r");
+  ASSERT_TRUE(session->WaitForText("Billing Code File Name: ")) << session->Dump();
+  session->Send("demo\r");
+  ASSERT_TRUE(session->WaitForText("L  LOOK At/Change/Delete Addresses")) << session->Dump();
+  const std::string key = folder.temp.Read("DEMO.KEY");
+  const Finished beside = RunIn(folder.temp.path(), Quote(CUSTADDR_BINARY) + " --import=csv DEMO new.csv");
+  EXPECT_EQ(beside.status, 2) << beside.err;
+  EXPECT_NE(beside.err.find("DOS error 70: "), std::string::npos) << beside.err;
+  EXPECT_NE(beside.err.find("is in use by another run (permission denied)"), std::string::npos) << beside.err;
+  EXPECT_EQ(folder.temp.Read("DEMO.KEY"), key);
+}
+
 // cmake --install into a temporary prefix gives the program in bin/ and its
 // manual page in share/man/man1/; both work from there.
 TEST(ToolsCommandTest, InstallPutsTheProgramAndTheManualPageInThePrefix) {

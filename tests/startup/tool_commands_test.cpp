@@ -7,11 +7,14 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "records/key_file.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
+#include "support/limits_fixture.h"
+#include "tools/consistency_checker.h"
 
 namespace custaddr::test {
 namespace {
@@ -34,6 +37,31 @@ Ran Export(const Harness& harness, ExportFormat format, std::string_view name = 
   std::ostringstream err;
   const int status = RunExport(harness.drives, name, format, out, err);
   return {status, out.str(), err.str()};
+}
+
+Ran Import(Harness& harness, ImportFormat format, std::string_view name, const std::string& input,
+           bool dryRun = false) {
+  std::istringstream in(input);
+  std::ostringstream err;
+  const int status =
+      RunImport(harness.drives, {format, std::string(name), "-", dryRun}, in, err, harness.disk);
+  return {status, {}, err.str()};
+}
+
+// The set-up files of a billing code without client files.
+void WriteSetUpFiles(Harness& harness, std::string_view code) {
+  harness.folder.Write(std::string(code) + ".TOT", "");
+  harness.folder.Write(std::string(code) + "0.CDE", "");
+}
+
+// The files of the folder by name, with their bytes.
+std::map<std::string, std::string> FolderBytes(const Harness& harness) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(harness.folder.path())) {
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] = harness.folder.Read(entry.path().filename().string());
+  }
+  return files;
 }
 
 TEST(ToolCommandsTest, CheckEndsWithASummaryAndItsStatus) {
@@ -208,5 +236,231 @@ TEST(ToolCommandsTest, CheckAndExportChangeNoFile) {
   EXPECT_EQ(count, before.size());
 }
 
+}  // namespace
+}  // namespace custaddr::test
+
+namespace custaddr::test {
+namespace {
+
+// A spreadsheet's semicolon CSV with a byte-order mark and decimal commas,
+// its columns in an order of its own: the clients of ACME for the round trips.
+const std::string kSpreadsheet =
+    "\xEF\xBB\xBFName;Billing Name;Address 1;Address 2;Address 4;Start Balance;Credits;Charges;"
+    "Rate Version;RE Line;Shares Address Of\r\n"
+    "J\xC3\xB6rg M\xC3\xBCller;mueller;12 Hauptstra\xC3\x9F"
+    "e;@030 1234;Berlin;100,505;20;5,25;3;Re: order;\r\n"
+    "Brown & Co;BROWN;1 Main St;Springfield;;0;0;12,3;1;;\r\n"
+    "Brown & Co;BROWN.2;1 Main St;Springfield;;;;;;;BROWN\r\n"
+    ";NONAME;5 Side St;;;;;;;;\r\n";
+
+// Export, import into a billing code without client files, export again:
+// the same output. The CSV carries every field but the record numbers; the
+// cards carry no amounts and no sharing, and a card's FN is the billing name
+// where the name line is empty, so the NEWCO clients differ from ACME's
+// there while their cards are the same.
+TEST(ToolCommandsTest, ImportOfAnExportGivesTheSameExport) {
+  for (const ExportFormat format : {ExportFormat::kCsv, ExportFormat::kVcard}) {
+    SCOPED_TRACE(format == ExportFormat::kCsv ? "csv" : "vcard");
+    Harness harness;
+    harness.WriteDiskDrive();
+    WriteSetUpFiles(harness, "ACME");
+    WriteSetUpFiles(harness, "NEWCO");
+    const Ran acme = Import(harness, ImportFormat::kCsv, "acme", kSpreadsheet);
+    ASSERT_EQ(acme.status, 0) << acme.err;
+    const Ran first = Export(harness, format, "ACME");
+    const Ran imported =
+        Import(harness, format == ExportFormat::kCsv ? ImportFormat::kCsv : ImportFormat::kVcard, "NEWCO",
+               first.out);
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.err,
+              "custaddr: NEWCO has no client files: made them\n"
+              "custaddr: 4 clients imported into NEWCO, 0 refused\n");
+    std::string again = Export(harness, format, "NEWCO").out;
+    for (std::size_t at = 0; (at = again.find("UID;VALUE=text:NEWCO/", at)) != std::string::npos;)
+      again.replace(at + 15, 5, "ACME");
+    EXPECT_EQ(again, first.out);
+    EXPECT_TRUE(CheckBillingCode(harness.drives, "B", "NEWCO").Clean());
+  }
+  Harness harness;
+  harness.WriteDiskDrive();
+  WriteSetUpFiles(harness, "ACME");
+  Import(harness, ImportFormat::kCsv, "ACME", kSpreadsheet);
+  EXPECT_EQ(Export(harness, ExportFormat::kCsv).out,
+            "Billing Name,Name,Address 1,Address 2,Address 3,Address 4,RE Line,Rate Version,"
+            "Start Balance,Charges,Credits,Total Due,Shares Address Of\r\n"
+            "BROWN,Brown & Co,1 Main St,Springfield,,,,1,0.00,12.30,0.00,12.30,\r\n"
+            "BROWN.2,Brown & Co,1 Main St,Springfield,,,,0,0.00,0.00,0.00,0.00,BROWN\r\n"
+            "MUELLER,J\xC3\xB6rg M\xC3\xBCller,12 Hauptstra\xC3\x9F"
+            "e,@030 1234,,Berlin,Re: order,3,"
+            "100.50,5.25,-20.00,85.75,\r\n"
+            "NONAME,,5 Side St,,,,,0,0.00,0.00,0.00,0.00,\r\n");
+}
+
+// Each refusal and stop reaches standard error with its row, the summary
+// counts it and the status says so; what was not refused is imported.
+TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
+  const std::string header = "Billing Name,Name\r\n";
+  const struct {
+    const char* what;
+    std::string input;
+    int status;
+    std::vector<std::string> lines;
+    ImportFormat format = ImportFormat::kCsv;
+  } kCases[] = {
+      {"all imported", header + "NEW,New Ltd\r\n", 0, {"custaddr: 1 client imported into ACME, 0 refused"}},
+      {"refusals",
+       header + "ALPHA,Again\r\nTHIRTEENCHARS,x\r\n,\r\n||||||||.|||,x\r\nNEW,New\r\nnew,Twice\r\n",
+       1,
+       {"(standard input): row 2: refused: billing name ALPHA already exists",
+        "(standard input): row 3: refused: billing name \"THIRTEENCHARS\" is too long",
+        "(standard input): row 5: refused: the billing name is the removal marker",
+        "(standard input): row 7: refused: billing name NEW is taken earlier in the file, at row 6",
+        "custaddr: 1 client imported into ACME, 4 refused"}},
+      {"no header",
+       "",
+       2,
+       {"custaddr: cannot import (standard input): the file is empty: it has no header row"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ALPHA"});
+    const Ran ran = Import(harness, c.format, "ACME", c.input);
+    EXPECT_EQ(ran.status, c.status);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line + "\n";
+    EXPECT_EQ(ran.err, expected);
+    EXPECT_TRUE(CheckBillingCode(harness.drives, "B", "ACME").Clean());
+  }
+}
+
+// A full key file or address file stops the import at the first client it
+// has no room for: the ones before are imported, the rest reported.
+TEST(ToolCommandsTest, ImportStopsWhereAFileIsFull) {
+  const std::string csv = "Billing Name,Name\r\nNEW1,One\r\nNEW2,Two\r\n";
+  {
+    Harness harness;
+    WriteBillingCodeAtTheLimits(harness.folder);
+    WriteSetUpFiles(harness, "ACME");
+    const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", csv);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(
+        ran.err,
+        "(standard input): row 2: stopped: the key file is full (999 billing names): 2 clients from here "
+        "on not imported\n"
+        "custaddr: 0 clients imported into ACME, 0 refused, 2 not imported\n");
+  }
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ALPHA"});
+  WriteFullAddressFile(harness.folder);
+  const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", csv);
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err,
+            "(standard input): row 2: stopped: the address file is full (10000 records): 2 clients from here "
+            "on not imported\n"
+            "custaddr: 0 clients imported into ACME, 0 refused, 2 not imported\n");
+}
+
+// What stops the import before any client: status 2, the reason, and no
+// file changed or made.
+TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
+  const struct {
+    const char* what;
+    std::function<void(Harness&)> prepare;
+    const char* name;
+    const char* err;
+  } kCases[] = {
+      {"a module holds the lock",
+       [](Harness& h) {
+         h.module.clientFiles.dataDrive = "B";
+         h.module.clientFiles.billingCodeName = "ACME";
+         OpenKeyFile(h.module.clientFiles);
+         h.module.clientFiles.files.Lock(handle::kKey);
+       },
+       "ACME", "custaddr: cannot import into ACME: "},
+      {"no subtotals", [](Harness& h) { h.folder.Remove("NEWCO.TOT"); }, "NEWCO",
+       "custaddr: cannot import into NEWCO: B:NEWCO.TOT is missing: set up the billing code's subtotals and "
+       "its billing codes and rates first\n"},
+      {"no billing codes", [](Harness& h) { h.folder.Remove("NEWCO0.CDE"); }, "NEWCO",
+       "custaddr: cannot import into NEWCO: B:NEWCO0.CDE is missing: set up the billing code's subtotals "
+       "and its billing codes and rates first\n"},
+      {"no DISKDRVE", [](Harness& h) { h.folder.Remove("DISKDRVE"); }, "ACME",
+       "custaddr: cannot read the data drive from DISKDRVE in the current folder: DOS error 53"},
+      {"a billing code name the prompt refuses", [](Harness&) {}, "AC.ME",
+       "custaddr: cannot import: the billing code name holds a blank, \\, period, comma, / or colon\n"},
+      {"a billing code name too long", [](Harness&) {}, "ACMEACME",
+       "custaddr: cannot import: the billing code name is longer than 7 characters\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ALPHA"});
+    WriteSetUpFiles(harness, "NEWCO");
+    c.prepare(harness);
+    const auto before = FolderBytes(harness);
+    for (const bool dryRun : {false, true}) {
+      const Ran ran = Import(harness, ImportFormat::kCsv, c.name, "Billing Name\r\nNEW\r\n", dryRun);
+      EXPECT_EQ(ran.status, 2);
+      EXPECT_TRUE(ran.err.starts_with(c.err)) << ran.err;
+      EXPECT_EQ(FolderBytes(harness), before);
+    }
+  }
+}
+
+// The lock of a running module stops the import with its error: 70.
+TEST(ToolCommandsTest, ImportBesideAModuleGivesItsError70) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ALPHA"});
+  harness.module.clientFiles.dataDrive = "B";
+  harness.module.clientFiles.billingCodeName = "ACME";
+  OpenKeyFile(harness.module.clientFiles);
+  harness.module.clientFiles.files.Lock(handle::kKey);
+  for (const bool dryRun : {false, true}) {
+    const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", "Billing Name\r\nNEW\r\n", dryRun);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_TRUE(ran.err.starts_with("custaddr: cannot import into ACME: DOS error 70: ")) << ran.err;
+    EXPECT_NE(ran.err.find("ACME.KEY is in use by another run (permission denied)\n"), std::string::npos)
+        << ran.err;
+    EXPECT_TRUE(ran.err.ends_with("custaddr: nothing imported\n")) << ran.err;
+  }
+}
+
+// A dry run says what the import would do and leaves every file as it was,
+// making none, for a billing code with client files and for one without.
+TEST(ToolCommandsTest, DryRunReportsTheImportAndWritesNothing) {
+  const std::string csv = "Billing Name,Name,Start Balance\r\nNEW,New Ltd,1.50\r\nALPHA,Again,\r\n";
+  const struct {
+    const char* code;
+    const char* err;
+  } kCases[] = {
+      {"ACME",
+       "(standard input): row 3: refused: billing name ALPHA already exists\n"
+       "custaddr: dry run: 1 client would be imported into ACME, 1 refused; nothing written\n"},
+      {"NEWCO",
+       "custaddr: NEWCO has no client files: they would be made\n"
+       "custaddr: dry run: 2 clients would be imported into NEWCO, 0 refused; nothing written\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.code);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ALPHA"});
+    WriteSetUpFiles(harness, "NEWCO");
+    const auto before = FolderBytes(harness);
+    const Ran dry = Import(harness, ImportFormat::kCsv, c.code, csv, true);
+    EXPECT_EQ(dry.status, std::string_view(c.code) == "ACME" ? 1 : 0);
+    EXPECT_EQ(dry.err, c.err);
+    EXPECT_EQ(FolderBytes(harness), before);
+    // The import itself then does what the dry run said.
+    const Ran real = Import(harness, ImportFormat::kCsv, c.code, csv);
+    std::string said = dry.err;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"they would be made", "made them"},
+                                   {"dry run: ", ""},
+                                   {" would be imported", " imported"},
+                                   {"; nothing written", ""}}) {
+      if (const std::size_t at = said.find(from); at != std::string::npos) said.replace(at, from.size(), to);
+    }
+    EXPECT_EQ(real.err, said);
+  }
+}
 }  // namespace
 }  // namespace custaddr::test

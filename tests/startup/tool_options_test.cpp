@@ -50,6 +50,30 @@ TEST(ToolOptionsTest, RecognisesTheOptionsAndLeavesTheCommandTailAlone) {
   }
 }
 
+TEST(ToolOptionsTest, TheImportTakesANameAFileAndADryRun) {
+  const struct {
+    std::vector<const char*> words;
+    Kind kind;
+    const char* billingCodeName;
+    const char* file;
+    bool dryRun;
+  } kCases[] = {
+      {{"--import=csv", "ACME", "clients.csv"}, Kind::kImportCsv, "ACME", "clients.csv", false},
+      {{"--import=vcard", "acme", "-"}, Kind::kImportVcard, "acme", "-", false},
+      {{"--import=csv", "--dry-run", "ACME", "-"}, Kind::kImportCsv, "ACME", "-", true},
+      {{"--import=csv", "ACME", "--dry-run", "a.csv"}, Kind::kImportCsv, "ACME", "a.csv", true},
+      {{"--import=csv", "--", "ACME", "--dry-run"}, Kind::kImportCsv, "ACME", "--dry-run", false},
+      {{"--import=vcard", "--dry-run", "--", "-A", "-"}, Kind::kImportVcard, "-A", "-", true},
+  };
+  for (const auto& c : kCases) {
+    const ToolRequest request = Parse(c.words);
+    EXPECT_EQ(request.kind, c.kind) << c.words[1] << request.error;
+    EXPECT_EQ(request.billingCodeName, c.billingCodeName) << c.words[1];
+    EXPECT_EQ(request.importFile, c.file) << c.words[1];
+    EXPECT_EQ(request.dryRun, c.dryRun) << c.words[1];
+  }
+}
+
 // The 22 characters of the tail are counted after the end of the options.
 TEST(ToolOptionsTest, TheEndOfTheOptionsIsNoPartOfTheTail) {
   const ToolRequest request = Parse({"--", "-ABCDEFGHIJKLMNOPQRSTUVWXYZ"});
@@ -81,6 +105,13 @@ TEST(ToolOptionsTest, RefusesUnknownOptionsAndMissingNames) {
       {{"--export", "ACME"}, "--export takes =csv or =vcard"},
       {{"--export=pdf", "ACME"}, "--export takes =csv or =vcard"},
       {{"--help", "ACME"}, "--help takes nothing after it"},
+      {{"--import=csv", "ACME"}, "--import=csv needs a billing code name and a file"},
+      {{"--import=vcard", "ACME", "a", "b"}, "--import=vcard needs a billing code name and a file"},
+      {{"--import=csv", "--dry", "ACME", "a"}, "unknown option --dry"},
+      {{"--import", "ACME", "a"}, "--import takes =csv or =vcard"},
+      {{"--import=xls", "ACME", "a"}, "--import takes =csv or =vcard"},
+      {{"--dry-run", "--import=csv", "ACME", "a"}, "unknown option --dry-run"},
+      {{"ACME", "--import=csv"}, "an option comes first: --import=csv"},
   };
   for (const auto& c : kCases) {
     const ToolRequest request = Parse(c.words);
@@ -92,7 +123,9 @@ TEST(ToolOptionsTest, RefusesUnknownOptionsAndMissingNames) {
 TEST(ToolOptionsTest, UsageListsBothOptions) {
   for (const char* option :
        {"--check BILLING-CODE-NAME", "--export=csv BILLING-CODE-NAME", "--export=vcard BILLING-CODE-NAME",
-        "CUSTADDR_DRIVE_A", "NO_COLOR", "-h, --help", "custaddr(1)"}) {
+        "--import=csv [--dry-run] BILLING-CODE-NAME FILE",
+        "--import=vcard [--dry-run] BILLING-CODE-NAME FILE", "CUSTADDR_DRIVE_A", "NO_COLOR", "-h, --help",
+        "custaddr(1)"}) {
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
   }
 }

@@ -1,0 +1,270 @@
+#include "tools/client_import.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "ageing/ageing_file.h"
+#include "ageing/ageing_rebuild.h"
+#include "console/dos_error.h"
+#include "files/encoding.h"
+#include "lookup/amount_rounding.h"
+#include "records/address_file.h"
+#include "records/key_file.h"
+#include "records/summary_file.h"
+
+namespace custaddr {
+
+namespace {
+
+// Opening a file for reading is the existence test, as in the module: any
+// error counts as a missing file.
+bool Opens(ClientFiles& clientFiles, int fileHandle, const std::string& name) {
+  try {
+    clientFiles.files.Close(fileHandle);
+    clientFiles.files.OpenInput(fileHandle, name);
+    clientFiles.files.Close(fileHandle);
+    return true;
+  } catch (const DosError&) {
+    return false;
+  }
+}
+
+// A data drive whose folder is missing fails every open, which the
+// existence tests would take for missing files to be made: 71 first.
+void RequireDataDriveReady(const ClientFiles& clientFiles) {
+  const std::string& drive = clientFiles.dataDrive;
+  const bool letter =
+      drive.size() == 1 && ((drive[0] >= 'A' && drive[0] <= 'Z') || (drive[0] >= 'a' && drive[0] <= 'z'));
+  if (letter) clientFiles.files.drives().Folder(drive[0]);
+}
+
+// "O" at the missing key file: the headers of every other file start again too.
+void MakeNewKeyFile(ClientFiles& clientFiles, LongOperationNotices& notices) {
+  CreateKeyHeader(clientFiles);
+  OpenAgeingFile(clientFiles, notices);
+  ResetAgeingHeader(clientFiles);
+  OpenSummaryFile(clientFiles);
+  InitialiseNewHeaders(clientFiles);
+}
+
+// The figures of the current period as the balance screen stores them.
+struct OpeningFigures {
+  int ageingRecordNo = 0;
+  double startBalance = 0;
+  double charges = 0;
+  double credits = 0;
+};
+
+OpeningFigures FiguresOf(const ImportedClient& client) {
+  OpeningFigures figures;
+  figures.startBalance = RoundAmount(client.startBalance.value_or(0));
+  figures.charges = client.charges.value_or(0);
+  const double credits = client.credits.value_or(0);
+  figures.credits = credits > 0 ? -credits : credits;
+  return figures;
+}
+
+// A number below 3 (an ageing header not set up) is no client record and is
+// left alone.
+void WriteFigures(ClientFiles& clientFiles, const OpeningFigures& figures) {
+  if (figures.ageingRecordNo < kFirstClientAgeingRecord) return;
+  const int period = PeriodInForce(clientFiles.ageing.currentPeriod);
+  FileTable& files = clientFiles.files;
+  ZeroAgeingBuffer(clientFiles, handle::kAgeing);
+  files.SetField(handle::kAgeing, StartBalanceField(period), EncodeDouble(figures.startBalance));
+  files.SetField(handle::kAgeing, ChargesField(period), EncodeDouble(figures.charges));
+  files.SetField(handle::kAgeing, CreditsField(period), EncodeDouble(figures.credits));
+  files.WriteRecord(handle::kAgeing, figures.ageingRecordNo);
+}
+
+void WriteAddress(ClientFiles& clientFiles, const ImportedClient& client, int recordNo) {
+  FileTable& files = clientFiles.files;
+  files.SetField(handle::kAddress, address_field::kName, client.nameLine);
+  for (int line = 0; line < 4; ++line) {
+    files.SetField(handle::kAddress, address_field::kAddress1 + line,
+                   client.addressLines[static_cast<std::size_t>(line)]);
+  }
+  files.WriteRecord(handle::kAddress, recordNo);
+}
+
+// The whole key buffer is set, so nothing of a key record read before
+// carries over.
+void FillKeyRecord(ClientFiles& clientFiles, const ImportedClient& client, int addressRecordNo) {
+  FileTable& files = clientFiles.files;
+  files.SetField(handle::kKey, key_field::kBillingName, client.billingName);
+  files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(addressRecordNo));
+  SetSummaryPointers(clientFiles, 0);
+  files.SetField(handle::kKey, key_field::kReLine, client.reLine);
+  files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(0));
+  files.SetField(handle::kKey, key_field::kRateVersion, client.rateVersion);
+}
+
+// Adds the clients one after the other and keeps what the group's last
+// writes need.
+class ImportBatch {
+ public:
+  explicit ImportBatch(ClientFiles& clientFiles)
+      : clientFiles_(clientFiles),
+        keyTopRecord_(clientFiles.key.topRecord),
+        addressTopRecord_(ReadAddressTopRecord(clientFiles)) {
+    const NameIndex& index = clientFiles.nameIndex;
+    for (int position = 1; position <= index.indexSize; ++position)
+      storedKeyRecords_[index[position].indexName.str()] = index[position].indexRecordNo;
+  }
+
+  // Writes the client's address and key records and hands it its ageing
+  // record, or refuses it with nothing written; false, with nothing written,
+  // when a file has no room for it.
+  bool Add(const ImportedClient& client, ImportOutcome& outcome) {
+    const int keyRecordNo = keyTopRecord_ + static_cast<int>(names_.size()) + 1;
+    if (keyRecordNo - 1 > kLastAddingTopRecord) {
+      outcome.stop = ImportReport{client.source, "the key file is full (999 billing names)", true};
+      return false;
+    }
+    const std::optional<int> addressRecordNo = AddressFor(client, outcome);
+    if (!addressRecordNo) return !outcome.stop;
+    FillKeyRecord(clientFiles_, client, *addressRecordNo);
+    OpeningFigures figures = FiguresOf(client);
+    figures.ageingRecordNo = AllocateAgeingRecord(clientFiles_);
+    clientFiles_.files.WriteRecord(handle::kKey, keyRecordNo);
+    figures_.push_back(figures);
+    names_.push_back(client.billingName);
+    addressRecords_[client.billingName] = *addressRecordNo;
+    ++outcome.imported;
+    return true;
+  }
+
+  // The figures once every hand-out lasts, every record before the key
+  // header, the header last.
+  void Finish(ImportOutcome& outcome) {
+    if (names_.empty()) return;
+    FileTable& files = clientFiles_.files;
+    files.Sync(handle::kAgeing);
+    for (const OpeningFigures& figures : figures_) WriteFigures(clientFiles_, figures);
+    // Every file written and the names of the files made with the opening
+    // last before the header leads to them.
+    files.SyncChanged();
+    NameIndex& index = clientFiles_.nameIndex;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      const int position = index.indexSize + 1;
+      index[position] = {names_[i], keyTopRecord_ + static_cast<int>(i) + 1};
+      index.indexSize = position;
+    }
+    const int added = static_cast<int>(names_.size());
+    UpdateKeyHeader(clientFiles_, clientFiles_.key.recordsInUse + added, keyTopRecord_ + added);
+    outcome.counted = true;
+    files.SyncChanged();
+  }
+
+ private:
+  // The address record the client is to have: the shared one, or one handed
+  // out and written with its lines. None when it is refused (a shared address
+  // that is damaged) or the address file is full (outcome.stop set).
+  std::optional<int> AddressFor(const ImportedClient& client, ImportOutcome& outcome) {
+    if (client.sharesAddressOf) return SharedAddress(client, outcome);
+    const int recordNo = AllocateAddressRecord(clientFiles_, keyTopRecord_);
+    if (recordNo == kNoAddressRecord) {
+      outcome.stop = ImportReport{client.source, "the address file is full (10000 records)", true};
+      return std::nullopt;
+    }
+    // A removed record handed out again gets the client's lines only once
+    // the header counting it lasts: lines without the count would read as an
+    // address in use that the header leaves out.
+    if (recordNo <= addressTopRecord_) clientFiles_.files.Sync(handle::kAddress);
+    addressTopRecord_ = std::max(addressTopRecord_, recordNo);
+    WriteAddress(clientFiles_, client, recordNo);
+    return recordNo;
+  }
+
+  std::optional<int> SharedAddress(const ImportedClient& client, ImportOutcome& outcome) {
+    const std::string& base = *client.sharesAddressOf;
+    if (const auto taken = addressRecords_.find(base); taken != addressRecords_.end()) return taken->second;
+    const auto stored = storedKeyRecords_.find(base);
+    if (stored == storedKeyRecords_.end()) {
+      // Taken earlier in the file and refused here.
+      outcome.refusals.push_back(
+          {client.source, "refused: the client whose address it shares is not imported", true});
+      return std::nullopt;
+    }
+    clientFiles_.files.ReadRecord(handle::kKey, stored->second);
+    const int recordNo = DecodeInt16(clientFiles_.files.Field(handle::kKey, key_field::kAddressRecordNo));
+    if (IsAddressRecordNo(recordNo)) return recordNo;
+    outcome.refusals.push_back(
+        {client.source,
+         "refused: the address it shares is damaged (address record " + std::to_string(recordNo) + ")",
+         true});
+    return std::nullopt;
+  }
+
+  ClientFiles& clientFiles_;
+  const int keyTopRecord_;
+  int addressTopRecord_;
+  std::map<std::string, int, std::less<>> storedKeyRecords_;
+  std::map<std::string, int, std::less<>> addressRecords_;  // of the clients added here
+  std::vector<std::string> names_;
+  std::vector<OpeningFigures> figures_;
+};
+
+}  // namespace
+
+std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles) {
+  RequireDataDriveReady(clientFiles);
+  for (const std::string_view extension : {".TOT", "0.CDE"}) {
+    const std::string name = clientFiles.ClientFile(extension);
+    if (!Opens(clientFiles, handle::kAddress, name)) return name;
+  }
+  return std::nullopt;
+}
+
+bool OpenForImport(ClientFiles& clientFiles, LongOperationNotices& notices) {
+  RequireDataDriveReady(clientFiles);
+  const bool addressFileThere = Opens(clientFiles, handle::kAddress, clientFiles.ClientFile(".ADD"));
+  OpenKeyFile(clientFiles);
+  clientFiles.files.Lock(handle::kKey);
+
+  OpenAddressFile(clientFiles);
+  if (!addressFileThere) {
+    if (ReadAddressTopRecord(clientFiles) >= 1) {
+      throw DosError(dos_error::kFileAlreadyExists,
+                     clientFiles.ClientFile(".ADD") + " is there with a header that holds clients");
+    }
+    CreateAddressHeader(clientFiles);
+  }
+  ReadAddressTopRecord(clientFiles);
+
+  ReadKeyHeader(clientFiles);
+  if (clientFiles.key.topRecord < 1) {
+    MakeNewKeyFile(clientFiles, notices);
+    return true;
+  }
+  CheckKeyTopRecord(clientFiles);
+  AlignAddressHeader(clientFiles, clientFiles.key.topRecord);
+  OpenAgeingFile(clientFiles, notices);
+  clientFiles.nameIndex.indexSize = 0;
+  if (clientFiles.key.topRecord > 1) LoadNameIndex(clientFiles);
+  OpenSummaryFile(clientFiles);
+  return false;
+}
+
+StoredNameTest StoredNames(const ClientFiles& clientFiles) {
+  std::set<std::string, std::less<>> names;
+  const NameIndex& index = clientFiles.nameIndex;
+  for (int position = 1; position <= index.indexSize; ++position)
+    names.insert(index[position].indexName.str());
+  return [names = std::move(names)](std::string_view billingName) { return names.contains(billingName); };
+}
+
+void AddImportedClients(ClientFiles& clientFiles, const std::vector<ImportedClient>& clients,
+                        ImportOutcome& outcome) {
+  ImportBatch batch(clientFiles);
+  std::size_t next = 0;
+  for (; next < clients.size(); ++next) {
+    if (!batch.Add(clients[next], outcome)) break;
+  }
+  outcome.notImported = static_cast<int>(clients.size() - next);
+  batch.Finish(outcome);
+}
+
+}  // namespace custaddr

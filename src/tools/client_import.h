@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/client_files.h"
+#include "records/long_operation_notices.h"
+#include "tools/import_client.h"
+
+namespace custaddr {
+
+// The name of the prerequisite file (".TOT", "0.CDE") of clientFiles'
+// billing code that does not open, as the module's opening tests them; none
+// when both open. The set-up programs write them: the import, like the
+// module, adds no client before they are there.
+std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles);
+
+// Opens the client files of the billing code as the module opens them for
+// adding, with the lock on the key file taken first, so nothing is written
+// while a module or another import has them (70). Files that do not exist yet
+// are made as "O" makes them at the missing-file questions; true when the key
+// file was new (the billing code had no clients). The compaction or rebuild
+// of the ageing file runs as in the module, through the notices.
+bool OpenForImport(ClientFiles& clientFiles, LongOperationNotices& notices);
+
+// Whether a billing name (12 bytes, padded) is stored: the name index of
+// the open files.
+StoredNameTest StoredNames(const ClientFiles& clientFiles);
+
+// What adding the clients did.
+struct ImportOutcome {
+  int imported = 0;
+  int notImported = 0;  // left out where a file had no room
+  // Why the adding stopped before the last client, at the first client left
+  // out: the key file has 999 names, or the address file no record left.
+  std::optional<ImportReport> stop;
+  // Clients refused here: one sharing an address that is damaged.
+  std::vector<ImportReport> refusals;
+  // The key header that counts the imported clients was written: they are
+  // stored, though a failed flush after it may not have made them last.
+  bool counted = false;
+};
+
+// Adds the clients in their order, each as the adding dialogue commits a new
+// client: its address record (a removed one reused, a new one appended, or
+// the record of the client whose address it shares), its ageing record with
+// the opening figures of the current period (the start balance rounded to
+// cents, the credits held negative), its key record after the last. The
+// flushes are grouped: every hand-out of the ageing file lasts before any
+// client's figures are written, every record lasts before the one key header
+// write that counts all the clients, and that write lasts before this
+// returns; until it lasts no stored client leads to anything written here,
+// so a cut anywhere leaves every client stored before as it was and the
+// imported ones all there or all absent. The key file is left marked
+// unsorted: the module's next exit writes it in name order. A disk error is
+// thrown, with `outcome` telling what was done by then.
+void AddImportedClients(ClientFiles& clientFiles, const std::vector<ImportedClient>& clients,
+                        ImportOutcome& outcome);
+
+}  // namespace custaddr

@@ -1,0 +1,177 @@
+// The import with the disk failing at each of its calls in turn, the run
+// stopped there, and every state a power cut could leave: every client stored
+// before is as it was after the next opening, each imported one is whole or
+// absent, and the checker finds nothing.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <iostream>
+#include <sstream>
+
+#include "client_operations.h"
+#include "startup/tool_commands.h"
+#include "support/client_fixture.h"
+
+namespace custaddr::test {
+namespace {
+
+// Three clients: one sharing the address of a client stored before (where
+// there is none, it takes an address of its own), one sharing that of a
+// client earlier in the file; the first and the last with figures of their own.
+const std::string kClients =
+    "Billing Name,Name,Address 1,Start Balance,Charges,Credits,Shares Address Of\r\n"
+    "NEWONE,New One Ltd,1 New Street,10.25,2,3,\r\n"
+    "ADAMS.2,,,,,,ADAMS\r\n"
+    "NEWONE.2,,,,7.5,,NEWONE\r\n";
+
+// A billing code with clients, and one whose client files the import makes.
+struct ImportCase {
+  const char* what;
+  const char* operation;  // the operation of the table whose files and reopening it takes
+  std::set<std::string> imported;
+  std::function<void(Harness&)> more = {};  // after the operation's own preparation
+};
+
+// ACME with a removed address record after its clients' ones, which the
+// first client imported is handed.
+void AddRemovedAddress(Harness& harness) {
+  const std::string address = harness.folder.Read("ACME.ADD");
+  harness.folder.Write("ACME.ADD", AddressHeaderBytes(" 13", " 11") + address.substr(128) +
+                                       AddressRecordBytes("||||||||.|||"));
+}
+const ImportCase kCases[] = {
+    {"into ACME",
+     "the commit of a new client",
+     {Padded("NEWONE", 12), Padded("ADAMS.2", 12), Padded("NEWONE.2", 12)}},
+    {"into ACME, reusing a removed address",
+     "the commit of a new client",
+     {Padded("NEWONE", 12), Padded("ADAMS.2", 12), Padded("NEWONE.2", 12)},
+     AddRemovedAddress},
+    {"into ACME, compacting its ageing file as it opens",
+     "the compaction as the billing code opens",
+     {Padded("NEWONE", 12), Padded("ADAMS.2", 12), Padded("NEWONE.2", 12)}},
+    {"into NEWCO, made anew",
+     "O for a missing address file",
+     {Padded("NEWONE", 12), Padded("ADAMS.2", 12), Padded("NEWONE.2", 12)}},
+};
+
+struct ImportRun {
+  Harness harness;
+  FaultyDisk::Counts countsBefore{};
+  std::size_t journalBefore = 0;
+  FolderSnapshot filesBefore;
+  int status = -1;
+  std::string err;
+  bool stopped = false;
+};
+
+void RunImportOf(const ClientOperation& operation, const ImportCase& c, ImportRun& run,
+                 const std::function<void(FaultyDisk&)>& arm = {}) {
+  Harness& harness = run.harness;
+  operation.prepare(harness);
+  if (c.more) c.more(harness);
+  run.countsBefore = harness.disk.AllCounts();
+  run.journalBefore = harness.disk.Journal().size();
+  run.filesBefore = TakeSnapshot(harness.disk, harness.folder.path());
+  if (arm) arm(harness.disk);
+  std::istringstream in(kClients);
+  std::ostringstream err;
+  try {
+    run.status =
+        RunImport(harness.drives, {ImportFormat::kCsv, operation.code, "-", false}, in, err, harness.disk);
+  } catch (const RunStopped&) {
+    run.stopped = true;
+  }
+  run.err = err.str();
+}
+
+TEST(ImportFaultTest, AFailureOrAStopAtAnyCallLosesNothingStored) {
+  for (const ImportCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const ClientOperation& operation = FindOperation(c.operation);
+    ImportRun clean;
+    RunImportOf(operation, c, clean);
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    const Clients before = StoredClients(clean.filesBefore.files, operation.code);
+    const Reopened done = Reopen(operation, ReadFolder(clean.harness.folder.path()));
+    ExpectClean(done.report);
+    for (const std::string& name : c.imported) EXPECT_TRUE(done.clients.contains(name)) << name;
+
+    int faultsTried = 0;
+    for (const DiskFault& fault : FaultsAtEveryCall(clean.countsBefore, clean.harness.disk.AllCounts(),
+                                                    {DiskCall::kOpen, DiskCall::kWrite, DiskCall::kFlush})) {
+      SCOPED_TRACE(fault.Describe());
+      ++faultsTried;
+      ImportRun faulted;
+      RunImportOf(operation, c, faulted, [&](FaultyDisk& disk) { fault.ArmOn(disk); });
+      if (!fault.stop && !faulted.stopped) {
+        // A failed call is told: an open of a set-up file as that file missing,
+        // as the module's opening takes it.
+        EXPECT_EQ(faulted.status, 2) << faulted.err;
+        EXPECT_NE(faulted.err.find("custaddr: cannot import into " + operation.code + ": "),
+                  std::string::npos)
+            << faulted.err;
+      }
+      const Reopened left = Reopen(operation, ReadFolder(faulted.harness.folder.path()));
+      ExpectClean(left.report);
+      ExpectClientsKept(before, done.clients, left.clients, c.imported);
+      if (HasFailure()) return;
+    }
+    std::cout << "[          ] " << faultsTried << " fault points of the import " << c.what << "\n";
+  }
+}
+
+// Clean, but for the end of a file torn inside a record that a write was
+// appending: the tear keeps whole sectors, so a file of 57- or 96-byte
+// records may end inside the record appended last. It lies beyond what any
+// header counts, reads as zero bytes and is written whole by the next
+// hand-out; a commit of the adding dialogue that appends across a sector
+// boundary leaves the same.
+void ExpectCleanButForATornAppend(const CheckReport& report, const PowerCutState& state) {
+  EXPECT_FALSE(report.unreadable) << *report.unreadable;
+  for (const Finding& finding : report.findings) {
+    const bool tornAppend = state.what.find("torn") != std::string::npos &&
+                            finding.problem.starts_with("the file ends inside this record");
+    if (!tornAppend) ADD_FAILURE() << FormatFinding(finding);
+  }
+}
+
+TEST(ImportFaultTest, EveryPowerCutStateOpensWithEveryClientWholeOrAbsent) {
+  for (const ImportCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const ClientOperation& operation = FindOperation(c.operation);
+    ImportRun clean;
+    RunImportOf(operation, c, clean);
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    const FolderFiles finished = ReadFolder(clean.harness.folder.path());
+    const std::span journal = std::span(clean.harness.disk.Journal()).subspan(clean.journalBefore);
+    const Clients before = StoredClients(clean.filesBefore.files, operation.code);
+    const Clients done = Reopen(operation, finished).clients;
+
+    // Once the import has ended, everything it did lasts.
+    for (const PowerCutState& state : PowerCutStatesAtTheEnd(clean.filesBefore, journal)) {
+      EXPECT_EQ(state.files, finished) << state.what << " differs from the finished files";
+    }
+    int statesTried = 0;
+    for (const PowerCutState& state : PowerCutStates(clean.filesBefore, journal)) {
+      SCOPED_TRACE(state.what);
+      ++statesTried;
+      const Reopened left = Reopen(operation, state.files);
+      ExpectCleanButForATornAppend(left.report, state);
+      ExpectClientsKept(before, done, left.clients, c.imported);
+      // All of the file's clients or none: one key header write counts them.
+      std::size_t present = 0;
+      for (const std::string& name : c.imported) present += left.clients.contains(name) ? 1 : 0;
+      EXPECT_TRUE(present == 0 || present == c.imported.size()) << present << " of the imported clients";
+      if (HasFailure()) {
+        ADD_FAILURE() << "the journal:\n" << DescribeJournal(clean.filesBefore, journal);
+        return;
+      }
+    }
+    std::cout << "[          ] " << statesTried << " power-cut states of the import " << c.what << " ("
+              << journal.size() << " journal entries)\n";
+  }
+}
+
+}  // namespace
+}  // namespace custaddr::test
