@@ -114,6 +114,7 @@ std::optional<BillingCodeView> ReadSteadyView(const std::function<BillingCodeVie
 std::string ReadDataDrive(const DriveMap& drives, Disk& disk) {
   FileTable table(drives, disk);
   table.OpenInput(handle::kAddress, "DISKDRVE");
+  if (table.AtEnd(handle::kAddress)) throw DosError(dos_error::kInputPastEnd, "DISKDRVE");
   return table.ReadTextLine(handle::kAddress);
 }
 

@@ -176,6 +176,9 @@ TEST(ToolCommandsTest, UnreadableFilesEndWithStatus2AndTheReason) {
        "cannot read the files of ACME: DOS error 53"},
       {"no DISKDRVE", [](Harness& h) { h.folder.Remove("DISKDRVE"); },
        "cannot read the data drive from DISKDRVE in the current folder: DOS error 53"},
+      {"an empty DISKDRVE", [](Harness& h) { h.folder.Write("DISKDRVE", ""); },
+       "cannot read the data drive from DISKDRVE in the current folder: DOS error 62: DISKDRVE (the file is "
+       "empty)"},
       {"a drive whose folder cannot be read",
        [](Harness& h) { h.drives.SetFolder('B', h.folder.path() / "DISKDRVE"); },
        "cannot read the files of ACME: DOS error 71"},
