@@ -210,7 +210,8 @@ bool FileTable::AtEnd(int handle) {
 void FileTable::OpenRecordFile(int handle, std::string_view dosName, std::size_t recordLength,
                                RecordAccess access) {
   if (access == RecordAccess::kReadOnly) {
-    // A file that is there, reached by a link only as a file to be written would be.
+    // The file must be there, and a link to it lead inside the drive's
+    // folder, as for a file opened to be written.
     const std::filesystem::path path = drives_.ResolveExisting(dosName);
     drives_.ResolveForWriting(dosName);
     AddRecordFile(handle, path, O_RDONLY, recordLength);
