@@ -339,14 +339,6 @@ void FileTable::WriteRecords(int handle, long first, std::string_view records) {
   WriteBytes(disk_, file, records, offset);
 }
 
-std::string_view FileTable::FieldIn(int handle, int fieldNo, std::string_view records,
-                                    long recordIndex) const {
-  const OpenFile& file = Get(handle);
-  RequireKind(file, OpenFile::Kind::kRecord);
-  const auto& field = FieldOf(file, fieldNo);
-  return records.substr(RecordStart(file, records, recordIndex) + field.offset, field.width);
-}
-
 void FileTable::SetFieldIn(int handle, int fieldNo, std::string& records, long recordIndex,
                            std::string_view text) const {
   const OpenFile& file = Get(handle);

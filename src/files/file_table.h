@@ -74,9 +74,8 @@ class FileTable {
   // leaves the buffer as it is. 63 when first is below 1.
   std::string ReadRecords(int handle, long first, long count);
   void WriteRecords(int handle, long first, std::string_view records);
-  // A field's bytes within one record of a block that ReadRecords gave, or
-  // that WriteRecords is to write; fields counted from 1, as in the buffer.
-  std::string_view FieldIn(int handle, int fieldNo, std::string_view records, long recordIndex) const;
+  // Sets a field within one record of a block that WriteRecords is to write;
+  // fields counted from 1, as in the buffer.
   void SetFieldIn(int handle, int fieldNo, std::string& records, long recordIndex,
                   std::string_view text) const;
   // Number of whole or partial records the file holds.

@@ -112,7 +112,6 @@ TEST_F(FileTableTest, BlocksOfRecordsReadAndWriteAsRecordsInTurn) {
     const std::string block = files.ReadRecords(1, c.first, c.count);
     EXPECT_EQ(block, c.block);
     EXPECT_EQ(files.Buffer(1), c.block.substr(c.block.size() - 4));
-    EXPECT_EQ(files.FieldIn(1, 2, block, c.count - 1), c.block.substr(c.block.size() - 2));
   }
   files.SetBuffer(1, "xxxx");
   EXPECT_EQ(files.ReadRecords(1, 2, 0), "");
@@ -127,7 +126,7 @@ TEST_F(FileTableTest, BlocksOfRecordsReadAndWriteAsRecordsInTurn) {
             "11113 22"s);
   EXPECT_EQ(files.Buffer(1), "xxxx");
   EXPECT_EQ(ErrorNumberOf([&] { files.WriteRecords(1, 1, "123"); }), dos_error::kIllegalFunctionCall);
-  EXPECT_EQ(ErrorNumberOf([&] { files.FieldIn(1, 1, block, 2); }), dos_error::kBadRecordNumber);
+  EXPECT_EQ(ErrorNumberOf([&] { files.SetFieldIn(1, 1, block, 2, "4"); }), dos_error::kBadRecordNumber);
 }
 
 TEST_F(FileTableTest, RecordNumbersBelowOneAreRefusedWith63) {
