@@ -15,8 +15,11 @@
 namespace custaddr {
 
 namespace {
-// Opening a file for reading is the existence test; any error, whatever its
-// number, counts as a missing file. Returns that error's number, or 0.
+// Opening a file for reading is the existence test; an error counts as a
+// missing file and its number is returned (0 when the file is there). Only
+// something under the name that is no file to open (a pipe, a device, a link
+// leading off the drive) is no missing file: the trap reports it, so that no
+// dialogue offers to make a new file in its place.
 int ExistenceTestError(Module& module, int fileHandle, const std::string& name) {
   try {
     module.clientFiles.files.Close(fileHandle);
@@ -24,6 +27,7 @@ int ExistenceTestError(Module& module, int fileHandle, const std::string& name) 
     module.clientFiles.files.Close(fileHandle);
     return 0;
   } catch (const DosError& error) {
+    if (error.Number() == dos_error::kPathAccessError) throw;
     return error.Number();
   }
 }

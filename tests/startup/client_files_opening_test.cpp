@@ -361,8 +361,8 @@ TEST(ClientFilesOpeningTest, APipeInThePlaceOfAFileIsRefusedWith75) {
   };
   const Case kCases[] = {
       {"DISKDRVE", "", "  *** I CAN'T FIND YOUR DESIGNATION OF YOUR DATA DRIVE ***"},
-      {"ACME.ADD", "O", kZone + "*** ERROR NO.  75  AT LINE NO.  160  ***"},
-      {"ACME.KEY", "O", kZone + "*** ERROR NO.  75  AT LINE NO.  180  ***"},
+      {"ACME.ADD", "", kZone + "*** ERROR NO.  75  AT LINE NO.  70  ***"},
+      {"ACME.KEY", "", kZone + "*** ERROR NO.  75  AT LINE NO.  90  ***"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
