@@ -65,15 +65,23 @@ int SystemDisk::Delete(const fs::path& path) { return ::unlink(path.c_str()); }
 
 int SystemDisk::Close(int fd) { return ::close(fd); }
 
+namespace {
+// A lock of the given type over the whole file, however long it grows.
+struct flock WholeFile(short type) {
+  struct flock whole {};
+  whole.l_type = type;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;
+  return whole;
+}
+}  // namespace
+
 // An open file description lock, not a process-wide one: closing another
 // descriptor of the same file (an existence test) leaves it in force, and two
 // opens in one process exclude each other as two runs do.
 int Disk::Lock(int fd) {
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  whole.l_start = 0;
-  whole.l_len = 0;
+  struct flock whole = WholeFile(F_WRLCK);
   int result = -1;
   do {
     result = ::fcntl(fd, F_OFD_SETLK, &whole);
@@ -85,11 +93,7 @@ int Disk::Lock(int fd) {
 int Disk::LockedElsewhere(int fd) {
   // A lock for reading conflicts with the lock for writing that Lock takes,
   // and may be tested on a descriptor opened for reading only.
-  struct flock whole {};
-  whole.l_type = F_RDLCK;
-  whole.l_whence = SEEK_SET;
-  whole.l_start = 0;
-  whole.l_len = 0;
+  struct flock whole = WholeFile(F_RDLCK);
   int result = -1;
   do {
     result = ::fcntl(fd, F_OFD_GETLK, &whole);

@@ -18,30 +18,27 @@ ToolRequest UsageError(std::string error) { return {Kind::kUsageError, {}, std::
 
 std::string Unknown(std::string_view word) { return "unknown option " + std::string(word); }
 
-// The options that take one billing code name.
-struct NamedOption {
+// An option word and the request it makes.
+struct OptionWord {
   std::string_view word;
   Kind kind;
 };
-constexpr NamedOption kNamedOptions[] = {
+// The options that take one billing code name.
+constexpr OptionWord kNamedOptions[] = {
     {"--check", Kind::kCheck},
     {"--export=csv", Kind::kExportCsv},
     {"--export=vcard", Kind::kExportVcard},
 };
 
 // The options that take a billing code name and the file to import.
-struct ImportOption {
-  std::string_view word;
-  Kind kind;
-};
-constexpr ImportOption kImportOptions[] = {
+constexpr OptionWord kImportOptions[] = {
     {"--import=csv", Kind::kImportCsv},
     {"--import=vcard", Kind::kImportVcard},
 };
 constexpr std::string_view kDryRun = "--dry-run";
 
-const ImportOption* ImportOptionOf(std::string_view word) {
-  for (const ImportOption& option : kImportOptions) {
+const OptionWord* OptionOf(std::span<const OptionWord> options, std::string_view word) {
+  for (const OptionWord& option : options) {
     if (word == option.word) return &option;
   }
   return nullptr;
@@ -49,7 +46,7 @@ const ImportOption* ImportOptionOf(std::string_view word) {
 
 // NAME and FILE after the import option, with --dry-run among them before
 // "--"; FILE "-" is standard input.
-ToolRequest ParseImport(const ImportOption& option, Words words) {
+ToolRequest ParseImport(const OptionWord& option, Words words) {
   ToolRequest request{option.kind, {}, {}, {}, {}, false};
   std::vector<std::string_view> names;
   bool optionsEnded = false;
@@ -73,13 +70,6 @@ ToolRequest ParseImport(const ImportOption& option, Words words) {
 
 bool StandsAlone(std::string_view word) { return word == "--help" || word == "-h" || word == "--version"; }
 
-const NamedOption* NamedOptionOf(std::string_view word) {
-  for (const NamedOption& option : kNamedOptions) {
-    if (word == option.word) return &option;
-  }
-  return nullptr;
-}
-
 // An option and the words after it.
 ToolRequest ParseOption(Words words) {
   const std::string_view word = words.front();
@@ -88,8 +78,9 @@ ToolRequest ParseOption(Words words) {
     if (words.size() != 1) return UsageError(wordText + " takes nothing after it");
     return {word == "--version" ? Kind::kVersion : Kind::kHelp, {}, {}, {}, {}, false};
   }
-  if (const ImportOption* import = ImportOptionOf(word)) return ParseImport(*import, words.subspan(1));
-  const NamedOption* option = NamedOptionOf(word);
+  if (const OptionWord* import = OptionOf(kImportOptions, word))
+    return ParseImport(*import, words.subspan(1));
+  const OptionWord* option = OptionOf(kNamedOptions, word);
   if (option == nullptr) {
     if (word.starts_with("--export")) return UsageError("--export takes =csv or =vcard");
     if (word.starts_with("--import")) return UsageError("--import takes =csv or =vcard");
@@ -119,8 +110,8 @@ ToolRequest ParseToolOptions(int argc, const char* const* argv) {
       continue;
     }
     if (!optionsEnded && word.starts_with('-')) {
-      const bool known =
-          StandsAlone(word) || NamedOptionOf(word) != nullptr || ImportOptionOf(word) != nullptr;
+      const bool known = StandsAlone(word) || OptionOf(kNamedOptions, word) != nullptr ||
+                         OptionOf(kImportOptions, word) != nullptr;
       return UsageError(known ? "an option comes first: " + std::string(word) : Unknown(word));
     }
     request.tailWords.emplace_back(word);
