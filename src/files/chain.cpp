@@ -5,9 +5,9 @@
 #include <string>
 #include <system_error>
 
-#include "console/dos_error.h"
-#include "console/text.h"
 #include "files/dos_name.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 

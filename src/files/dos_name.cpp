@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
-#include "console/dos_error.h"
-#include "console/text.h"
+#include "text/cp437.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -5,13 +5,13 @@
 #include <iterator>
 
 #include "ageing/ageing_file.h"
-#include "console/dos_error.h"
 #include "files/file_system.h"
 #include "files/file_table.h"
 #include "records/address_file.h"
 #include "records/client_files.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 

@@ -12,10 +12,10 @@
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
 #include "ageing/period_amounts.h"
-#include "console/cp437.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
+#include "text/cp437.h"
 
 namespace custaddr {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/cp437.h"
-#include "console/text.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
+#include "text/cp437.h"
+#include "text/text.h"
 
 namespace custaddr {
 

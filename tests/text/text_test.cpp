@@ -1,4 +1,4 @@
-#include "console/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "console/dos_error.h"
 #include "support/error_number.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 namespace {

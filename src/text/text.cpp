@@ -1,4 +1,4 @@
-#include "console/text.h"
+#include "text/text.h"
 
 #include <cfloat>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "console/dos_error.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 
