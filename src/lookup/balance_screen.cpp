@@ -77,7 +77,8 @@ void BalanceScreen(Module& module) {
     WriteBalanceScreen(module);
     const std::string key = ReadWholeKey(module.console);
     if (key == kReturnKey || key == " ") {
-      StorePeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+      StorePeriodAmounts(module.clientFiles, module.browse.currentKeyRecord,
+                         module.browse.currentAgeingRecord, module.periodAmounts);
       module.screen().ClearScreen();
       return;
     }

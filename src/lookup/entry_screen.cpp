@@ -9,8 +9,8 @@
 #include "index/relocation.h"
 #include "lookup/removal.h"
 #include "records/address_file.h"
-#include "records/entry_lines.h"
 #include "records/key_file.h"
+#include "run/entry_lines.h"
 #include "run/locations.h"
 #include "text/text.h"
 
@@ -78,7 +78,7 @@ void WriteRestOfEntry(Module& module) {
 Next NextEntry(Module& module) {
   BrowseState& browse = module.browse;
   if (module.clientFiles.nameIndex.Unsorted())
-    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+    ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
   ++browse.currentPosition;
   if (browse.currentPosition > module.clientFiles.nameIndex.indexSize) return {Step::kCompleteBrowse};
   module.screen().ClearScreen();
@@ -91,7 +91,7 @@ Next PreviousEntry(Module& module) {
   BrowseState& browse = module.browse;
   module.screen().ClearScreen();
   if (module.clientFiles.nameIndex.Unsorted())
-    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+    ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
   --browse.currentPosition;
   if (browse.currentPosition < 1) {
     if (browse.lastShownPosition < 1) browse.lastShownPosition = module.clientFiles.nameIndex.indexSize;
@@ -151,7 +151,8 @@ Next ReloadEntry(Module& module) {
   browse.shownReLine = record.reLine;
   browse.shownRateVersion = record.rateVersion;
   browse.currentAgeingRecord = record.ageingRecordNo;
-  LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+  LoadPeriodAmounts(module.clientFiles, module.browse.currentKeyRecord, module.browse.currentAgeingRecord,
+                    module.periodAmounts);
 
   browse.currentAddressRecord = record.addressRecordNo;
   if (IsDamagedAddress(browse.currentAddressRecord)) {

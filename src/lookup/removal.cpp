@@ -109,7 +109,7 @@ Next DeleteBillingName(Module& module) {
   if (browse.currentPosition == 1) {
     // The sort brings a live name, if one is left, to position 1, which the
     // browse shows after its completion message.
-    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+    ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
     browse.currentPosition = indexSize + 1;
     return {Step::kCompleteBrowse};
   }
@@ -157,7 +157,7 @@ void RemoveDamagedEntry(Module& module) {
 
   PrintBlankLine(screen);
   PrintZoneLine(screen, "*** DELETING DAMAGED RECORD FROM FILE -- PLEASE WAIT ***");
-  ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+  ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
   browse.currentPosition = module.clientFiles.nameIndex.indexSize + 1;
 }
 
