@@ -2,10 +2,10 @@
 
 #include "adding/new_address.h"
 #include "console/input_helpers.h"
-#include "console/text.h"
 #include "index/name_search.h"
 #include "records/name_index.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 
