@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console/input_helpers.h"
-#include "console/whole_key.h"
 #include "index/name_search.h"
 #include "lookup/balance_screen.h"
 #include "records/address_file.h"
@@ -60,7 +59,7 @@ Next ChangeRateVersion(Module& module) {
   Screen& screen = module.screen();
   screen.PrintZoneSeparator();
   screen.PrintText(" ");
-  const std::string key = ReadWholeKey(module.console);
+  const std::string key = module.console.ReadKey();
   const std::string digits = NumberToText(RoundToInt(TextToNumber(key)));
   screen.ClearScreen();
   module.clientFiles.files.SetField(handle::kKey, key_field::kRateVersion, digits.substr(digits.size() - 1));

@@ -5,7 +5,6 @@
 
 #include "ageing/period_amounts.h"
 #include "console/input_helpers.h"
-#include "console/whole_key.h"
 #include "index/relocation.h"
 #include "lookup/removal.h"
 #include "records/address_file.h"
@@ -105,9 +104,7 @@ Next EntryKeys(Module& module) {
   module.location = location::kEntryKeys;
   for (;;) {
     screen.PrintText("  ");
-    const std::string key = ReadWholeKey(module.console);
-    // An arrow or a function key is skipped as a whole: its scan code is no letter.
-    if (IsKeyWithoutCharacter(key)) continue;
+    const std::string key = module.console.ReadKey();
     if (key == " ") return NextEntry(module);
     if (key == kReturnKey) {
       screen.ClearScreen();

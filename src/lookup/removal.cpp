@@ -5,7 +5,6 @@
 #include "ageing/ageing_file.h"
 #include "ageing/freed_records.h"
 #include "console/input_helpers.h"
-#include "console/whole_key.h"
 #include "files/encoding.h"
 #include "index/relocation.h"
 #include "index/sort_name_index.h"
@@ -65,9 +64,9 @@ EraseAnswer AskToErase(Module& module, const std::string& billingName) {
   PrintLine(screen, " ");
   PrintLine(screen, " *** ARE YOU SURE YOU WANT TO ERASE " + billingName + " ? *** Y/N?");
   PrintBlankLine(screen);
-  const std::string key = ReadWholeKey(module.console);
+  const std::string key = module.console.ReadKey();
   if (key == kReturnKey) return EraseAnswer::kReturn;
-  const std::string answer = IsKeyWithoutCharacter(key) ? std::string() : NormaliseInput(key);
+  const std::string answer = NormaliseInput(key);
   PrintZoneLine(screen, answer);
   return answer == "Y" ? EraseAnswer::kYes : EraseAnswer::kNo;
 }
