@@ -5,11 +5,11 @@
 #include "adding/address_copy.h"
 #include "adding/new_address.h"
 #include "console/input_helpers.h"
-#include "console/text.h"
 #include "index/name_search.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -7,11 +7,11 @@
 
 #include "adding/commit_new_client.h"
 #include "console/input_helpers.h"
-#include "console/text.h"
 #include "console/whole_key.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -2,11 +2,11 @@
 
 #include "adding/new_address.h"
 #include "console/input_helpers.h"
-#include "console/text.h"
 #include "console/whole_key.h"
 #include "index/name_search.h"
 #include "records/name_index.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 

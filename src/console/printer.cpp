@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "console/cp437.h"
-#include "console/dos_error.h"
 #include "console/print_line.h"
+#include "text/cp437.h"
+#include "text/dos_error.h"
 
 extern char** environ;
 

@@ -7,7 +7,6 @@
 #include "ageing/ageing_file.h"
 #include "ageing/ageing_rebuild.h"
 #include "ageing/period_amounts.h"
-#include "console/text.h"
 #include "files/encoding.h"
 #include "index/key_file_rewrite.h"
 #include "index/sort_name_index.h"
@@ -15,6 +14,7 @@
 #include "records/key_file.h"
 #include "records/long_operation_notices.h"
 #include "records/summary_file.h"
+#include "text/text.h"
 
 namespace custaddr {
 

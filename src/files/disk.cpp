@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "console/dos_error.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <system_error>
 
-#include "console/dos_error.h"
-#include "console/text.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 

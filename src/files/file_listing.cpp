@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "console/dos_error.h"
-#include "console/text.h"
 #include "files/disk.h"
 #include "files/dos_name.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 

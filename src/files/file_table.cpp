@@ -9,8 +9,8 @@
 #include <limits>
 #include <numeric>
 
-#include "console/dos_error.h"
 #include "files/dos_name.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 

@@ -6,11 +6,11 @@
 #include "ageing/ageing_file.h"
 #include "ageing/period_amounts.h"
 #include "console/input_helpers.h"
-#include "console/text.h"
 #include "console/whole_key.h"
 #include "lookup/amount_rounding.h"
 #include "records/key_file.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console/input_helpers.h"
-#include "console/text.h"
 #include "console/whole_key.h"
 #include "index/name_search.h"
 #include "lookup/balance_screen.h"
@@ -13,6 +12,7 @@
 #include "records/key_file.h"
 #include "records/name_index.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -5,7 +5,6 @@
 
 #include "ageing/period_amounts.h"
 #include "console/input_helpers.h"
-#include "console/text.h"
 #include "console/whole_key.h"
 #include "index/relocation.h"
 #include "lookup/removal.h"
@@ -13,6 +12,7 @@
 #include "records/entry_lines.h"
 #include "records/key_file.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -5,13 +5,13 @@
 #include "ageing/period_amounts.h"
 #include "console/input_helpers.h"
 #include "console/screen_lines.h"
-#include "console/text.h"
 #include "files/encoding.h"
 #include "printing/printout.h"
 #include "records/address_file.h"
 #include "records/entry_lines.h"
 #include "records/key_file.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 

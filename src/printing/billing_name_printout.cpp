@@ -1,8 +1,8 @@
 #include "printing/billing_name_printout.h"
 
-#include "console/text.h"
 #include "printing/printout.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 

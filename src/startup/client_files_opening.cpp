@@ -2,7 +2,6 @@
 
 #include "ageing/ageing_file.h"
 #include "ageing/ageing_rebuild.h"
-#include "console/dos_error.h"
 #include "console/input_helpers.h"
 #include "files/file_listing.h"
 #include "files/file_system.h"
@@ -11,6 +10,7 @@
 #include "records/summary_file.h"
 #include "run/locations.h"
 #include "startup/period_date_label.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 

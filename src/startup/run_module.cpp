@@ -7,7 +7,6 @@
 #include "adding/add_billing_names.h"
 #include "adding/add_entry_screen.h"
 #include "adding/address_copy.h"
-#include "console/dos_error.h"
 #include "lookup/change_entry.h"
 #include "lookup/entry_screen.h"
 #include "lookup/lookup_dialogue.h"
@@ -21,6 +20,7 @@
 #include "startup/module_menu.h"
 #include "startup/opening_screen.h"
 #include "startup/start_up.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "console/text.h"
+#include "text/text.h"
 
 namespace custaddr {
 

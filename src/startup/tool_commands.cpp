@@ -11,9 +11,9 @@
 #include <system_error>
 #include <vector>
 
-#include "console/dos_error.h"
-#include "console/text.h"
 #include "files/file_table.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 #include "tools/client_export.h"
 #include "tools/client_import.h"
 #include "tools/consistency_checker.h"

@@ -5,13 +5,13 @@
 #include <iterator>
 
 #include "ageing/ageing_file.h"
-#include "console/dos_error.h"
 #include "files/file_system.h"
 #include "files/file_table.h"
 #include "records/address_file.h"
 #include "records/client_files.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 
@@ -148,11 +148,6 @@ std::string_view FileRecords::Record(long recordNo) const {
   if (recordNo < 1 || recordNo > Count()) return zeros_;
   if (recordNo == Count() && Tail() != 0) return paddedLast_;
   return bytes_.substr(static_cast<std::size_t>(recordNo - 1) * recordLength_, recordLength_);
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
 }  // namespace custaddr

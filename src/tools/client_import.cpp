@@ -7,12 +7,12 @@
 
 #include "ageing/ageing_file.h"
 #include "ageing/ageing_rebuild.h"
-#include "console/dos_error.h"
 #include "files/encoding.h"
 #include "lookup/amount_rounding.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 

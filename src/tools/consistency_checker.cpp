@@ -8,14 +8,15 @@
 
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
-#include "console/cp437.h"
-#include "console/dos_error.h"
 #include "files/encoding.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
 #include "records/summary_file.h"
+#include "text/cp437.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 

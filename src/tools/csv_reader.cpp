@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "text/text.h"
 #include "tools/import_encoding.h"
 
 namespace custaddr {
@@ -96,22 +97,10 @@ std::optional<CsvRecord> NextRecord(std::string_view& rest, char separator) {
   return record;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool SameLetters(std::string_view left, std::string_view right) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::equal(left.begin(), left.end(), right.begin(), right.end(),
-                    [&](char a, char b) { return lower(a) == lower(b); });
-}
-
 std::optional<std::size_t> KnownColumn(std::string_view name) {
-  const std::string_view trimmed = TrimBlanks(name);
+  const std::string_view trimmed = TrimBlanksAndTabs(name);
   for (std::size_t i = 0; i < kCsvColumnNames.size(); ++i) {
-    if (SameLetters(trimmed, kCsvColumnNames[i])) return i;
+    if (EqualIgnoringAsciiCase(trimmed, kCsvColumnNames[i])) return i;
   }
   return std::nullopt;
 }
@@ -146,7 +135,7 @@ using ColumnPositions = std::array<std::optional<std::size_t>, kCsvColumnNames.s
 ColumnPositions ReadHeader(const CsvRecord& header, std::vector<std::string>& notices) {
   ColumnPositions positions;
   for (std::size_t at = 0; at < header.fields.size(); ++at) {
-    const std::string_view name = TrimBlanks(header.fields[at]);
+    const std::string_view name = TrimBlanksAndTabs(header.fields[at]);
     if (name.empty()) continue;
     const std::optional<std::size_t> known = KnownColumn(name);
     if (!known) {
@@ -162,7 +151,7 @@ ColumnPositions ReadHeader(const CsvRecord& header, std::vector<std::string>& no
 
 bool IsEmptyRow(const CsvRecord& record) {
   return std::all_of(record.fields.begin(), record.fields.end(),
-                     [](const std::string& field) { return TrimBlanks(field).empty(); });
+                     [](const std::string& field) { return TrimBlanksAndTabs(field).empty(); });
 }
 
 // The columns whose numbers tell the decimal mark of the file.
@@ -213,7 +202,7 @@ class Row {
 int FieldsBeyondHeader(const CsvRecord& record, std::size_t headerFields) {
   int count = 0;
   for (std::size_t at = headerFields; at < record.fields.size(); ++at) {
-    if (!TrimBlanks(record.fields[at]).empty()) ++count;
+    if (!TrimBlanksAndTabs(record.fields[at]).empty()) ++count;
   }
   return count;
 }
@@ -221,7 +210,7 @@ int FieldsBeyondHeader(const CsvRecord& record, std::size_t headerFields) {
 // An amount column's value; a refusal of the row when it is no number.
 std::optional<double> Amount(const Row& row, std::size_t column, DecimalMark mark, ClientDraft& draft) {
   const std::string text = row.Field(column);
-  if (TrimBlanks(text).empty()) return std::nullopt;
+  if (TrimBlanksAndTabs(text).empty()) return std::nullopt;
   const CsvNumber number = CsvAmount(text, mark);
   if (!number.amount && !draft.refusal)
     draft.refusal = std::string(kCsvColumnNames[column]) + " \"" + text + "\" " + number.fault;
@@ -232,7 +221,7 @@ std::optional<double> Amount(const Row& row, std::size_t column, DecimalMark mar
 // that digit; any other text goes on as it stands, for the rules to judge.
 std::string RateVersion(const Row& row, DecimalMark mark, ClientDraft& draft) {
   const std::string text = row.Field(column::kRateVersion);
-  const std::string_view trimmed = TrimBlanks(text);
+  const std::string_view trimmed = TrimBlanksAndTabs(text);
   if (trimmed.find_first_of(".,") == std::string_view::npos) return text;
   const CsvNumber number = CsvAmount(trimmed, mark);
   if (number.amount && *number.amount >= 0 && *number.amount <= 9 &&
@@ -291,7 +280,7 @@ struct NumberShape {
 
 std::optional<NumberShape> ShapeOf(std::string_view text) {
   NumberShape shape;
-  std::string_view number = TrimBlanks(text);
+  std::string_view number = TrimBlanksAndTabs(text);
   if (number.starts_with('+') || number.starts_with('-')) {
     shape.negative = number.front() == '-';
     number.remove_prefix(1);

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "text/cp437.h"
+
 namespace custaddr {
 
 namespace {
@@ -52,37 +54,13 @@ class Utf8Converter {
   iconv_t handle_;
 };
 
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) {
-      ++at;
-      continue;
-    }
-    const std::size_t length = SequenceLength(lead);
-    if (length == 0 || bytes.size() - at < length) return false;
-    const auto second = static_cast<unsigned char>(bytes[at + 1]);
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-      return false;
-    for (std::size_t i = 1; i < length; ++i) {
-      if (!IsContinuation(static_cast<unsigned char>(bytes[at + i]))) return false;
-    }
-    at += length;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Utf8Character next = FirstUtf8Character(bytes.substr(at));
+    if (!next.wellFormed) return false;
+    at += next.length;
   }
   return true;
 }

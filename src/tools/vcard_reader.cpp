@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "text/text.h"
 #include "tools/import_encoding.h"
 
 namespace custaddr {
@@ -15,26 +16,8 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBillingNameNote = "Billing name:";
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCased(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
-  return upper;
-}
-
-bool SameLetters(std::string_view left, std::string_view right) {
-  return UpperCased(left) == UpperCased(right);
-}
-
 bool StartsWithLetters(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameLetters(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return text.size() >= prefix.size() && EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::string Joined(const std::vector<std::string>& parts, std::string_view between) {
@@ -73,7 +56,7 @@ std::size_t ValueColon(std::string_view line) {
 }
 
 bool IsQuotedPrintable(std::string_view line) {
-  return UpperCased(line.substr(0, ValueColon(line))).find("QUOTED-PRINTABLE") != std::string::npos;
+  return UpperCase(line.substr(0, ValueColon(line))).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
 bool StartsWithBlank(std::string_view line) { return line.starts_with(' ') || line.starts_with('\t'); }
@@ -97,9 +80,9 @@ std::vector<std::string> ContentLines(std::string_view text) {
         break;
       }
     }
-    const std::string trimmed(TrimBlanks(line));
-    if (SameLetters(trimmed, "BEGIN:VCARD")) version21 = false;
-    if (SameLetters(trimmed, "VERSION:2.1")) version21 = true;
+    const std::string trimmed(TrimBlanksAndTabs(line));
+    if (EqualIgnoringAsciiCase(trimmed, "BEGIN:VCARD")) version21 = false;
+    if (EqualIgnoringAsciiCase(trimmed, "VERSION:2.1")) version21 = true;
     lines.push_back(std::move(line));
   }
   return lines;
@@ -125,7 +108,7 @@ struct Property {
   // QUOTED-PRINTABLE, BASE64, B or empty, in upper case; 2.1 may give it bare.
   std::string Encoding() const {
     for (const auto& parameter : parameters) {
-      std::string given = UpperCased(parameter.value);
+      std::string given = UpperCase(parameter.value);
       if (parameter.name == "ENCODING") return given;
       if (parameter.name.empty() && (given == "QUOTED-PRINTABLE" || given == "BASE64")) return given;
     }
@@ -159,17 +142,17 @@ std::optional<Property> ParseProperty(std::string_view line) {
   if (colon == std::string_view::npos) return std::nullopt;
   const std::vector<std::string_view> parts = HeadParts(line.substr(0, colon));
   Property property;
-  const std::string_view groupAndName = TrimBlanks(parts.front());
+  const std::string_view groupAndName = TrimBlanksAndTabs(parts.front());
   const std::size_t dot = groupAndName.rfind('.');
-  property.name = UpperCased(dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1));
+  property.name = UpperCase(dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1));
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::size_t equals = parts[i].find('=');
     if (equals == std::string_view::npos) {
-      property.parameters.push_back({"", std::string(TrimBlanks(parts[i]))});
+      property.parameters.push_back({"", std::string(TrimBlanksAndTabs(parts[i]))});
       continue;
     }
-    property.parameters.push_back({UpperCased(TrimBlanks(parts[i].substr(0, equals))),
-                                   std::string(Unquoted(TrimBlanks(parts[i].substr(equals + 1))))});
+    property.parameters.push_back({UpperCase(TrimBlanksAndTabs(parts[i].substr(0, equals))),
+                                   std::string(Unquoted(TrimBlanksAndTabs(parts[i].substr(equals + 1))))});
   }
   property.value = std::string(line.substr(colon + 1));
   return property;
@@ -177,7 +160,7 @@ std::optional<Property> ParseProperty(std::string_view line) {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  const char upper = Upper(c);
+  const char upper = UpperCaseLetter(c);
   if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
   return -1;
 }
@@ -201,7 +184,7 @@ std::string QuotedPrintableBytes(std::string_view text) {
 }
 
 bool IsUtf8Charset(std::string_view charset) {
-  return SameLetters(charset, "UTF-8") || SameLetters(charset, "UTF8");
+  return EqualIgnoringAsciiCase(charset, "UTF-8") || EqualIgnoringAsciiCase(charset, "UTF8");
 }
 
 // The value's bytes as UTF-8: its transfer encoding and character set undone;
@@ -254,14 +237,14 @@ std::string Unescaped(std::string_view value) {
 }
 
 std::string Component(const std::vector<std::string>& components, std::size_t at) {
-  return at < components.size() ? std::string(TrimBlanks(components[at])) : std::string();
+  return at < components.size() ? std::string(TrimBlanksAndTabs(components[at])) : std::string();
 }
 
 // The lines of a text that may hold line breaks, trimmed, empty ones left out.
 std::vector<std::string> TextLines(std::string_view text) {
   std::vector<std::string> lines;
   for (const std::string_view line : PhysicalLines(text)) {
-    const std::string_view trimmed = TrimBlanks(line);
+    const std::string_view trimmed = TrimBlanksAndTabs(line);
     if (!trimmed.empty()) lines.emplace_back(trimmed);
   }
   return lines;
@@ -326,7 +309,7 @@ struct Card {
     if (name == "TEL") return TakeTelephone(Unescaped(Decoded(property)));
     if (name == "NOTE") return TakeNote(Unescaped(Decoded(property)));
     if (name == "UID" && !uidBillingName)
-      uidBillingName = UidBillingName(TrimBlanks(Unescaped(Decoded(property))));
+      uidBillingName = UidBillingName(TrimBlanksAndTabs(Unescaped(Decoded(property))));
   }
 
   ClientDraft Draft() const {
@@ -355,7 +338,7 @@ struct Card {
   std::string Decoded(const Property& property) { return DecodedValue(property, fileCharset, notices); }
 
   static void TakeFirst(std::optional<std::string>& field, std::string_view text) {
-    if (!field) field = std::string(TrimBlanks(text));
+    if (!field) field = std::string(TrimBlanksAndTabs(text));
   }
 
   static std::string FirstNonEmpty(std::initializer_list<std::optional<std::string>> texts) {
@@ -366,15 +349,15 @@ struct Card {
   }
 
   void TakeTelephone(std::string_view value) {
-    std::string_view telephone = TrimBlanks(value);
+    std::string_view telephone = TrimBlanksAndTabs(value);
     if (StartsWithLetters(telephone, "tel:")) telephone.remove_prefix(4);
     if (!telephone.empty()) noteLines.push_back({"@" + std::string(telephone), "TEL"});
   }
 
   void TakeNote(std::string_view value) {
-    const std::string_view text = TrimBlanks(value);
+    const std::string_view text = TrimBlanksAndTabs(value);
     if (StartsWithLetters(text, kBillingNameNote)) {
-      const std::string_view name = TrimBlanks(text.substr(kBillingNameNote.size()));
+      const std::string_view name = TrimBlanksAndTabs(text.substr(kBillingNameNote.size()));
       if (!billingNameNote && !name.empty()) billingNameNote = std::string(name);
       return;
     }
@@ -403,7 +386,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
   for (const std::string& line : ContentLines(bytes)) {
     const std::optional<Property> property = ParseProperty(line);
     if (!property) continue;
-    const bool ofCard = SameLetters(TrimBlanks(property->value), "VCARD");
+    const bool ofCard = EqualIgnoringAsciiCase(TrimBlanksAndTabs(property->value), "VCARD");
     if (property->name == "BEGIN" && ofCard) {
       if (card) {
         ++card->nested;

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "console/dos_error.h"
 #include "files/file_listing.h"
 #include "support/error_number.h"
 #include "support/harness.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 namespace {

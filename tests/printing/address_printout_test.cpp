@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/dos_error.h"
 #include "printing/printing_fixture.h"
 #include "support/faulty_disk.h"
+#include "text/dos_error.h"
 #include "tools/consistency_checker.h"
 
 namespace custaddr::test {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/dos_error.h"
 #include "printing/printing_fixture.h"
+#include "text/dos_error.h"
 
 namespace custaddr::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/dos_error.h"
+#include "text/dos_error.h"
 
 #include <cerrno>
 
