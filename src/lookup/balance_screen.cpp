@@ -6,7 +6,6 @@
 #include "ageing/ageing_file.h"
 #include "ageing/period_amounts.h"
 #include "console/input_helpers.h"
-#include "console/whole_key.h"
 #include "lookup/amount_rounding.h"
 #include "records/key_file.h"
 #include "run/locations.h"
@@ -75,9 +74,10 @@ void BalanceScreen(Module& module) {
     // No bill-ending date set for the period: the label says so for the rest of the run.
     if (TextToNumber(module.periodDateLabel) < 1) module.periodDateLabel = "Start Up";
     WriteBalanceScreen(module);
-    const std::string key = ReadWholeKey(module.console);
+    const std::string key = module.console.ReadKey();
     if (key == kReturnKey || key == " ") {
-      StorePeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+      StorePeriodAmounts(module.clientFiles, module.browse.currentKeyRecord,
+                         module.browse.currentAgeingRecord, module.periodAmounts);
       module.screen().ClearScreen();
       return;
     }
