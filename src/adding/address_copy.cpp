@@ -42,7 +42,8 @@ std::string BaseName(std::string_view dottedBillingName) {
 Next OfferAddressCopy(Module& module) {
   module.location = location::kAddressCopy;
   module.addressCopyFlag = true;
-  if (!ScanNameIndex(module.clientFiles.nameIndex, module.browse, BaseName(module.addState.newBillingName))) {
+  if (!ScanNameIndex(module.clientFiles.nameIndex, module.browse.currentPosition,
+                     BaseName(module.addState.newBillingName))) {
     module.addressCopyFlag = false;
     return TakeNewAddress(module);
   }

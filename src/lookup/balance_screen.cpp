@@ -76,7 +76,8 @@ void BalanceScreen(Module& module) {
     WriteBalanceScreen(module);
     const std::string key = module.console.ReadKey();
     if (key == kReturnKey || key == " ") {
-      StorePeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+      StorePeriodAmounts(module.clientFiles, module.browse.currentKeyRecord,
+                         module.browse.currentAgeingRecord, module.periodAmounts);
       module.screen().ClearScreen();
       return;
     }

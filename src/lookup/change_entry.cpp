@@ -7,9 +7,9 @@
 #include "index/name_search.h"
 #include "lookup/balance_screen.h"
 #include "records/address_file.h"
-#include "records/entry_lines.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
+#include "run/entry_lines.h"
 #include "run/locations.h"
 #include "text/text.h"
 
@@ -88,7 +88,7 @@ Next ChangeBillingName(Module& module, std::string_view typed) {
   // The removal marker is the name every removed entry carries: it exists
   // even when no removed entry is in the index.
   if (name == kRemovalMarker ||
-      FindBillingName(module.clientFiles.nameIndex, module.browse, module.notices, name)) {
+      FindBillingName(module.clientFiles.nameIndex, module.browse.currentPosition, module.notices, name)) {
     screen.ClearScreen();
     PrintBlankLine(screen);
     PrintLine(screen, "  *** THIS NAME EXISTS ***");

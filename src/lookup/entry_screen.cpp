@@ -9,8 +9,8 @@
 #include "index/relocation.h"
 #include "lookup/removal.h"
 #include "records/address_file.h"
-#include "records/entry_lines.h"
 #include "records/key_file.h"
+#include "run/entry_lines.h"
 #include "run/locations.h"
 #include "text/text.h"
 
@@ -90,7 +90,7 @@ void WriteRestOfEntry(Module& module) {
 Next NextEntry(Module& module) {
   BrowseState& browse = module.browse;
   if (module.clientFiles.nameIndex.Unsorted())
-    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+    ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
   ++browse.currentPosition;
   if (browse.currentPosition > module.clientFiles.nameIndex.indexSize) return {Step::kCompleteBrowse};
   module.screen().ClearScreen();
@@ -103,7 +103,7 @@ Next PreviousEntry(Module& module) {
   BrowseState& browse = module.browse;
   const NameIndex& index = module.clientFiles.nameIndex;
   module.screen().ClearScreen();
-  if (index.Unsorted()) ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+  if (index.Unsorted()) ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
   int previous = LiveEntryBefore(index, browse.currentPosition - 1);
   if (previous == 0) {
     if (browse.lastShownPosition < 1) browse.lastShownPosition = index.indexSize;
@@ -164,7 +164,8 @@ Next ReloadEntry(Module& module) {
   browse.shownReLine = record.reLine;
   browse.shownRateVersion = record.rateVersion;
   browse.currentAgeingRecord = record.ageingRecordNo;
-  LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+  LoadPeriodAmounts(module.clientFiles, module.browse.currentKeyRecord, module.browse.currentAgeingRecord,
+                    module.periodAmounts);
 
   browse.currentAddressRecord = record.addressRecordNo;
   if (IsDamagedAddress(browse.currentAddressRecord)) {

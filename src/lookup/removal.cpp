@@ -108,7 +108,7 @@ Next DeleteBillingName(Module& module) {
   if (browse.currentPosition == 1) {
     // After the sort the browse shows the first live name left, if one is,
     // below its completion message.
-    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+    ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
     browse.currentPosition = indexSize + 1;
     return {Step::kCompleteBrowse};
   }
@@ -156,7 +156,7 @@ void RemoveDamagedEntry(Module& module) {
 
   PrintBlankLine(screen);
   PrintZoneLine(screen, "*** DELETING DAMAGED RECORD FROM FILE -- PLEASE WAIT ***");
-  ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+  ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
   browse.currentPosition = module.clientFiles.nameIndex.indexSize + 1;
 }
 

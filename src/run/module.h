@@ -10,9 +10,9 @@
 #include "console/printer.h"
 #include "files/chain.h"
 #include "files/file_table.h"
-#include "records/browse_state.h"
 #include "records/client_files.h"
 #include "run/add_state.h"
+#include "run/browse_state.h"
 #include "run/print_state.h"
 #include "run/screen_notices.h"
 
