@@ -6,7 +6,7 @@
 #include "ageing/ageing_file.h"
 #include "ageing/period_amounts.h"
 #include "console/input_helpers.h"
-#include "lookup/amount_rounding.h"
+#include "records/amount_rounding.h"
 #include "records/key_file.h"
 #include "run/locations.h"
 #include "text/text.h"
@@ -61,7 +61,7 @@ void ChangeAmount(Module& module, char line) {
   const double value = TextToNumber(SqueezeBlanks(typed));
   PeriodAmounts& amounts = module.periodAmounts;
   if (line == '1') amounts.startBalance = RoundAmount(value);
-  if (line == '2') amounts.credits = value > 0 ? -value : value;
+  if (line == '2') amounts.credits = HeldCredits(value);
   if (line == '3') amounts.charges = value;
   amounts.ComputeTotalDue();
 }

@@ -36,6 +36,7 @@ constexpr OptionWord kImportOptions[] = {
     {"--import=vcard", Kind::kImportVcard},
 };
 constexpr std::string_view kDryRun = "--dry-run";
+constexpr std::string_view kEncoding = "--encoding=";
 
 const OptionWord* OptionOf(std::span<const OptionWord> options, std::string_view word) {
   for (const OptionWord& option : options) {
@@ -55,6 +56,9 @@ ToolRequest ParseImport(const OptionWord& option, Words words) {
       optionsEnded = true;
     } else if (!optionsEnded && word == kDryRun) {
       request.dryRun = true;
+    } else if (!optionsEnded && word.starts_with(kEncoding)) {
+      if (word.size() == kEncoding.size()) return UsageError("--encoding= needs the name of a character set");
+      request.encoding = std::string(word.substr(kEncoding.size()));
     } else if (!optionsEnded && word.starts_with('-') && word != "-") {
       return UsageError(Unknown(word));
     } else {
@@ -129,8 +133,8 @@ std::string UsageText() {
          "       custaddr --check BILLING-CODE-NAME\n"
          "       custaddr --export=csv BILLING-CODE-NAME\n"
          "       custaddr --export=vcard BILLING-CODE-NAME\n"
-         "       custaddr --import=csv [--dry-run] BILLING-CODE-NAME FILE\n"
-         "       custaddr --import=vcard [--dry-run] BILLING-CODE-NAME FILE\n"
+         "       custaddr --import=csv [--dry-run] [--encoding=NAME] BILLING-CODE-NAME FILE\n"
+         "       custaddr --import=vcard [--dry-run] [--encoding=NAME] BILLING-CODE-NAME FILE\n"
          "       custaddr --help | -h | --version\n"
          "\n"
          "The customer address module of the billing system. It reads the data drive\n"
@@ -159,6 +163,10 @@ std::string UsageText() {
          "                       the same from vCards (2.1, 3.0, 4.0)\n"
          "  --dry-run            with --import: report what the import would do and\n"
          "                       write nothing\n"
+         "  --encoding=NAME      with --import: read FILE in the character set NAME\n"
+         "                       (as iconv -l names them, e.g. ISO-8859-15); without\n"
+         "                       it UTF-8, UTF-16 after a byte-order mark, or\n"
+         "                       Windows-1252 when the file is not UTF-8\n"
          "  -h, --help           this text\n"
          "  --version            the version\n"
          "  --                   the end of the options: the words after it are the\n"

@@ -1,7 +1,5 @@
 #include "tools/vcard_reader.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -9,13 +7,13 @@
 #include <vector>
 
 #include "text/text.h"
+#include "tools/import_encoding.h"
 
 namespace custaddr {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 constexpr std::string_view kBillingNameNote = "Billing name:";
 
 bool StartsWithLetters(std::string_view text, std::string_view prefix) {
@@ -185,60 +183,33 @@ std::string QuotedPrintableBytes(std::string_view text) {
   return bytes;
 }
 
-// One iconv conversion to UTF-8, closed when it goes.
-class Utf8Converter {
- public:
-  explicit Utf8Converter(const std::string& charset) : handle_(iconv_open("UTF-8", charset.c_str())) {}
-  ~Utf8Converter() {
-    if (Valid()) iconv_close(handle_);
-  }
-  Utf8Converter(const Utf8Converter&) = delete;
-  Utf8Converter& operator=(const Utf8Converter&) = delete;
-
-  bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-
-  // The text as UTF-8; a byte the character set has no character for
-  // becomes the replacement character.
-  std::string Convert(std::string_view text) const {
-    std::string in(text);
-    std::string utf8;
-    char* inAt = in.data();
-    std::size_t inLeft = in.size();
-    std::string chunk(256, '\0');
-    while (inLeft > 0) {
-      char* outAt = chunk.data();
-      std::size_t outLeft = chunk.size();
-      const std::size_t result = iconv(handle_, &inAt, &inLeft, &outAt, &outLeft);
-      const int error = errno;
-      utf8.append(chunk.data(), chunk.size() - outLeft);
-      if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
-      utf8 += kReplacementCharacter;
-      ++inAt;
-      --inLeft;
-    }
-    return utf8;
-  }
-
- private:
-  iconv_t handle_;
-};
-
 bool IsUtf8Charset(std::string_view charset) {
   return EqualIgnoringAsciiCase(charset, "UTF-8") || EqualIgnoringAsciiCase(charset, "UTF8");
 }
 
-// The value's bytes as UTF-8: its transfer encoding and character set undone.
-std::string DecodedValue(const Property& property, std::vector<std::string>& notices) {
+// The value's bytes as UTF-8: its transfer encoding and character set undone;
+// a value without CHARSET is in the file's own character set.
+std::string DecodedValue(const Property& property, const std::string& fileCharset,
+                         std::vector<std::string>& notices) {
   std::string bytes =
       property.Encoding() == "QUOTED-PRINTABLE" ? QuotedPrintableBytes(property.value) : property.value;
-  const std::string charset = property.ParameterValue("CHARSET");
+  const std::string given = property.ParameterValue("CHARSET");
+  const std::string& charset = given.empty() ? fileCharset : given;
   if (charset.empty() || IsUtf8Charset(charset)) return bytes;
-  const Utf8Converter converter(charset);
-  if (!converter.Valid()) {
+  if (!IsKnownCharset(charset)) {
     notices.push_back(property.name + ": character set \"" + charset + "\" is not known: read as UTF-8");
     return bytes;
   }
-  return converter.Convert(bytes);
+  return ConvertToUtf8(bytes, charset);
+}
+
+// A character set whose characters are wider than a byte: the lines and
+// their names are in it too, so the whole file is converted first.
+bool IsWideCharset(std::string_view charset) {
+  for (const std::string_view wide : {"UTF-16", "UTF-32", "UCS-2", "UCS-4", "UNICODE"}) {
+    if (StartsWithLetters(charset, wide)) return true;
+  }
+  return false;
 }
 
 // The components of a text value, split at the semicolons that are not
@@ -312,6 +283,7 @@ struct CardLine {
 };
 
 struct Card {
+  std::string fileCharset;  // of the values without CHARSET; empty for UTF-8
   int number = 0;
   int nested = 0;  // cards inside this one (a 2.1 AGENT), left out
   std::optional<std::string> formattedName;
@@ -363,7 +335,7 @@ struct Card {
   }
 
  private:
-  std::string Decoded(const Property& property) { return DecodedValue(property, notices); }
+  std::string Decoded(const Property& property) { return DecodedValue(property, fileCharset, notices); }
 
   static void TakeFirst(std::optional<std::string>& field, std::string_view text) {
     if (!field) field = std::string(TrimBlanksAndTabs(text));
@@ -395,10 +367,20 @@ struct Card {
 
 }  // namespace
 
-ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isStored) {
+ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isStored,
+                               const ImportOptions& options) {
   ImportReading reading;
-  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  ImportRules rules(isStored);
+  FileEncoding encoding = DetectEncoding(bytes, options.encoding);
+  if (encoding.note) reading.notes.push_back(*encoding.note);
+  bytes.remove_prefix(encoding.markLength);
+  std::string wideText;
+  if (IsWideCharset(encoding.charset)) {
+    wideText = ConvertToUtf8(bytes, encoding.charset);
+    if (wideText.starts_with(kByteOrderMark)) wideText.erase(0, kByteOrderMark.size());
+    bytes = wideText;
+    encoding.charset.clear();
+  }
+  std::vector<ClientDraft> drafts;
   std::optional<Card> card;
   int cards = 0;
   for (const std::string& line : ContentLines(bytes)) {
@@ -411,6 +393,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
         continue;
       }
       card = Card{};
+      card->fileCharset = encoding.charset;
       card->number = ++cards;
       continue;
     }
@@ -420,7 +403,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
         --card->nested;
         continue;
       }
-      rules.Take(card->Draft(), reading);
+      drafts.push_back(card->Draft());
       card.reset();
       continue;
     }
@@ -429,8 +412,9 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
   if (card) {
     ClientDraft draft = card->Draft();
     draft.refusal = "the file ends inside the card (it has no END:VCARD)";
-    rules.Take(draft, reading);
+    drafts.push_back(std::move(draft));
   }
+  ImportRules(isStored).TakeAll(drafts, reading);
   if (cards == 0) reading.failure = "the file holds no vCard (no BEGIN:VCARD line)";
   return reading;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "records/key_file.h"
@@ -40,11 +41,11 @@ Ran Export(const Harness& harness, ExportFormat format, std::string_view name = 
 }
 
 Ran Import(Harness& harness, ImportFormat format, std::string_view name, const std::string& input,
-           bool dryRun = false) {
+           bool dryRun = false, std::optional<std::string> encoding = std::nullopt) {
   std::istringstream in(input);
   std::ostringstream err;
-  const int status =
-      RunImport(harness.drives, {format, std::string(name), "-", dryRun}, in, err, harness.disk);
+  const int status = RunImport(harness.drives, {format, std::string(name), "-", dryRun, std::move(encoding)},
+                               in, err, harness.disk);
   return {status, {}, err.str()};
 }
 
@@ -251,7 +252,7 @@ const std::string kSpreadsheet =
     "\xEF\xBB\xBFName;Billing Name;Address 1;Address 2;Address 4;Start Balance;Credits;Charges;"
     "Rate Version;RE Line;Shares Address Of\r\n"
     "J\xC3\xB6rg M\xC3\xBCller;mueller;12 Hauptstra\xC3\x9F"
-    "e;@030 1234;Berlin;100,505;20;5,25;3;Re: order;\r\n"
+    "e;@ 0113 496 0000;Berlin;100,505;20;5,25;3;Re: order;\r\n"
     "Brown & Co;BROWN;1 Main St;Springfield;;0;0;12,3;1;;\r\n"
     "Brown & Co;BROWN.2;1 Main St;Springfield;;;;;;;BROWN\r\n"
     ";NONAME;5 Side St;;;;;;;;\r\n";
@@ -294,7 +295,7 @@ TEST(ToolCommandsTest, ImportOfAnExportGivesTheSameExport) {
             "BROWN,Brown & Co,1 Main St,Springfield,,,,1,0.00,12.30,0.00,12.30,\r\n"
             "BROWN.2,Brown & Co,1 Main St,Springfield,,,,0,0.00,0.00,0.00,0.00,BROWN\r\n"
             "MUELLER,J\xC3\xB6rg M\xC3\xBCller,12 Hauptstra\xC3\x9F"
-            "e,@030 1234,,Berlin,Re: order,3,"
+            "e,@ 0113 496 0000,,Berlin,Re: order,3,"
             "100.50,5.25,-20.00,85.75,\r\n"
             "NONAME,,5 Side St,,,,,0,0.00,0.00,0.00,0.00,\r\n");
 }
@@ -309,6 +310,7 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
     int status;
     std::vector<std::string> lines;
     ImportFormat format = ImportFormat::kCsv;
+    std::optional<std::string> encoding = std::nullopt;
   } kCases[] = {
       {"all imported", header + "NEW,New Ltd\r\n", 0, {"custaddr: 1 client imported into ACME, 0 refused"}},
       {"refusals",
@@ -323,12 +325,25 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
        "",
        2,
        {"custaddr: cannot import (standard input): the file is empty: it has no header row"}},
+      {"a file that is not UTF-8 is said so once",
+       header + "NEW,M\xFCller\r\nNEW2,K\xF6ln\r\n",
+       0,
+       {"(standard input): the file is not UTF-8: read as Windows-1252 (--encoding=NAME reads it as another "
+        "character set)",
+        "custaddr: 2 clients imported into ACME, 0 refused"}},
+      {"a character set iconv does not know",
+       header + "NEW,New\r\n",
+       2,
+       {"custaddr: cannot import (standard input): the character set \"NO-SUCH-SET\" is not known (iconv -l "
+        "lists the names)"},
+       ImportFormat::kCsv,
+       "NO-SUCH-SET"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     Harness harness;
     WriteBillingCode(harness, "ACME", {"ALPHA"});
-    const Ran ran = Import(harness, c.format, "ACME", c.input);
+    const Ran ran = Import(harness, c.format, "ACME", c.input, false, c.encoding);
     EXPECT_EQ(ran.status, c.status);
     std::string expected;
     for (const std::string& line : c.lines) expected += line + "\n";
