@@ -64,6 +64,8 @@ TEST(ToolOptionsTest, TheImportTakesANameAFileAndADryRun) {
       {{"--import=csv", "ACME", "--dry-run", "a.csv"}, Kind::kImportCsv, "ACME", "a.csv", true},
       {{"--import=csv", "--", "ACME", "--dry-run"}, Kind::kImportCsv, "ACME", "--dry-run", false},
       {{"--import=vcard", "--dry-run", "--", "-A", "-"}, Kind::kImportVcard, "-A", "-", true},
+      {{"--dry-run", "--import=csv", "ACME", "a.csv"}, Kind::kImportCsv, "ACME", "a.csv", true},
+      {{"--dry-run", "--import=vcard", "--", "-A", "-"}, Kind::kImportVcard, "-A", "-", true},
   };
   for (const auto& c : kCases) {
     const ToolRequest request = Parse(c.words);
@@ -98,7 +100,7 @@ TEST(ToolOptionsTest, RefusesUnknownOptionsAndMissingNames) {
       {{"-h", "ACME"}, "-h takes nothing after it"},
       {{"--check"}, "--check needs one billing code name"},
       {{"--check", "ACME", "SMITH"}, "--check needs one billing code name"},
-      {{"--check", "--help"}, "unknown option --help"},
+      {{"--check", "--help"}, "--help stands alone"},
       {{"--check", "-H"}, "unknown option -H"},
       {{"--check", "--"}, "--check needs one billing code name"},
       {{"--check", "--", "ACME", "SMITH"}, "--check needs one billing code name"},
@@ -110,7 +112,12 @@ TEST(ToolOptionsTest, RefusesUnknownOptionsAndMissingNames) {
       {{"--import=csv", "--dry", "ACME", "a"}, "unknown option --dry"},
       {{"--import", "ACME", "a"}, "--import takes =csv or =vcard"},
       {{"--import=xls", "ACME", "a"}, "--import takes =csv or =vcard"},
-      {{"--dry-run", "--import=csv", "ACME", "a"}, "unknown option --dry-run"},
+      {{"--dry-run", "--check", "ACME"}, "--dry-run goes with --import"},
+      {{"--dry-run", "ACME"}, "--dry-run goes with --import"},
+      {{"--check", "--export=csv", "ACME"},
+       "one of --check, --export and --import at a time: --check and "
+       "--export=csv"},
+      {{"ACME", "--dry-run"}, "an option comes first: --dry-run"},
       {{"ACME", "--import=csv"}, "an option comes first: --import=csv"},
   };
   for (const auto& c : kCases) {
