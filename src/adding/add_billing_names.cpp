@@ -72,9 +72,10 @@ Next AddBillingNames(Module& module) {
   // The removal marker is the name every removed entry carries, so it exists
   // even when no removed entry is in the index: stored, the client would
   // count as removed.
-  const bool exists = add.newBillingName == kRemovalMarker ||
-                      (module.clientFiles.key.topRecord >= 2 &&
-                       ScanNameIndex(module.clientFiles.nameIndex, module.browse, add.newBillingName));
+  const bool exists =
+      add.newBillingName == kRemovalMarker ||
+      (module.clientFiles.key.topRecord >= 2 &&
+       ScanNameIndex(module.clientFiles.nameIndex, module.browse.currentPosition, add.newBillingName));
   if (exists) {
     screen.ClearScreen();
     PrintBlankLine(screen);

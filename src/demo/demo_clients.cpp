@@ -97,15 +97,12 @@ void AddClient(ClientFiles& clientFiles, const DemoClient& client, int addressRe
   SetSummaryPointers(clientFiles, 0);
   files.SetField(handle::kKey, key_field::kReLine, client.reLine);
   files.SetField(handle::kKey, key_field::kRateVersion, client.rateVersion);
-  const int ageingRecordNo = AllocateAgeingRecord(clientFiles);
+  int ageingRecordNo = AllocateAgeingRecord(clientFiles);
   AppendKeyRecord(clientFiles);
   if (client.billingName != kBilledClient) return;
 
-  BrowseState browse;
-  browse.currentKeyRecord = clientFiles.key.topRecord;
-  browse.currentAgeingRecord = ageingRecordNo;
   PeriodAmounts amounts = kHazelAmounts;
-  StorePeriodAmounts(clientFiles, browse, amounts);
+  StorePeriodAmounts(clientFiles, clientFiles.key.topRecord, ageingRecordNo, amounts);
 }
 
 void SetBillEndingDate(ClientFiles& clientFiles) {

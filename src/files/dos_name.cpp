@@ -16,8 +16,6 @@ namespace {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Bytes of the upper half pass unchanged: DOS kept national letters in names.
 bool IsNameCharacter(char c, bool allowWildcards) {
   const auto code = static_cast<unsigned char>(c);
@@ -89,16 +87,6 @@ std::optional<DosFileName> HostNameAsDosName(std::string_view hostName) {
   parsed.name = UpperCase(name);
   parsed.extension = UpperCase(extension);
   return parsed;
-}
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), LowerChar);
-  return lower;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
 }
 
 }  // namespace custaddr

@@ -5,12 +5,11 @@
 
 #include "ageing/period_amounts.h"
 #include "console/input_helpers.h"
-#include "console/whole_key.h"
 #include "index/relocation.h"
 #include "lookup/removal.h"
 #include "records/address_file.h"
-#include "records/entry_lines.h"
 #include "records/key_file.h"
+#include "run/entry_lines.h"
 #include "run/locations.h"
 #include "text/text.h"
 
@@ -78,7 +77,7 @@ void WriteRestOfEntry(Module& module) {
 Next NextEntry(Module& module) {
   BrowseState& browse = module.browse;
   if (module.clientFiles.nameIndex.Unsorted())
-    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+    ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
   ++browse.currentPosition;
   if (browse.currentPosition > module.clientFiles.nameIndex.indexSize) return {Step::kCompleteBrowse};
   module.screen().ClearScreen();
@@ -91,7 +90,7 @@ Next PreviousEntry(Module& module) {
   BrowseState& browse = module.browse;
   module.screen().ClearScreen();
   if (module.clientFiles.nameIndex.Unsorted())
-    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+    ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
   --browse.currentPosition;
   if (browse.currentPosition < 1) {
     if (browse.lastShownPosition < 1) browse.lastShownPosition = module.clientFiles.nameIndex.indexSize;
@@ -105,9 +104,7 @@ Next EntryKeys(Module& module) {
   module.location = location::kEntryKeys;
   for (;;) {
     screen.PrintText("  ");
-    const std::string key = ReadWholeKey(module.console);
-    // An arrow or a function key is skipped as a whole: its scan code is no letter.
-    if (IsKeyWithoutCharacter(key)) continue;
+    const std::string key = module.console.ReadKey();
     if (key == " ") return NextEntry(module);
     if (key == kReturnKey) {
       screen.ClearScreen();
@@ -151,7 +148,8 @@ Next ReloadEntry(Module& module) {
   browse.shownReLine = record.reLine;
   browse.shownRateVersion = record.rateVersion;
   browse.currentAgeingRecord = record.ageingRecordNo;
-  LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+  LoadPeriodAmounts(module.clientFiles, module.browse.currentKeyRecord, module.browse.currentAgeingRecord,
+                    module.periodAmounts);
 
   browse.currentAddressRecord = record.addressRecordNo;
   if (IsDamagedAddress(browse.currentAddressRecord)) {

@@ -8,8 +8,8 @@
 #include "files/encoding.h"
 #include "printing/printout.h"
 #include "records/address_file.h"
-#include "records/entry_lines.h"
 #include "records/key_file.h"
+#include "run/entry_lines.h"
 #include "run/locations.h"
 #include "text/text.h"
 
@@ -134,7 +134,8 @@ Advance AdvanceToNextClient(Module& module) {
     browse.currentAddressRecord = addressRecordNo;
     browse.currentAgeingRecord =
         DecodeInt16(module.clientFiles.files.Field(handle::kKey, key_field::kAgeingRecordNo));
-    LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+    LoadPeriodAmounts(module.clientFiles, module.browse.currentKeyRecord, module.browse.currentAgeingRecord,
+                      module.periodAmounts);
     module.clientFiles.files.ReadRecord(handle::kAddress, addressRecordNo);
     return Advance::kClient;
   }

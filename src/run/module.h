@@ -11,9 +11,9 @@
 #include "files/chain.h"
 #include "files/error_log.h"
 #include "files/file_table.h"
-#include "records/browse_state.h"
 #include "records/client_files.h"
 #include "run/add_state.h"
+#include "run/browse_state.h"
 #include "run/print_state.h"
 #include "run/screen_notices.h"
 

@@ -3,12 +3,12 @@
 #include "ageing/ageing_file.h"
 #include "ageing/ageing_rebuild.h"
 #include "console/input_helpers.h"
-#include "files/file_listing.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
 #include "run/locations.h"
+#include "startup/file_listing.h"
 #include "startup/period_date_label.h"
 #include "text/dos_error.h"
 

@@ -119,7 +119,7 @@ int RunToolCommand(const custaddr::ToolRequest& request) {
     case Kind::kImportVcard: {
       const custaddr::ImportRequest import{
           request.kind == Kind::kImportCsv ? custaddr::ImportFormat::kCsv : custaddr::ImportFormat::kVcard,
-          request.billingCodeName, request.importFile, request.dryRun};
+          request.billingCodeName, request.importFile, request.dryRun, request.encoding};
       return custaddr::RunImport(custaddr::DriveMap::FromEnvironment(), import, std::cin, std::cerr);
     }
   }

@@ -20,6 +20,7 @@
 #include "tools/client_import.h"
 #include "tools/consistency_checker.h"
 #include "tools/csv_reader.h"
+#include "tools/import_encoding.h"
 #include "tools/vcard_reader.h"
 
 namespace custaddr {
@@ -79,8 +80,11 @@ std::optional<std::string> ReadImportFile(const std::string& file, std::istream&
   return std::move(bytes).str();
 }
 
-ImportReading ReadClients(ImportFormat format, std::string_view bytes, const StoredNameTest& isStored) {
-  return format == ImportFormat::kCsv ? ReadCsvClients(bytes, isStored) : ReadVcardClients(bytes, isStored);
+ImportReading ReadClients(const ImportRequest& request, std::string_view bytes,
+                          const StoredNameTest& isStored) {
+  const ImportOptions options{request.encoding};
+  return request.format == ImportFormat::kCsv ? ReadCsvClients(bytes, isStored, options)
+                                              : ReadVcardClients(bytes, isStored, options);
 }
 
 // What an import did, or would do.
@@ -101,7 +105,7 @@ void Import(const DriveMap& drives, Disk& disk, const std::string& dataDrive, co
   SilentNotices notices;
   try {
     run.newFiles = OpenForImport(clientFiles, notices);
-    run.reading = ReadClients(request.format, bytes, StoredNames(clientFiles));
+    run.reading = ReadClients(request, bytes, StoredNames(clientFiles));
     AddImportedClients(clientFiles, run.reading.clients, run.outcome);
     table.CloseAll();
   } catch (const DosError&) {
@@ -180,6 +184,7 @@ void ReportImport(const ImportRequest& request, const std::string& code, const I
     err << "custaddr: " << code
         << " has no client files: " << (request.dryRun ? "they would be made" : "made them") << "\n";
   }
+  for (const std::string& note : run.reading.notes) err << file << ": " << note << "\n";
   // The reader's reports and the writer's refusals in the file's order.
   std::vector<ImportReport> reports = run.reading.reports;
   reports.insert(reports.end(), run.outcome.refusals.begin(), run.outcome.refusals.end());
@@ -283,8 +288,13 @@ int RunImport(const DriveMap& drives, const ImportRequest& request, std::istream
   const std::string code = NormaliseInput(request.billingCodeName);
   const std::optional<std::string> bytes = ReadImportFile(request.file, standardInput, err);
   if (!bytes) return tool_status::kNothingDone;
+  if (request.encoding && !IsKnownCharset(*request.encoding)) {
+    err << "custaddr: cannot import " << ShownFile(request.file) << ": the character set \""
+        << *request.encoding << "\" is not known (iconv -l lists the names)\n";
+    return tool_status::kNothingDone;
+  }
   // A file that holds no client at all stops the import before anything is opened.
-  if (const ImportReading first = ReadClients(request.format, *bytes, {}); first.failure) {
+  if (const ImportReading first = ReadClients(request, *bytes, {}); first.failure) {
     err << "custaddr: cannot import " << ShownFile(request.file) << ": " << *first.failure << "\n";
     return tool_status::kNothingDone;
   }

@@ -1,5 +1,6 @@
 #include "startup/tool_options.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,7 @@ constexpr OptionWord kImportOptions[] = {
     {"--import=vcard", Kind::kImportVcard},
 };
 constexpr std::string_view kDryRun = "--dry-run";
+constexpr std::string_view kEncoding = "--encoding=";
 
 const OptionWord* OptionOf(std::span<const OptionWord> options, std::string_view word) {
   for (const OptionWord& option : options) {
@@ -44,21 +46,38 @@ const OptionWord* OptionOf(std::span<const OptionWord> options, std::string_view
   return nullptr;
 }
 
-// NAME and FILE after the import option, with --dry-run among them before
-// "--"; FILE "-" is standard input.
-ToolRequest ParseImport(const OptionWord& option, Words words, bool dryRun, bool optionsEnded) {
-  ToolRequest request{option.kind, {}, {}, {}, {}, dryRun};
+bool IsImportOnly(std::string_view word) { return word == kDryRun || word.starts_with(kEncoding); }
+
+// NAME and FILE after the import option, with --dry-run and --encoding= among
+// them before "--" and in `leading`, the options seen before the import
+// option; FILE "-" is standard input.
+ToolRequest ParseImport(const OptionWord& option, Words leading, Words words, bool optionsEnded) {
+  ToolRequest request{option.kind, {}, {}, {}, {}, false};
   std::vector<std::string_view> names;
-  for (const std::string_view word : words) {
-    if (!optionsEnded && word == kEndOfOptions) {
-      optionsEnded = true;
-    } else if (!optionsEnded && word == kDryRun) {
+  const auto take = [&](std::string_view word, bool ended) -> std::optional<ToolRequest> {
+    if (ended) {
+      names.push_back(word);
+    } else if (word == kDryRun) {
       request.dryRun = true;
-    } else if (!optionsEnded && word.starts_with('-') && word != "-") {
+    } else if (word.starts_with(kEncoding)) {
+      if (word.size() == kEncoding.size()) return UsageError("--encoding= needs the name of a character set");
+      request.encoding = std::string(word.substr(kEncoding.size()));
+    } else if (word.starts_with('-') && word != "-") {
       return UsageError(Unknown(word));
     } else {
       names.push_back(word);
     }
+    return std::nullopt;
+  };
+  for (const std::string_view word : leading) {
+    if (auto error = take(word, false)) return *error;
+  }
+  for (const std::string_view word : words) {
+    if (!optionsEnded && word == kEndOfOptions) {
+      optionsEnded = true;
+      continue;
+    }
+    if (auto error = take(word, optionsEnded)) return *error;
   }
   if (names.size() != 2)
     return UsageError(std::string(option.word) + " needs a billing code name and a file");
@@ -81,7 +100,7 @@ ToolRequest ParseNamed(const OptionWord& option, Words names, bool optionsEnded)
 bool StandsAlone(std::string_view word) { return word == "--help" || word == "-h" || word == "--version"; }
 
 bool IsOptionWord(std::string_view word) {
-  return StandsAlone(word) || word == kDryRun || OptionOf(kNamedOptions, word) != nullptr ||
+  return StandsAlone(word) || IsImportOnly(word) || OptionOf(kNamedOptions, word) != nullptr ||
          OptionOf(kImportOptions, word) != nullptr;
 }
 
@@ -114,7 +133,7 @@ ToolRequest ParseToolOptions(int argc, const char* const* argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   // The options, in any order, up to the first operand or "--".
   const OptionWord* command = nullptr;
-  bool dryRun = false;
+  std::vector<std::string_view> importOnly;
   bool optionsEnded = false;
   std::size_t first = 0;
   for (; first < words.size(); ++first) {
@@ -131,8 +150,8 @@ ToolRequest ParseToolOptions(int argc, const char* const* argv) {
       }
       return {word == "--version" ? Kind::kVersion : Kind::kHelp, {}, {}, {}, {}, false};
     }
-    if (word == kDryRun) {
-      dryRun = true;
+    if (IsImportOnly(word)) {
+      importOnly.push_back(word);
       continue;
     }
     const OptionWord* option = OptionOf(kNamedOptions, word);
@@ -146,9 +165,10 @@ ToolRequest ParseToolOptions(int argc, const char* const* argv) {
   }
   const Words operands = Words(words).subspan(first);
   const bool import = command != nullptr && OptionOf(kImportOptions, command->word) != nullptr;
-  if (dryRun && !import) return UsageError("--dry-run goes with --import");
+  if (!importOnly.empty() && !import)
+    return UsageError(std::string(importOnly.front()) + " goes with --import");
   if (command == nullptr) return ParseTail(operands, optionsEnded);
-  if (import) return ParseImport(*command, operands, dryRun, optionsEnded);
+  if (import) return ParseImport(*command, importOnly, operands, optionsEnded);
   return ParseNamed(*command, operands, optionsEnded);
 }
 
@@ -162,8 +182,8 @@ std::string UsageText() {
          "       custaddr --check BILLING-CODE-NAME\n"
          "       custaddr --export=csv BILLING-CODE-NAME\n"
          "       custaddr --export=vcard BILLING-CODE-NAME\n"
-         "       custaddr --import=csv [--dry-run] BILLING-CODE-NAME FILE\n"
-         "       custaddr --import=vcard [--dry-run] BILLING-CODE-NAME FILE\n"
+         "       custaddr --import=csv [--dry-run] [--encoding=NAME] BILLING-CODE-NAME FILE\n"
+         "       custaddr --import=vcard [--dry-run] [--encoding=NAME] BILLING-CODE-NAME FILE\n"
          "       custaddr --help | -h | --version\n"
          "\n"
          "The customer address module of the billing system. It reads the data drive\n"
@@ -192,6 +212,10 @@ std::string UsageText() {
          "                       the same from vCards (2.1, 3.0, 4.0)\n"
          "  --dry-run            with --import, before or after it: report what the\n"
          "                       import would do and write nothing\n"
+         "  --encoding=NAME      with --import: read FILE in the character set NAME\n"
+         "                       (as iconv -l names them, e.g. ISO-8859-15); without\n"
+         "                       it UTF-8, UTF-16 after a byte-order mark, or\n"
+         "                       Windows-1252 when the file is not UTF-8\n"
          "  -h, --help           this text\n"
          "  --version            the version\n"
          "  --                   the end of the options: the words after it are the\n"

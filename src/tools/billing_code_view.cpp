@@ -137,9 +137,4 @@ std::string_view FileRecords::Record(long recordNo) const {
   return bytes_.substr(static_cast<std::size_t>(recordNo - 1) * recordLength_, recordLength_);
 }
 
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
 }  // namespace custaddr

@@ -102,7 +102,4 @@ class FileRecords {
   std::string zeros_;
 };
 
-// The text without its trailing blanks.
-std::string_view TrimTrailingBlanks(std::string_view text);
-
 }  // namespace custaddr

@@ -16,6 +16,7 @@
 #include "records/key_file.h"
 #include "records/name_index.h"
 #include "text/cp437.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -175,24 +176,16 @@ std::string VcardText(std::string_view cp437) {
   return escaped;
 }
 
-// How many octets the UTF-8 character that starts with this one takes.
-std::size_t Utf8Length(char lead) {
-  const auto byte = static_cast<unsigned char>(lead);
-  if (byte < 0x80U) return 1;
-  if ((byte & 0xE0U) == 0xC0U) return 2;
-  if ((byte & 0xF0U) == 0xE0U) return 3;
-  return 4;
-}
-
 // A content line with its line end, folded: a line break and a blank go in
 // before a character that would take the line past 75 octets, so no UTF-8
-// sequence is cut.
+// sequence is cut. The line is the UTF-8 of CP437 texts, so its characters
+// are whole.
 std::string Folded(std::string_view line) {
   if (line.size() <= kVcardLineOctets) return std::string(line) + "\r\n";
   std::string folded;
   std::size_t column = 0;
   for (std::size_t at = 0; at < line.size();) {
-    const std::size_t length = Utf8Length(line[at]);
+    const std::size_t length = std::max<std::size_t>(1, FirstUtf8Character(line.substr(at)).length);
     if (column + length > kVcardLineOctets) {
       folded += "\r\n ";
       column = 1;

@@ -9,8 +9,8 @@
 #include "ageing/ageing_file.h"
 #include "ageing/ageing_rebuild.h"
 #include "files/encoding.h"
-#include "lookup/amount_rounding.h"
 #include "records/address_file.h"
+#include "records/amount_rounding.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
 #include "text/dos_error.h"
@@ -62,8 +62,7 @@ OpeningFigures FiguresOf(const ImportedClient& client) {
   OpeningFigures figures;
   figures.startBalance = RoundAmount(client.startBalance.value_or(0));
   figures.charges = client.charges.value_or(0);
-  const double credits = client.credits.value_or(0);
-  figures.credits = credits > 0 ? -credits : credits;
+  figures.credits = HeldCredits(client.credits.value_or(0));
   return figures;
 }
 

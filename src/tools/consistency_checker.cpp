@@ -16,6 +16,7 @@
 #include "records/summary_file.h"
 #include "text/cp437.h"
 #include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -13,37 +13,6 @@ namespace custaddr {
 
 namespace {
 
-constexpr char32_t kNoCharacter = U'\uFFFD';
-
-// The length of the UTF-8 sequence a lead byte starts; 0 for a byte that
-// starts none.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// The characters of a text that should be UTF-8; a byte that starts no
-// valid sequence is the replacement character.
-std::u32string DecodeLeniently(std::string_view text) {
-  std::u32string characters;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t length = SequenceLength(static_cast<unsigned char>(text[at]));
-    const auto one = length == 0 ? std::nullopt : DecodeUtf8(text.substr(at, length));
-    if (one && one->size() == 1 && text.size() - at >= length) {
-      characters += one->front();
-      at += length;
-      continue;
-    }
-    characters += kNoCharacter;
-    ++at;
-  }
-  return characters;
-}
-
 bool IsBreakOrTab(char32_t character) {
   return character == U'\n' || character == U'\r' || character == U'\t';
 }
@@ -54,12 +23,6 @@ bool IsControl(char32_t character) {
 
 std::string Count(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string Quoted(std::string_view cp437) { return "\"" + Cp437ToUtf8(cp437) + "\""; }
@@ -143,7 +106,7 @@ std::string ImportText(std::string_view utf8, std::size_t width, std::string_vie
   int standIns = 0;
   int blanks = 0;
   int leftOut = 0;
-  const std::u32string characters = DecodeLeniently(utf8);
+  const std::u32string characters = DecodeUtf8Leniently(utf8);
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const char32_t character = characters[i];
     if (character == U'\r' && i + 1 < characters.size() && characters[i + 1] == U'\n') continue;
@@ -156,7 +119,7 @@ std::string ImportText(std::string_view utf8, std::size_t width, std::string_vie
       ++leftOut;
       continue;
     }
-    const auto key = character == kNoCharacter ? kStandInKey : TypedKey(character);
+    const auto key = character == kReplacementCharacter ? kStandInKey : TypedKey(character);
     if (!key) {
       ++leftOut;
       continue;

@@ -63,10 +63,18 @@ struct ImportedClient {
 // already: the name index's answer, plugged in by the writer.
 using StoredNameTest = std::function<bool(std::string_view billingName)>;
 
+// How a reader takes a file.
+struct ImportOptions {
+  // The iconv name of the file's character set (--encoding); none: found
+  // from the bytes.
+  std::optional<std::string> encoding;
+};
+
 // What a reader makes of a whole file.
 struct ImportReading {
   std::vector<ImportedClient> clients;  // to add, in the file's order
   std::vector<ImportReport> reports;    // in the file's order
+  std::vector<std::string> notes;       // about the whole file, such as its character set
   int refused = 0;
   // Why nothing can be taken from the file at all (no header, no card).
   std::optional<std::string> failure;

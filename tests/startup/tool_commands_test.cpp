@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "records/key_file.h"
@@ -41,11 +42,11 @@ Ran Export(const Harness& harness, ExportFormat format, std::string_view name = 
 }
 
 Ran Import(Harness& harness, ImportFormat format, std::string_view name, const std::string& input,
-           bool dryRun = false) {
+           bool dryRun = false, std::optional<std::string> encoding = std::nullopt) {
   std::istringstream in(input);
   std::ostringstream err;
-  const int status =
-      RunImport(harness.drives, {format, std::string(name), "-", dryRun}, in, err, harness.disk);
+  const int status = RunImport(harness.drives, {format, std::string(name), "-", dryRun, std::move(encoding)},
+                               in, err, harness.disk);
   return {status, {}, err.str()};
 }
 
@@ -316,6 +317,7 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
     int status;
     std::vector<std::string> lines;
     ImportFormat format = ImportFormat::kCsv;
+    std::optional<std::string> encoding = std::nullopt;
   } kCases[] = {
       {"all imported", header + "NEW,New Ltd\r\n", 0, {"custaddr: 1 client imported into ACME, 0 refused"}},
       {"refusals",
@@ -330,12 +332,25 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
        "",
        2,
        {"custaddr: cannot import (standard input): the file is empty: it has no header row"}},
+      {"a file that is not UTF-8 is said so once",
+       header + "NEW,M\xFCller\r\nNEW2,K\xF6ln\r\n",
+       0,
+       {"(standard input): the file is not UTF-8: read as Windows-1252 (--encoding=NAME reads it as another "
+        "character set)",
+        "custaddr: 2 clients imported into ACME, 0 refused"}},
+      {"a character set iconv does not know",
+       header + "NEW,New\r\n",
+       2,
+       {"custaddr: cannot import (standard input): the character set \"NO-SUCH-SET\" is not known (iconv -l "
+        "lists the names)"},
+       ImportFormat::kCsv,
+       "NO-SUCH-SET"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     Harness harness;
     WriteBillingCode(harness, "ACME", {"ALPHA"});
-    const Ran ran = Import(harness, c.format, "ACME", c.input);
+    const Ran ran = Import(harness, c.format, "ACME", c.input, false, c.encoding);
     EXPECT_EQ(ran.status, c.status);
     std::string expected;
     for (const std::string& line : c.lines) expected += line + "\n";

@@ -1,4 +1,4 @@
-#include "files/file_listing.h"
+#include "startup/file_listing.h"
 
 #include <sys/statvfs.h>
 

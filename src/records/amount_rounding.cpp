@@ -1,4 +1,4 @@
-#include "lookup/amount_rounding.h"
+#include "records/amount_rounding.h"
 
 #include <cmath>
 #include <cstdint>
@@ -62,5 +62,7 @@ double RoundAmount(double amount) {
   if (amount >= -kSmallAmountLimit && amount <= kSmallAmountLimit) return RoundSmallAmount(amount);
   return RoundByText(amount);
 }
+
+double HeldCredits(double credits) { return credits > 0 ? -credits : credits; }
 
 }  // namespace custaddr
