@@ -106,8 +106,8 @@ Next DeleteBillingName(Module& module) {
 
   const int indexSize = module.clientFiles.nameIndex.indexSize;
   if (browse.currentPosition == 1) {
-    // The sort brings a live name, if one is left, to position 1, which the
-    // browse shows after its completion message.
+    // After the sort the browse shows the first live name left, if one is,
+    // below its completion message.
     ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
     browse.currentPosition = indexSize + 1;
     return {Step::kCompleteBrowse};

@@ -120,9 +120,9 @@ Advance AdvanceToNextClient(Module& module) {
     ++browse.currentPosition;
     if (browse.currentPosition > index.indexSize) return Advance::kEnd;
     const NameIndexEntry& entry = index[browse.currentPosition];
-    // Removed entries sort behind the live ones, whether removed in this run
-    // (record number 0) or carried in the key file under the marker.
-    if (entry.indexRecordNo == 0 || entry.indexName == kRemovalMarker) return Advance::kEnd;
+    // A removed entry, whether removed in this run (record number 0) or carried
+    // in the key file under the marker, may have live names after it ("~", É).
+    if (entry.indexRecordNo == 0 || entry.indexName == kRemovalMarker) continue;
     if (!RecordNoInRange(entry.indexRecordNo)) continue;
 
     module.clientFiles.files.ReadRecord(handle::kKey, entry.indexRecordNo);

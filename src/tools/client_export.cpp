@@ -200,6 +200,12 @@ std::string Folded(std::string_view line) {
 // A line beginning with "@" holds a telephone number or the like, the text after it.
 bool IsTelephoneLine(std::string_view line) { return line.starts_with('@'); }
 bool IsStreetLine(std::string_view line) { return !line.empty() && !IsTelephoneLine(line); }
+// The number without the blanks typed after "@": a card read in and written
+// out again is the same card.
+std::string_view TelephoneNumber(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ', 1);
+  return first == std::string_view::npos ? std::string_view() : line.substr(first);
+}
 
 std::string Vcard(const ExportedClient& client, std::string_view billingCodeName) {
   const std::string_view billingName = TrimTrailingBlanks(client.key.billingName);
@@ -222,7 +228,7 @@ std::string Vcard(const ExportedClient& client, std::string_view billingCodeName
   const std::array<std::string_view, 5> allLines = {client.name, client.lines[0], client.lines[1],
                                                     client.lines[2], client.lines[3]};
   for (const std::string_view line : allLines) {
-    if (IsTelephoneLine(line)) card += Folded("TEL:" + VcardText(line.substr(1)));
+    if (IsTelephoneLine(line)) card += Folded("TEL:" + VcardText(TelephoneNumber(line)));
   }
   return card + "END:VCARD\r\n";
 }

@@ -259,7 +259,7 @@ const std::string kSpreadsheet =
     "\xEF\xBB\xBFName;Billing Name;Address 1;Address 2;Address 4;Start Balance;Credits;Charges;"
     "Rate Version;RE Line;Shares Address Of\r\n"
     "J\xC3\xB6rg M\xC3\xBCller;mueller;12 Hauptstra\xC3\x9F"
-    "e;@030 1234;Berlin;100,505;20;5,25;3;Re: order;\r\n"
+    "e;@ 0113 496 0000;Berlin;100,505;20;5,25;3;Re: order;\r\n"
     "Brown & Co;BROWN;1 Main St;Springfield;;0;0;12,3;1;;\r\n"
     "Brown & Co;BROWN.2;1 Main St;Springfield;;;;;;;BROWN\r\n"
     ";NONAME;5 Side St;;;;;;;;\r\n";
@@ -302,7 +302,7 @@ TEST(ToolCommandsTest, ImportOfAnExportGivesTheSameExport) {
             "BROWN,Brown & Co,1 Main St,Springfield,,,,1,0.00,12.30,0.00,12.30,\r\n"
             "BROWN.2,Brown & Co,1 Main St,Springfield,,,,0,0.00,0.00,0.00,0.00,BROWN\r\n"
             "MUELLER,J\xC3\xB6rg M\xC3\xBCller,12 Hauptstra\xC3\x9F"
-            "e,@030 1234,,Berlin,Re: order,3,"
+            "e,@ 0113 496 0000,,Berlin,Re: order,3,"
             "100.50,5.25,-20.00,85.75,\r\n"
             "NONAME,,5 Side St,,,,,0,0.00,0.00,0.00,0.00,\r\n");
 }
