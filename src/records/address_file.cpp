@@ -120,6 +120,9 @@ void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo) {
   clientFiles.files.ReadRecord(handle::kAddress, recordNo);
   clientFiles.files.SetField(handle::kAddress, address_field::kName, kRemovalMarker);
   clientFiles.files.WriteRecord(handle::kAddress, recordNo);
+  // The mark lasts before the count drops: a count below the records not
+  // marked would say the file holds fewer addresses than it does.
+  clientFiles.files.Sync(handle::kAddress);
   const AddressHeaderFields header = ReadHeader(clientFiles);
   WriteHeader(clientFiles, {header.topRecord, header.addressCount - 1});
 }
