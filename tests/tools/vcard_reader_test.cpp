@@ -56,6 +56,9 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        "ADR;HOME;QUOTED-PRINTABLE:;;1 Rue =\nde la Paix;Paris;;75002\nEND:VCARD\n",
        {{"CAF\x82?COFFEE | name: Caf\x82 ? Co ffee | 1: 1 Rue de la Paix | 2: Paris 75002 | rate: 0"},
         {"card 1: name line: 1 character without a CP437 form became \"?\""}}},
+      {"quoted-printable UTF-8 that ends with an encoded byte",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Caf=C3=A9\r\nEND:VCARD\r\n",
+       {{"CAF\x82 | name: Caf\x82 | rate: 0"}, {}}},
       {"3.0 as a phone writes it: folded lines, groups, escapes and a place with region and postal code",
        "BEGIN:VCARD\r\n"
        "VERSION:3.0\r\n"
