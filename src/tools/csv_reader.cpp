@@ -413,13 +413,14 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
   while (std::optional<CsvRecord> record = NextRecord(rest, separator)) records.push_back(std::move(*record));
   const DecimalMark mark = FileDecimalMark(records, positions);
 
-  ImportRules rules(isStored);
+  std::vector<ClientDraft> drafts;
   int rowNo = 1;
   for (const CsvRecord& record : records) {
     ++rowNo;
     if (IsEmptyRow(record)) continue;
-    rules.Take(DraftOf(record, positions, header->fields.size(), mark, rowNo), reading);
+    drafts.push_back(DraftOf(record, positions, header->fields.size(), mark, rowNo));
   }
+  ImportRules(isStored).TakeAll(drafts, reading);
   return reading;
 }
 

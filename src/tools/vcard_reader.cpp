@@ -380,7 +380,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
     bytes = wideText;
     encoding.charset.clear();
   }
-  ImportRules rules(isStored);
+  std::vector<ClientDraft> drafts;
   std::optional<Card> card;
   int cards = 0;
   for (const std::string& line : ContentLines(bytes)) {
@@ -403,7 +403,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
         --card->nested;
         continue;
       }
-      rules.Take(card->Draft(), reading);
+      drafts.push_back(card->Draft());
       card.reset();
       continue;
     }
@@ -412,8 +412,9 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
   if (card) {
     ClientDraft draft = card->Draft();
     draft.refusal = "the file ends inside the card (it has no END:VCARD)";
-    rules.Take(draft, reading);
+    drafts.push_back(std::move(draft));
   }
+  ImportRules(isStored).TakeAll(drafts, reading);
   if (cards == 0) reading.failure = "the file holds no vCard (no BEGIN:VCARD line)";
   return reading;
 }

@@ -71,9 +71,9 @@ TEST(ImportEncodingTest, TheReadersTellTheFilesCharacterSetOnce) {
        "Name,Address 1\r\nJ\xF6rg M\xFCller,Stra\xDF"
        "e 1\r\nCaf\xE9,\r\n",
        {},
-       {"J\x94RGM\x81LLER | name: J\x94rg M\x81ller | 1: Stra\xE1"
+       {"JORGMULLER | name: J\x94rg M\x81ller | 1: Stra\xE1"
         "e 1 | rate: 0",
-        "CAF\x82 | name: Caf\x82 | rate: 0"},
+        "CAFE | name: Caf\x82 | rate: 0"},
        {kWindows1252Note}},
       {"a spreadsheet's Unicode text: UTF-16 with its mark, tab-separated",
        false,
@@ -85,7 +85,7 @@ TEST(ImportEncodingTest, TheReadersTellTheFilesCharacterSetOnce) {
        false,
        "Name\n\xA4 Euro\n",
        {"ISO-8859-15"},
-       {"?EURO | name: ? Euro | rate: 0"},
+       {"EURO | name: ? Euro | rate: 0"},
        {}},
       {"vCards in Windows-1252: a value with CHARSET keeps its own set",
        true,
@@ -93,14 +93,14 @@ TEST(ImportEncodingTest, TheReadersTellTheFilesCharacterSetOnce) {
        "FN:J\xF6rg\r\nADR;CHARSET=UTF-8:;;Stra\xC3\x9F"
        "e\r\nEND:VCARD\r\n",
        {},
-       {"J\x94RG | name: J\x94rg | 1: Stra\xE1"
+       {"JORG | name: J\x94rg | 1: Stra\xE1"
         "e | rate: 0"},
        {kWindows1252Note}},
       {"vCards in UTF-16",
        true,
        Utf16("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:K\xF6ln\r\nEND:VCARD\r\n", false),
        {},
-       {"K\x94LN | name: K\x94ln | rate: 0"},
+       {"KOLN | name: K\x94ln | rate: 0"},
        {}},
   };
   for (const auto& c : kCases) {
