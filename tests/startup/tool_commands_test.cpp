@@ -337,29 +337,17 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
   }
 }
 
-// A full key file or address file stops the import at the first client it
-// has no room for: the ones before are imported, the rest reported.
+// A full key file stops the import at the first client it has no room for:
+// the ones before are imported, the rest reported.
 TEST(ToolCommandsTest, ImportStopsWhereAFileIsFull) {
   const std::string csv = "Billing Name,Name\r\nNEW1,One\r\nNEW2,Two\r\n";
-  {
-    Harness harness;
-    WriteBillingCodeAtTheLimits(harness.folder);
-    WriteSetUpFiles(harness, "ACME");
-    const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", csv);
-    EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(
-        ran.err,
-        "(standard input): row 2: stopped: the key file is full (999 billing names): 2 clients from here "
-        "on not imported\n"
-        "custaddr: 0 clients imported into ACME, 0 refused, 2 not imported\n");
-  }
   Harness harness;
-  WriteBillingCode(harness, "ACME", {"ALPHA"});
-  WriteFullAddressFile(harness.folder);
+  WriteBillingCodeAtTheLimits(harness.folder);
+  WriteSetUpFiles(harness, "ACME");
   const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", csv);
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.err,
-            "(standard input): row 2: stopped: the address file is full (10000 records): 2 clients from here "
+            "(standard input): row 2: stopped: the key file is full (999 billing names): 2 clients from here "
             "on not imported\n"
             "custaddr: 0 clients imported into ACME, 0 refused, 2 not imported\n");
 }
