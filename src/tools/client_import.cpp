@@ -31,10 +31,7 @@ struct Presence {
 };
 
 Presence FindClientFiles(ClientFiles& clientFiles) {
-  for (const std::string_view extension : kClientFileExtensions) {
-    RequireRecordFileKind(clientFiles, clientFiles.ClientFile(extension));
-    RequireRecordFileKind(clientFiles, NewFileWorkName(clientFiles, extension));
-  }
+  RequireClientFileKinds(clientFiles);
   Presence presence;
   for (const std::string_view extension : kClientFileExtensions) {
     const std::string name = clientFiles.ClientFile(extension);
@@ -236,6 +233,13 @@ std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles) {
     }
   }
   return std::nullopt;
+}
+
+void RequireClientFileKinds(ClientFiles& clientFiles) {
+  for (const std::string_view extension : kClientFileExtensions) {
+    RequireRecordFileKind(clientFiles, clientFiles.ClientFile(extension));
+    RequireRecordFileKind(clientFiles, NewFileWorkName(clientFiles, extension));
+  }
 }
 
 bool OpenForImport(ClientFiles& clientFiles, LongOperationNotices& notices) {

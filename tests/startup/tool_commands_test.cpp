@@ -1,6 +1,7 @@
 #include "startup/tool_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -377,6 +378,26 @@ TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
        "and its billing codes and rates first\n"},
       {"no DISKDRVE", [](Harness& h) { h.folder.Remove("DISKDRVE"); }, "ACME",
        "custaddr: cannot read the data drive from DISKDRVE in the current folder: DOS error 53"},
+      {"the key file missing beside the others", [](Harness& h) { h.folder.Remove("ACME.KEY"); }, "ACME",
+       "custaddr: cannot import into ACME: DOS error 53: B:ACME.KEY is missing; the module makes it with O "
+       "at its "
+       "missing-file question"},
+      {"the address file missing beside the others", [](Harness& h) { h.folder.Remove("ACME.ADD"); }, "ACME",
+       "custaddr: cannot import into ACME: DOS error 53: B:ACME.ADD is missing; the module makes it with O "
+       "at its "
+       "missing-file question"},
+      {"a key file without a header", [](Harness& h) { h.folder.Write("ACME.KEY", ""); }, "ACME",
+       "custaddr: cannot import into ACME: DOS error 53: B:ACME.KEY holds no header; the module makes it "
+       "anew with O"},
+      {"only the summary file there", [](Harness& h) { h.folder.Write("NEWCO.SUM", ""); }, "NEWCO",
+       "custaddr: cannot import into NEWCO: DOS error 53: B:NEWCO.ADD is missing; the module makes it with "
+       "O"},
+      {"a pipe under the address file's name",
+       [](Harness& h) { ASSERT_EQ(mkfifo((h.folder.path() / "NEWCO.ADD").c_str(), 0600), 0); }, "NEWCO",
+       "custaddr: cannot import into NEWCO: "},
+      {"a folder under the address file's name",
+       [](Harness& h) { std::filesystem::create_directory(h.folder.path() / "NEWCO.ADD"); }, "NEWCO",
+       "custaddr: cannot import into NEWCO: "},
       {"a billing code name the prompt refuses", [](Harness&) {}, "AC.ME",
        "custaddr: cannot import: the billing code name holds a blank, \\, period, comma, / or colon\n"},
       {"a billing code name too long", [](Harness&) {}, "ACMEACME",
@@ -393,6 +414,10 @@ TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
       const Ran ran = Import(harness, ImportFormat::kCsv, c.name, "Billing Name\r\nNEW\r\n", dryRun);
       EXPECT_EQ(ran.status, 2);
       EXPECT_TRUE(ran.err.starts_with(c.err)) << ran.err;
+      if (std::string_view(c.what).starts_with("a pipe") ||
+          std::string_view(c.what).starts_with("a folder")) {
+        EXPECT_NE(ran.err.find("(not a file that can be read)"), std::string::npos) << ran.err;
+      }
       EXPECT_EQ(FolderBytes(harness), before);
     }
   }
