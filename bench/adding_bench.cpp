@@ -30,7 +30,7 @@ void BM_ExistenceCheckOf998Names(benchmark::State& state) {
   const std::string absent = Padded("ZZZ", 12);
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        ScanNameIndex(harness.module.clientFiles.nameIndex, harness.module.browse, absent));
+        ScanNameIndex(harness.module.clientFiles.nameIndex, harness.module.browse.currentPosition, absent));
   if (harness.module.clientFiles.nameIndex.indexSize != kNames) state.SkipWithError("index not loaded");
 }
 BENCHMARK(BM_ExistenceCheckOf998Names)->Unit(benchmark::kMicrosecond);

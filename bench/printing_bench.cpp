@@ -135,7 +135,8 @@ void BM_AddressPrintout999ClientsFormE(benchmark::State& state) {
     module.clientFiles.files.ReadRecord(handle::kKey, 2);
     module.browse.currentAddressRecord = 2;
     module.browse.currentAgeingRecord = 3;
-    LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+    LoadPeriodAmounts(module.clientFiles, module.browse.currentKeyRecord, module.browse.currentAgeingRecord,
+                      module.periodAmounts);
     module.clientFiles.files.ReadRecord(handle::kAddress, 2);
     bench.port.writes = 0;
     bench.keys.Add("E\r");  // the form, then the set-up prompt

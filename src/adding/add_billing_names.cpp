@@ -5,11 +5,11 @@
 #include "adding/address_copy.h"
 #include "adding/new_address.h"
 #include "console/input_helpers.h"
-#include "console/text.h"
 #include "index/name_search.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -72,9 +72,10 @@ Next AddBillingNames(Module& module) {
   // The removal marker is the name every removed entry carries, so it exists
   // even when no removed entry is in the index: stored, the client would
   // count as removed.
-  const bool exists = add.newBillingName == kRemovalMarker ||
-                      (module.clientFiles.key.topRecord >= 2 &&
-                       ScanNameIndex(module.clientFiles.nameIndex, module.browse, add.newBillingName));
+  const bool exists =
+      add.newBillingName == kRemovalMarker ||
+      (module.clientFiles.key.topRecord >= 2 &&
+       ScanNameIndex(module.clientFiles.nameIndex, module.browse.currentPosition, add.newBillingName));
   if (exists) {
     screen.ClearScreen();
     PrintBlankLine(screen);

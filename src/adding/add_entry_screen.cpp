@@ -7,11 +7,10 @@
 
 #include "adding/commit_new_client.h"
 #include "console/input_helpers.h"
-#include "console/text.h"
-#include "console/whole_key.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -83,10 +82,7 @@ int ChooseEntry(Module& module) {
   for (;;) {
     PrintBlankLine(screen);
     screen.PrintText("      ");
-    // A key without a character chooses nothing: its scan code is no letter
-    // or digit (PgDn's would be "Q").
-    const std::string key = ReadWholeKey(module.console);
-    if (IsKeyWithoutCharacter(key)) continue;
+    const std::string key = module.console.ReadKey();
     if (key == kReturnKey) return module.addState.lastEntryNo % kEntryCount + 1;
     const std::string choice = NormaliseInput(key);
     if (choice == "Q") return kQuit;
@@ -102,9 +98,8 @@ void ReadRateVersion(Module& module) {
   screen.MoveCursor(kPromptRow + 1, kFieldColumn);
   screen.SetCursorVisible(true);
   screen.SetCursorShape(0, 7);
-  const std::string key = ReadWholeKey(module.console);
-  const double value = IsKeyWithoutCharacter(key) ? 0 : TextToNumber(key);
-  add.rateText = NumberToText(RoundToInt(value));
+  const std::string key = module.console.ReadKey();
+  add.rateText = NumberToText(RoundToInt(TextToNumber(key)));
   add.newKeyRecord.rateVersion = add.rateText.substr(add.rateText.size() - 1);
 }
 

@@ -2,11 +2,10 @@
 
 #include "adding/new_address.h"
 #include "console/input_helpers.h"
-#include "console/text.h"
-#include "console/whole_key.h"
 #include "index/name_search.h"
 #include "records/name_index.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -43,7 +42,8 @@ std::string BaseName(std::string_view dottedBillingName) {
 Next OfferAddressCopy(Module& module) {
   module.location = location::kAddressCopy;
   module.addressCopyFlag = true;
-  if (!ScanNameIndex(module.clientFiles.nameIndex, module.browse, BaseName(module.addState.newBillingName))) {
+  if (!ScanNameIndex(module.clientFiles.nameIndex, module.browse.currentPosition,
+                     BaseName(module.addState.newBillingName))) {
     module.addressCopyFlag = false;
     return TakeNewAddress(module);
   }
@@ -60,12 +60,10 @@ Next AskAddressCopy(Module& module) {
   Screen& screen = module.screen();
   for (;;) {
     AskCopyQuestion(module);
-    const std::string key = ReadWholeKey(module.console);
+    const std::string key = module.console.ReadKey();
     screen.ClearScreen();
     if (key == kReturnKey) return {Step::kAddBillingNames};
-    // A key without a character answers as its code-0 character alone: its
-    // scan code is no answer of its own (F9's would be "C").
-    const std::string choice = NormaliseInput(std::string_view(key).substr(0, 1));
+    const std::string choice = NormaliseInput(key);
     PrintZoneLine(screen, choice);
     if (choice == "C") {
       ShareBaseAddress(module);

@@ -1,9 +1,9 @@
 #include "adding/new_address.h"
 
 #include "console/screen_lines.h"
-#include "console/text.h"
 #include "records/address_file.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -4,9 +4,9 @@
 
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_rebuild.h"
-#include "console/text.h"
 #include "files/encoding.h"
 #include "records/key_file.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -1,11 +1,11 @@
 #include "ageing/ageing_rebuild.h"
 
 #include "ageing/ageing_file.h"
-#include "console/text.h"
 #include "files/encoding.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
+#include "text/text.h"
 
 namespace custaddr {
 

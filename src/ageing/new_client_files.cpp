@@ -2,11 +2,11 @@
 
 #include "ageing/ageing_file.h"
 #include "ageing/ageing_rebuild.h"
-#include "console/dos_error.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 

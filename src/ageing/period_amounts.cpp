@@ -14,13 +14,11 @@ int CurrentPeriod(ClientFiles& clientFiles) {
   return period;
 }
 
-bool HasAgeingRecord(const BrowseState& browse) {
-  return browse.currentAgeingRecord >= kFirstClientAgeingRecord;
-}
+bool HasAgeingRecord(int ageingRecord) { return ageingRecord >= kFirstClientAgeingRecord; }
 
 // Gives the client the next ageing record, with zero amounts in the current
 // period. When the header hands out none, nothing is written.
-void GiveAgeingRecord(ClientFiles& clientFiles, BrowseState& browse) {
+void GiveAgeingRecord(ClientFiles& clientFiles, int keyRecord, int& ageingRecord) {
   FileTable& files = clientFiles.files;
   const int recordNo = AllocateAgeingRecord(clientFiles);
   if (recordNo < kFirstClientAgeingRecord) return;
@@ -29,10 +27,10 @@ void GiveAgeingRecord(ClientFiles& clientFiles, BrowseState& browse) {
   // be given too.
   files.Sync(handle::kAgeing);
 
-  files.ReadRecord(handle::kKey, browse.currentKeyRecord);
+  files.ReadRecord(handle::kKey, keyRecord);
   files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(recordNo));
-  files.WriteRecord(handle::kKey, browse.currentKeyRecord);
-  browse.currentAgeingRecord = recordNo;
+  files.WriteRecord(handle::kKey, keyRecord);
+  ageingRecord = recordNo;
 
   const int period = CurrentPeriod(clientFiles);
   files.ReadRecord(handle::kAgeing, recordNo);
@@ -53,25 +51,25 @@ PeriodAmounts DecodePeriodAmounts(std::string_view record, int period) {
   return amounts;
 }
 
-void LoadPeriodAmounts(ClientFiles& clientFiles, BrowseState& browse, PeriodAmounts& amounts) {
-  if (!HasAgeingRecord(browse)) {
-    GiveAgeingRecord(clientFiles, browse);
+void LoadPeriodAmounts(ClientFiles& clientFiles, int keyRecord, int& ageingRecord, PeriodAmounts& amounts) {
+  if (!HasAgeingRecord(ageingRecord)) {
+    GiveAgeingRecord(clientFiles, keyRecord, ageingRecord);
     amounts = {};
     return;
   }
   const int period = CurrentPeriod(clientFiles);
   FileTable& files = clientFiles.files;
-  files.ReadRecord(handle::kAgeing, browse.currentAgeingRecord);
+  files.ReadRecord(handle::kAgeing, ageingRecord);
   amounts = DecodePeriodAmounts(files.Buffer(handle::kAgeing), period);
 }
 
-void StorePeriodAmounts(ClientFiles& clientFiles, BrowseState& browse, PeriodAmounts& amounts) {
-  if (!HasAgeingRecord(browse)) GiveAgeingRecord(clientFiles, browse);
+void StorePeriodAmounts(ClientFiles& clientFiles, int keyRecord, int& ageingRecord, PeriodAmounts& amounts) {
+  if (!HasAgeingRecord(ageingRecord)) GiveAgeingRecord(clientFiles, keyRecord, ageingRecord);
   // Records 1 and 2 hold the header and the dates: a client that still has
   // no record of its own keeps its amounts on the screen only.
-  if (HasAgeingRecord(browse)) {
+  if (HasAgeingRecord(ageingRecord)) {
     const int period = CurrentPeriod(clientFiles);
-    const int recordNo = browse.currentAgeingRecord;
+    const int recordNo = ageingRecord;
     FileTable& files = clientFiles.files;
     files.ReadRecord(handle::kAgeing, recordNo);
     files.SetField(handle::kAgeing, StartBalanceField(period), EncodeDouble(amounts.startBalance));

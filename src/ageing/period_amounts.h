@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "records/browse_state.h"
 #include "records/client_files.h"
 
 namespace custaddr {
@@ -22,16 +21,16 @@ struct PeriodAmounts {
 // total due computed.
 PeriodAmounts DecodePeriodAmounts(std::string_view record, int period);
 
-// The amounts of the client being looked at (browse) for the current period.
-// A period outside 1..4 is taken as 1 and kept so. A client without an
-// ageing record (number below 3) is handed the next one first and its key
-// record is written with the new number.
+// The amounts of a client (its key record and ageing record numbers) for the
+// current period. A period outside 1..4 is taken as 1 and kept so. A client
+// without an ageing record (number below 3) is handed the next one first: its
+// key record is written with the new number, and ageingRecord gets it.
 
 // Fills the amounts from the client's ageing record; a client that had none reads 0.
-void LoadPeriodAmounts(ClientFiles& client, BrowseState& browse, PeriodAmounts& amounts);
+void LoadPeriodAmounts(ClientFiles& client, int keyRecord, int& ageingRecord, PeriodAmounts& amounts);
 // Writes startBalance, charges and credits into the current period's fields
 // of the client's ageing record, the other periods' fields as read, and
 // recomputes totalDue.
-void StorePeriodAmounts(ClientFiles& client, BrowseState& browse, PeriodAmounts& amounts);
+void StorePeriodAmounts(ClientFiles& client, int keyRecord, int& ageingRecord, PeriodAmounts& amounts);
 
 }  // namespace custaddr

@@ -15,15 +15,21 @@ constexpr std::size_t kMaxLineLength = 255;
 
 }  // namespace
 
+// A key without a character answers no question: it comes as its code-0
+// character alone, and the scan code that follows it at once is taken here, so
+// that it never reads as a letter (End's would be "O", the right arrow's "M").
 std::string Console::ReadKey() {
   BeforeKeyWait();
   display_.Show(screen_);
-  return std::string(1, static_cast<char>(keys_.WaitKey()));
+  const unsigned char key = keys_.WaitKey();
+  if (key == kNoCharacter) keys_.WaitKey();
+  return std::string(1, static_cast<char>(key));
 }
 
 std::string Console::PollKey() {
   const auto key = keys_.PollKey();
   if (!key) return {};
+  if (*key == kNoCharacter) keys_.WaitKey();
   return std::string(1, static_cast<char>(*key));
 }
 

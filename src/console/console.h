@@ -21,12 +21,12 @@ class Console {
   const Screen& screen() const { return screen_; }
 
   // One key as a one-character text, without echo; a key without a character
-  // gives the code-0 character and then its scan code.
+  // (an arrow, a function key) gives the code-0 character, its scan code taken with it.
   std::string ReadKey();
   // One edited line with echo; the text without the line end.
   std::string ReadLine();
-  // The next waiting key, or the empty text at once. Draws nothing, so a
-  // printout may poll between every item it prints.
+  // The next waiting key as ReadKey gives it, or the empty text at once. Draws
+  // nothing, so a printout may poll between every item it prints.
   std::string PollKey();
   // Draws the screen at once: a long operation calls it once its notice is
   // written, so the operator reads the notice while the work goes on.

@@ -1,6 +1,6 @@
 #include "console/input_helpers.h"
 
-#include "console/text.h"
+#include "text/text.h"
 
 namespace custaddr {
 

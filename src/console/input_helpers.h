@@ -5,7 +5,7 @@
 
 #include "console/screen.h"
 #include "console/screen_lines.h"
-#include "console/text.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace custaddr {
 namespace {
@@ -226,42 +226,6 @@ std::string CharacterKeys(char32_t character) {
 
 }  // namespace
 
-Utf8Character FirstUtf8Character(std::string_view bytes) {
-  const unsigned char lead = At(bytes, 0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t character = 0;
-  // The second byte's range excludes the overlong forms, the surrogates and
-  // the values beyond U+10FFFF.
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    character = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    character = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    character = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {KeySequences::kNoCharacter, 1};
-  }
-  for (std::size_t at = 1; at < length; ++at) {
-    if (at == bytes.size()) return {KeySequences::kNoCharacter, 0};
-    const unsigned char next = At(bytes, at);
-    if (next < low || next > high) return {KeySequences::kNoCharacter, at};
-    character = (character << 6) | (next & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
-  return {character, length};
-}
-
 void KeySequences::UseSingleByteSet(const std::array<char32_t, 256>& characters) {
   singleByteSet_ = characters;
 }
@@ -289,7 +253,7 @@ void KeySequences::AppendCharacter(std::string_view bytes, bool moreMayFollow, K
   Utf8Character next = FirstUtf8Character(bytes);
   if (next.length == 0) {
     if (moreMayFollow) return;
-    next = {kNoCharacter, bytes.size()};
+    next = {kNoCharacter, bytes.size(), false};
   }
   read.keys += CharacterKeys(next.character);
   read.used += next.length;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/cp437.h"
+
 namespace custaddr {
 
 // The bytes a terminal sends for its keys, read as DOS key codes: a CP437
@@ -24,7 +26,7 @@ namespace custaddr {
 class KeySequences {
  public:
   // A byte that is no character of the terminal's set.
-  static constexpr char32_t kNoCharacter = U'\uFFFD';
+  static constexpr char32_t kNoCharacter = kReplacementCharacter;
 
   // A UTF-8 terminal.
   KeySequences() = default;
@@ -53,15 +55,5 @@ class KeySequences {
   std::optional<std::array<char32_t, 256>> singleByteSet_;
   std::vector<std::pair<std::string, std::string>> described_;
 };
-
-// The character at the start of UTF-8 bytes and the number of bytes it takes:
-// kNoCharacter for a byte that starts no character, an overlong form, a
-// surrogate or a value beyond U+10FFFF (the bytes that form no character are
-// taken as one); length 0 when the bytes end inside a character.
-struct Utf8Character {
-  char32_t character = 0;
-  std::size_t length = 0;
-};
-Utf8Character FirstUtf8Character(std::string_view bytes);
 
 }  // namespace custaddr

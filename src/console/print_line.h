@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text.h"
+#include "text/text.h"
 
 namespace custaddr {
 

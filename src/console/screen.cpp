@@ -1,7 +1,7 @@
 #include "console/screen.h"
 
-#include "console/dos_error.h"
 #include "console/print_line.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "console/cp437.h"
 #include "console/key_sequence.h"
+#include "text/cp437.h"
 
 namespace custaddr {
 namespace {

@@ -7,7 +7,6 @@
 #include "ageing/ageing_file.h"
 #include "ageing/ageing_rebuild.h"
 #include "ageing/period_amounts.h"
-#include "console/text.h"
 #include "files/encoding.h"
 #include "index/key_file_rewrite.h"
 #include "index/sort_name_index.h"
@@ -15,6 +14,7 @@
 #include "records/key_file.h"
 #include "records/long_operation_notices.h"
 #include "records/summary_file.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -97,15 +97,12 @@ void AddClient(ClientFiles& clientFiles, const DemoClient& client, int addressRe
   SetSummaryPointers(clientFiles, 0);
   files.SetField(handle::kKey, key_field::kReLine, client.reLine);
   files.SetField(handle::kKey, key_field::kRateVersion, client.rateVersion);
-  const int ageingRecordNo = AllocateAgeingRecord(clientFiles);
+  int ageingRecordNo = AllocateAgeingRecord(clientFiles);
   AppendKeyRecord(clientFiles);
   if (client.billingName != kBilledClient) return;
 
-  BrowseState browse;
-  browse.currentKeyRecord = clientFiles.key.topRecord;
-  browse.currentAgeingRecord = ageingRecordNo;
   PeriodAmounts amounts = kHazelAmounts;
-  StorePeriodAmounts(clientFiles, browse, amounts);
+  StorePeriodAmounts(clientFiles, clientFiles.key.topRecord, ageingRecordNo, amounts);
 }
 
 void SetBillEndingDate(ClientFiles& clientFiles) {

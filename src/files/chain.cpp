@@ -5,9 +5,9 @@
 #include <string>
 #include <system_error>
 
-#include "console/dos_error.h"
-#include "console/text.h"
 #include "files/dos_name.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -27,7 +27,7 @@ fs::path FindSiblingProgram(const ProgramFolders& folders, std::string_view name
   if (text.empty() || text.find('/') != std::string::npos) throw DosError(dos_error::kFileNotFound, text);
   const fs::path& folder = folders.programs ? *folders.programs : folders.self;
   // Installed from DOS disks, the programs may carry their names in either case.
-  for (const std::string& candidate : {UpperCase(name), AsciiLower(name)}) {
+  for (const std::string& candidate : {UpperCase(name), LowerCase(name)}) {
     const fs::path path = folder / candidate;
     if (IsExecutableFile(path)) return path;
   }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "console/dos_error.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 
@@ -127,6 +127,6 @@ void DiskFile::Swap(DiskFile& other) {
   std::swap(fd_, other.fd_);
 }
 
-void ThrowErrno(const std::string& detail) { throw DosError(DosErrorFromErrno(errno), detail); }
+void ThrowErrno(const std::string& detail) { throw DosError::FromErrno(errno, detail); }
 
 }  // namespace custaddr

@@ -2,21 +2,19 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
-#include "console/dos_error.h"
-#include "console/text.h"
+#include "text/cp437.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 
 namespace {
 
 [[noreturn]] void RefuseName(std::string_view dosName) {
-  throw DosError(dos_error::kBadFileName, std::string(dosName));
+  throw DosError(dos_error::kBadFileName, std::string(dosName) + ": not a name DOS takes");
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Bytes of the upper half pass unchanged: DOS kept national letters in names.
 bool IsNameCharacter(char c, bool allowWildcards) {
@@ -42,7 +40,8 @@ std::string DosFileName::HostName() const { return Cp437ToUtf8(Cp437Name()); }
 
 DosFileName ParseDosFileName(std::string_view dosName) {
   const DosNameParts parts = SplitDosName(dosName, false);
-  if (parts.name.empty()) throw DosError(dos_error::kBadFileName, std::string(dosName));
+  if (parts.name.empty())
+    throw DosError(dos_error::kBadFileName, std::string(dosName) + ": no name before the extension");
   DosFileName parsed;
   parsed.drive = parts.drive;
   parsed.name = std::string(parts.name.substr(0, kDosNameWidth));
@@ -88,16 +87,6 @@ std::optional<DosFileName> HostNameAsDosName(std::string_view hostName) {
   parsed.name = UpperCase(name);
   parsed.extension = UpperCase(extension);
   return parsed;
-}
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), LowerChar);
-  return lower;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
 }
 
 }  // namespace custaddr

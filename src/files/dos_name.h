@@ -45,7 +45,4 @@ std::string HostNameAsCp437(std::string_view hostName);
 // 3 in the extension), in capitals; none for any other name.
 std::optional<DosFileName> HostNameAsDosName(std::string_view hostName);
 
-std::string AsciiLower(std::string_view text);
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 }  // namespace custaddr

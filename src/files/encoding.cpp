@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "console/dos_error.h"
-#include "console/text.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <system_error>
 
-#include "console/dos_error.h"
-#include "console/text.h"
 #include "files/disk.h"
 #include "files/dos_name.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text.h"
 #include "files/file_system.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
+#include "text/text.h"
 
 namespace custaddr {
 

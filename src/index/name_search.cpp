@@ -4,22 +4,21 @@
 
 namespace custaddr {
 
-bool ScanNameIndex(const NameIndex& index, BrowseState& browse, std::string_view text) {
-  for (int position = 1; position <= index.indexSize; ++position) {
-    if (std::string_view(index[position].indexName).starts_with(text)) {
-      browse.currentPosition = position;
+bool ScanNameIndex(const NameIndex& index, int& position, std::string_view text) {
+  for (int at = 1; at <= index.indexSize; ++at) {
+    if (std::string_view(index[at].indexName).starts_with(text)) {
+      position = at;
       return true;
     }
   }
-  browse.currentPosition = index.indexSize + 1;
+  position = index.indexSize + 1;
   return false;
 }
 
-bool FindBillingName(NameIndex& index, BrowseState& browse, LongOperationNotices& notices,
-                     std::string_view text) {
+bool FindBillingName(NameIndex& index, int& position, LongOperationNotices& notices, std::string_view text) {
   if (index.indexSize == 0) return false;
   if (index.Unsorted()) SortNameIndex(index, notices);
-  return ScanNameIndex(index, browse, text);
+  return ScanNameIndex(index, position, text);
 }
 
 }  // namespace custaddr

@@ -8,10 +8,10 @@
 
 namespace custaddr {
 
-void ResortAndRelocate(ClientFiles& clientFiles, BrowseState& browse, LongOperationNotices& notices) {
+void ResortAndRelocate(ClientFiles& clientFiles, int& position, LongOperationNotices& notices) {
   SortNameIndex(clientFiles.nameIndex, notices);
   const std::string billingName = clientFiles.files.Field(handle::kKey, key_field::kBillingName);
-  FindBillingName(clientFiles.nameIndex, browse, notices, billingName);
+  FindBillingName(clientFiles.nameIndex, position, notices, billingName);
 }
 
 }  // namespace custaddr

@@ -6,11 +6,10 @@
 #include "ageing/ageing_file.h"
 #include "ageing/period_amounts.h"
 #include "console/input_helpers.h"
-#include "console/text.h"
-#include "console/whole_key.h"
-#include "lookup/amount_rounding.h"
+#include "records/amount_rounding.h"
 #include "records/key_file.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -62,7 +61,7 @@ void ChangeAmount(Module& module, char line) {
   const double value = TextToNumber(SqueezeBlanks(typed));
   PeriodAmounts& amounts = module.periodAmounts;
   if (line == '1') amounts.startBalance = RoundAmount(value);
-  if (line == '2') amounts.credits = value > 0 ? -value : value;
+  if (line == '2') amounts.credits = HeldCredits(value);
   if (line == '3') amounts.charges = value;
   amounts.ComputeTotalDue();
 }
@@ -75,9 +74,10 @@ void BalanceScreen(Module& module) {
     // No bill-ending date set for the period: the label says so for the rest of the run.
     if (TextToNumber(module.periodDateLabel) < 1) module.periodDateLabel = "Start Up";
     WriteBalanceScreen(module);
-    const std::string key = ReadWholeKey(module.console);
+    const std::string key = module.console.ReadKey();
     if (key == kReturnKey || key == " ") {
-      StorePeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+      StorePeriodAmounts(module.clientFiles, module.browse.currentKeyRecord,
+                         module.browse.currentAgeingRecord, module.periodAmounts);
       module.screen().ClearScreen();
       return;
     }

@@ -4,15 +4,14 @@
 #include <string_view>
 
 #include "console/input_helpers.h"
-#include "console/text.h"
-#include "console/whole_key.h"
 #include "index/name_search.h"
 #include "lookup/balance_screen.h"
 #include "records/address_file.h"
-#include "records/entry_lines.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
+#include "run/entry_lines.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -60,7 +59,7 @@ Next ChangeRateVersion(Module& module) {
   Screen& screen = module.screen();
   screen.PrintZoneSeparator();
   screen.PrintText(" ");
-  const std::string key = ReadWholeKey(module.console);
+  const std::string key = module.console.ReadKey();
   const std::string digits = NumberToText(RoundToInt(TextToNumber(key)));
   screen.ClearScreen();
   module.clientFiles.files.SetField(handle::kKey, key_field::kRateVersion, digits.substr(digits.size() - 1));
@@ -89,7 +88,7 @@ Next ChangeBillingName(Module& module, std::string_view typed) {
   // The removal marker is the name every removed entry carries: it exists
   // even when no removed entry is in the index.
   if (name == kRemovalMarker ||
-      FindBillingName(module.clientFiles.nameIndex, module.browse, module.notices, name)) {
+      FindBillingName(module.clientFiles.nameIndex, module.browse.currentPosition, module.notices, name)) {
     screen.ClearScreen();
     PrintBlankLine(screen);
     PrintLine(screen, "  *** THIS NAME EXISTS ***");

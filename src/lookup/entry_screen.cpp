@@ -1,18 +1,18 @@
 #include "lookup/entry_screen.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "ageing/period_amounts.h"
 #include "console/input_helpers.h"
-#include "console/text.h"
-#include "console/whole_key.h"
 #include "index/relocation.h"
 #include "lookup/removal.h"
 #include "records/address_file.h"
-#include "records/entry_lines.h"
 #include "records/key_file.h"
+#include "run/entry_lines.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -36,9 +36,21 @@ bool IsLive(const NameIndexEntry& entry) {
   return entry.indexRecordNo >= 2 && entry.indexName != kRemovalMarker;
 }
 
-// A position beyond the index counts as an entry without a key record.
-bool HasLiveEntryAt(const NameIndex& index, int position) {
-  return position >= 1 && position <= index.indexSize && IsLive(index[position]);
+// Removed entries stand where the sort puts the marker: before every name
+// beginning with "}", "~" or a letter of the upper half (É, Ü, é). The browse
+// passes over them; 0 when no live entry is left that way.
+int LiveEntryFrom(const NameIndex& index, int position) {
+  for (int at = position; at >= 1 && at <= index.indexSize; ++at) {
+    if (IsLive(index[at])) return at;
+  }
+  return 0;
+}
+
+int LiveEntryBefore(const NameIndex& index, int position) {
+  for (int at = std::min(position, index.indexSize); at >= 1; --at) {
+    if (IsLive(index[at])) return at;
+  }
+  return 0;
 }
 
 bool IsDamagedAddress(int addressRecordNo) { return !IsAddressRecordNo(addressRecordNo); }
@@ -78,25 +90,26 @@ void WriteRestOfEntry(Module& module) {
 Next NextEntry(Module& module) {
   BrowseState& browse = module.browse;
   if (module.clientFiles.nameIndex.Unsorted())
-    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+    ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
   ++browse.currentPosition;
   if (browse.currentPosition > module.clientFiles.nameIndex.indexSize) return {Step::kCompleteBrowse};
   module.screen().ClearScreen();
   return {Step::kShowEntry};
 }
 
-// P: the entry before, or from the first one the last entry of the last
-// completed pass (the index's end before any pass has completed).
+// P: the live entry before, or from the first one the last live entry of the
+// last completed pass (of the whole index before any pass has completed).
 Next PreviousEntry(Module& module) {
   BrowseState& browse = module.browse;
+  const NameIndex& index = module.clientFiles.nameIndex;
   module.screen().ClearScreen();
-  if (module.clientFiles.nameIndex.Unsorted())
-    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
-  --browse.currentPosition;
-  if (browse.currentPosition < 1) {
-    if (browse.lastShownPosition < 1) browse.lastShownPosition = module.clientFiles.nameIndex.indexSize;
-    browse.currentPosition = browse.lastShownPosition;
+  if (index.Unsorted()) ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
+  int previous = LiveEntryBefore(index, browse.currentPosition - 1);
+  if (previous == 0) {
+    if (browse.lastShownPosition < 1) browse.lastShownPosition = index.indexSize;
+    previous = LiveEntryBefore(index, browse.lastShownPosition);
   }
+  browse.currentPosition = previous != 0 ? previous : browse.lastShownPosition;
   return {Step::kShowEntry};
 }
 
@@ -105,9 +118,7 @@ Next EntryKeys(Module& module) {
   module.location = location::kEntryKeys;
   for (;;) {
     screen.PrintText("  ");
-    const std::string key = ReadWholeKey(module.console);
-    // An arrow or a function key is skipped as a whole: its scan code is no letter.
-    if (IsKeyWithoutCharacter(key)) continue;
+    const std::string key = module.console.ReadKey();
     if (key == " ") return NextEntry(module);
     if (key == kReturnKey) {
       screen.ClearScreen();
@@ -133,12 +144,14 @@ Next ShowEntry(Module& module) {
   module.location = location::kShowEntry;
   const NameIndex& index = module.clientFiles.nameIndex;
   BrowseState& browse = module.browse;
-  if (browse.currentPosition == 1 && !HasLiveEntryAt(index, 1)) {
+  const int live = LiveEntryFrom(index, browse.currentPosition);
+  if (browse.currentPosition == 1 && live == 0) {
     ShowFileEmpty(module.screen());
     return {Step::kModuleMenu};
   }
-  if (!HasLiveEntryAt(index, browse.currentPosition)) return {Step::kCompleteBrowse};
-  browse.currentKeyRecord = index[browse.currentPosition].indexRecordNo;
+  if (live == 0) return {Step::kCompleteBrowse};
+  browse.currentPosition = live;
+  browse.currentKeyRecord = index[live].indexRecordNo;
   return ReloadEntry(module);
 }
 
@@ -151,7 +164,8 @@ Next ReloadEntry(Module& module) {
   browse.shownReLine = record.reLine;
   browse.shownRateVersion = record.rateVersion;
   browse.currentAgeingRecord = record.ageingRecordNo;
-  LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+  LoadPeriodAmounts(module.clientFiles, module.browse.currentKeyRecord, module.browse.currentAgeingRecord,
+                    module.periodAmounts);
 
   browse.currentAddressRecord = record.addressRecordNo;
   if (IsDamagedAddress(browse.currentAddressRecord)) {

@@ -46,7 +46,8 @@ Next LookUpName(Module& module) {
     return {Step::kLookUpPrompt};
   }
   module.answer = NormaliseInput(module.answer);
-  if (!FindBillingName(module.clientFiles.nameIndex, module.browse, module.notices, module.answer)) {
+  if (!FindBillingName(module.clientFiles.nameIndex, module.browse.currentPosition, module.notices,
+                       module.answer)) {
     ShowEntryNotFound(module.screen());
     return {Step::kLookUpPrompt};
   }

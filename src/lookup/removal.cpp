@@ -5,7 +5,6 @@
 #include "ageing/ageing_file.h"
 #include "ageing/freed_records.h"
 #include "console/input_helpers.h"
-#include "console/whole_key.h"
 #include "files/encoding.h"
 #include "index/relocation.h"
 #include "index/sort_name_index.h"
@@ -65,9 +64,9 @@ EraseAnswer AskToErase(Module& module, const std::string& billingName) {
   PrintLine(screen, " ");
   PrintLine(screen, " *** ARE YOU SURE YOU WANT TO ERASE " + billingName + " ? *** Y/N?");
   PrintBlankLine(screen);
-  const std::string key = ReadWholeKey(module.console);
+  const std::string key = module.console.ReadKey();
   if (key == kReturnKey) return EraseAnswer::kReturn;
-  const std::string answer = IsKeyWithoutCharacter(key) ? std::string() : NormaliseInput(key);
+  const std::string answer = NormaliseInput(key);
   PrintZoneLine(screen, answer);
   return answer == "Y" ? EraseAnswer::kYes : EraseAnswer::kNo;
 }
@@ -107,9 +106,9 @@ Next DeleteBillingName(Module& module) {
 
   const int indexSize = module.clientFiles.nameIndex.indexSize;
   if (browse.currentPosition == 1) {
-    // The sort brings a live name, if one is left, to position 1, which the
-    // browse shows after its completion message.
-    ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+    // After the sort the browse shows the first live name left, if one is,
+    // below its completion message.
+    ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
     browse.currentPosition = indexSize + 1;
     return {Step::kCompleteBrowse};
   }
@@ -157,7 +156,7 @@ void RemoveDamagedEntry(Module& module) {
 
   PrintBlankLine(screen);
   PrintZoneLine(screen, "*** DELETING DAMAGED RECORD FROM FILE -- PLEASE WAIT ***");
-  ResortAndRelocate(module.clientFiles, module.browse, module.notices);
+  ResortAndRelocate(module.clientFiles, module.browse.currentPosition, module.notices);
   browse.currentPosition = module.clientFiles.nameIndex.indexSize + 1;
 }
 

@@ -5,13 +5,13 @@
 #include "ageing/period_amounts.h"
 #include "console/input_helpers.h"
 #include "console/screen_lines.h"
-#include "console/text.h"
 #include "files/encoding.h"
 #include "printing/printout.h"
 #include "records/address_file.h"
-#include "records/entry_lines.h"
 #include "records/key_file.h"
+#include "run/entry_lines.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -120,9 +120,9 @@ Advance AdvanceToNextClient(Module& module) {
     ++browse.currentPosition;
     if (browse.currentPosition > index.indexSize) return Advance::kEnd;
     const NameIndexEntry& entry = index[browse.currentPosition];
-    // Removed entries sort behind the live ones, whether removed in this run
-    // (record number 0) or carried in the key file under the marker.
-    if (entry.indexRecordNo == 0 || entry.indexName == kRemovalMarker) return Advance::kEnd;
+    // A removed entry, whether removed in this run (record number 0) or carried
+    // in the key file under the marker, may have live names after it ("~", É).
+    if (entry.indexRecordNo == 0 || entry.indexName == kRemovalMarker) continue;
     if (!RecordNoInRange(entry.indexRecordNo)) continue;
 
     module.clientFiles.files.ReadRecord(handle::kKey, entry.indexRecordNo);
@@ -134,7 +134,8 @@ Advance AdvanceToNextClient(Module& module) {
     browse.currentAddressRecord = addressRecordNo;
     browse.currentAgeingRecord =
         DecodeInt16(module.clientFiles.files.Field(handle::kKey, key_field::kAgeingRecordNo));
-    LoadPeriodAmounts(module.clientFiles, module.browse, module.periodAmounts);
+    LoadPeriodAmounts(module.clientFiles, module.browse.currentKeyRecord, module.browse.currentAgeingRecord,
+                      module.periodAmounts);
     module.clientFiles.files.ReadRecord(handle::kAddress, addressRecordNo);
     return Advance::kClient;
   }

@@ -1,8 +1,8 @@
 #include "printing/billing_name_printout.h"
 
-#include "console/text.h"
 #include "printing/printout.h"
 #include "run/locations.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -27,8 +27,8 @@ Next PrintBillingNames(Module& module) {
   const NameIndex& index = module.clientFiles.nameIndex;
   for (int position = 1; position <= index.indexSize; ++position) {
     const NameIndexEntry& entry = index[position];
-    // Removed names sort behind the live ones: the list ends at the first.
-    if (entry.indexName == kRemovalMarker) return FinishPrintout(module, job);
+    // Live names may sort after the removed ones ("~", É): the list passes over them.
+    if (entry.indexName == kRemovalMarker) continue;
     PrintName(printer, entry);
     if (++print.namesOnPage >= kNamesOnPage) {
       PrintBlankPrinterLine(printer);

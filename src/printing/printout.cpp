@@ -1,8 +1,8 @@
 #include "printing/printout.h"
 
 #include "console/screen_lines.h"
-#include "console/text.h"
 #include "run/steps.h"
+#include "text/text.h"
 
 namespace custaddr {
 

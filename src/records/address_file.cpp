@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text.h"
 #include "files/encoding.h"
 #include "records/name_index.h"
+#include "text/text.h"
 
 namespace custaddr {
 

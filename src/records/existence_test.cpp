@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "console/dos_error.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "console/dos_error.h"
-#include "console/text.h"
 #include "files/encoding.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "console/input_helpers.h"
-#include "console/text.h"
 #include "run/locations.h"
 #include "startup/client_files_opening.h"
 #include "startup/prerequisite_tests.h"
+#include "text/text.h"
 
 namespace custaddr {
 

@@ -4,16 +4,16 @@
 #include "ageing/ageing_rebuild.h"
 #include "ageing/interrupted_writes.h"
 #include "ageing/new_client_files.h"
-#include "console/dos_error.h"
 #include "console/input_helpers.h"
-#include "files/file_listing.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/existence_test.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
 #include "run/locations.h"
+#include "startup/file_listing.h"
 #include "startup/period_date_label.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 

@@ -1,6 +1,6 @@
 #include "startup/period_date_label.h"
 
-#include "console/text.h"
+#include "text/text.h"
 
 namespace custaddr {
 

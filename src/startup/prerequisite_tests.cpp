@@ -1,9 +1,9 @@
 #include "startup/prerequisite_tests.h"
 
-#include "console/dos_error.h"
 #include "console/input_helpers.h"
 #include "run/locations.h"
 #include "startup/hand_over.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 

@@ -3,11 +3,11 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "adding/add_billing_names.h"
 #include "adding/add_entry_screen.h"
 #include "adding/address_copy.h"
-#include "console/dos_error.h"
 #include "lookup/change_entry.h"
 #include "lookup/entry_screen.h"
 #include "lookup/lookup_dialogue.h"
@@ -21,6 +21,7 @@
 #include "startup/module_menu.h"
 #include "startup/opening_screen.h"
 #include "startup/start_up.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 
@@ -80,7 +81,7 @@ Next RunStep(Module& module, Next next) {
     case Step::kPrintBillingNames:
       return PrintBillingNames(module);
     case Step::kErrorTrap:
-      return ErrorTrap(module, next.argument, module.location);
+      return ErrorTrap(module, next.argument, module.location, std::exchange(module.errorCause, {}));
     case Step::kExit:
     case Step::kChained:
       break;
@@ -147,6 +148,7 @@ Outcome RunSteps(Module& module) {
     } catch (const DosError& error) {
       // Handling an error clears it: nothing is retried, the trap says where to go on.
       next = {Step::kErrorTrap, error.Number()};
+      module.errorCause = error.Cause();
     } catch (const ScriptEnded&) {
       // The files stay as the last step left them, for the test to look at.
       return {Outcome::Kind::kScriptEnded, {}};

@@ -2,9 +2,9 @@
 
 #include <cwchar>
 
-#include "console/cp437.h"
-#include "console/text.h"
 #include "run/locations.h"
+#include "text/cp437.h"
+#include "text/text.h"
 
 namespace custaddr {
 

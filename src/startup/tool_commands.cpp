@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -12,22 +14,19 @@
 #include <vector>
 
 #include "ageing/new_client_files.h"
-#include "console/dos_error.h"
-#include "console/text.h"
 #include "files/file_table.h"
+#include "text/dos_error.h"
+#include "text/text.h"
 #include "tools/client_export.h"
 #include "tools/client_import.h"
 #include "tools/consistency_checker.h"
 #include "tools/csv_reader.h"
+#include "tools/import_encoding.h"
 #include "tools/vcard_reader.h"
 
 namespace custaddr {
 
 namespace {
-
-std::string Reason(const DosError& error) {
-  return std::string(error.what()) + " (" + DosErrorReason(error.Number()) + ")";
-}
 
 // The data drive as the module reads it from DISKDRVE, or nothing after
 // telling why on `err`.
@@ -35,8 +34,8 @@ std::optional<std::string> DataDrive(const DriveMap& drives, std::ostream& err) 
   try {
     return ReadDataDrive(drives);
   } catch (const DosError& error) {
-    err << "custaddr: cannot read the data drive from DISKDRVE in the current folder: " << Reason(error)
-        << "\n";
+    err << "custaddr: cannot read the data drive from DISKDRVE in the current folder: "
+        << FailureReason(error) << "\n";
     return std::nullopt;
   }
 }
@@ -61,20 +60,32 @@ std::string ShownFile(const std::string& file) { return file == "-" ? "(standard
 
 std::optional<std::string> ReadImportFile(const std::string& file, std::istream& standardInput,
                                           std::ostream& err) {
+  const auto cannotRead = [&](int errnoValue) {
+    err << "custaddr: cannot read " << ShownFile(file) << ": " << std::strerror(errnoValue) << "\n";
+    return std::nullopt;
+  };
   std::ifstream named;
-  if (file != "-") named.open(file, std::ios::binary);
+  if (file != "-") {
+    // A folder opens as a stream that reads nothing, which would pass for an empty file.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored)) return cannotRead(EISDIR);
+    errno = 0;
+    named.open(file, std::ios::binary);
+    if (!named.is_open()) return cannotRead(errno != 0 ? errno : EIO);
+  }
   std::istream& in = file == "-" ? standardInput : named;
   std::ostringstream bytes;
+  errno = 0;
   if (in) bytes << in.rdbuf();
-  if (in.bad() || (file != "-" && !named.is_open())) {
-    err << "custaddr: cannot read " << ShownFile(file) << "\n";
-    return std::nullopt;
-  }
+  if (in.bad()) return cannotRead(errno != 0 ? errno : EIO);
   return std::move(bytes).str();
 }
 
-ImportReading ReadClients(ImportFormat format, std::string_view bytes, const StoredNameTest& isStored) {
-  return format == ImportFormat::kCsv ? ReadCsvClients(bytes, isStored) : ReadVcardClients(bytes, isStored);
+ImportReading ReadClients(const ImportRequest& request, std::string_view bytes,
+                          const StoredNameTest& isStored) {
+  const ImportOptions options{request.encoding};
+  return request.format == ImportFormat::kCsv ? ReadCsvClients(bytes, isStored, options)
+                                              : ReadVcardClients(bytes, isStored, options);
 }
 
 // What an import did, or would do.
@@ -95,7 +106,7 @@ void Import(const DriveMap& drives, Disk& disk, const std::string& dataDrive, co
   SilentNotices notices;
   try {
     run.newFiles = OpenForImport(clientFiles, notices);
-    run.reading = ReadClients(request.format, bytes, StoredNames(clientFiles));
+    run.reading = ReadClients(request, bytes, StoredNames(clientFiles));
     AddImportedClients(clientFiles, run.reading.clients, run.outcome);
     table.CloseAll();
   } catch (const DosError&) {
@@ -109,10 +120,14 @@ void Import(const DriveMap& drives, Disk& disk, const std::string& dataDrive, co
 }
 
 void WriteCopy(const std::filesystem::path& path, std::string_view bytes) {
+  errno = 0;
   std::ofstream copy(path, std::ios::binary);
   copy.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!copy)
-    throw DosError(dos_error::kDiskFull, "cannot copy " + path.filename().string() + " for a dry run");
+  copy.close();
+  if (!copy) {
+    throw DosError(dos_error::kDiskFull, "cannot copy to " + path.string() + " for the dry run",
+                   errno != 0 ? errno : ENOSPC);
+  }
 }
 
 // A folder of its own for a dry run, removed with what it holds.
@@ -124,7 +139,8 @@ class ScratchFolder {
     if (error) throw DosError(dos_error::kDiskNotReady, "no folder for a dry run: " + error.message());
     std::string pattern = (temporary / "custaddr-dry-run-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
-      throw DosError(dos_error::kDiskNotReady, "no folder for a dry run in " + temporary.string());
+      throw DosError(dos_error::kDiskNotReady,
+                     "cannot make a folder for the dry run in " + temporary.string(), errno);
     path_ = pattern;
   }
   ScratchFolder(const ScratchFolder&) = delete;
@@ -156,7 +172,7 @@ void CopyClientFiles(ClientFiles& real, const DriveMap& scratch) {
           ReadClientFile(drives, real.dataDrive, real.billingCodeName, extension, real.files.disk());
       if (extension == ".KEY" && reading.lockedElsewhere)
         throw DosError(dos_error::kPermissionDenied,
-                       drives.Resolve(name).string() + " is in use by another run");
+                       drives.Resolve(name).string() + " is locked: another run holds the billing code");
       bytes = reading.bytes;
     }
     WriteCopy(scratch.Resolve(name), bytes);
@@ -199,6 +215,7 @@ void ReportImport(const ImportRequest& request, const std::string& code, const I
     err << "custaddr: " << code
         << " has no client files: " << (request.dryRun ? "they would be made" : "made them") << "\n";
   }
+  for (const std::string& note : run.reading.notes) err << file << ": " << note << "\n";
   // The reader's reports and the writer's refusals in the file's order.
   std::vector<ImportReport> reports = run.reading.reports;
   reports.insert(reports.end(), run.outcome.refusals.begin(), run.outcome.refusals.end());
@@ -247,7 +264,10 @@ int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostr
   }
   for (const Finding& note : report.harmless) out << FormatFinding(note) << ": harmless\n";
   if (report.openInModule) {
-    out << billingCodeName << ": open in the module; what it has in hand is not counted\n";
+    // The lock says that another run holds the billing code, not which: a
+    // module, or an import while it writes.
+    out << billingCodeName
+        << ": in use by another run (a module or an import); what it has in hand is not counted\n";
     for (const Finding& finding : report.inProgress) out << FormatFinding(finding) << "\n";
   }
   const std::size_t count = report.findings.size();
@@ -269,7 +289,7 @@ int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFo
   try {
     view = ReadSteadyView([&] { return ReadBillingCodeView(drives, *dataDrive, billingCodeName); });
   } catch (const DosError& error) {
-    err << "custaddr: cannot read the files of " << billingCodeName << ": " << Reason(error) << "\n";
+    err << "custaddr: cannot read the files of " << billingCodeName << ": " << FailureReason(error) << "\n";
     return tool_status::kNotReadable;
   }
   if (!view) {
@@ -300,8 +320,13 @@ int RunImport(const DriveMap& drives, const ImportRequest& request, std::istream
   const std::string code = NormaliseInput(request.billingCodeName);
   const std::optional<std::string> bytes = ReadImportFile(request.file, standardInput, err);
   if (!bytes) return tool_status::kNothingDone;
+  if (request.encoding && !IsKnownCharset(*request.encoding)) {
+    err << "custaddr: cannot import " << ShownFile(request.file) << ": the character set \""
+        << *request.encoding << "\" is not known (iconv -l lists the names)\n";
+    return tool_status::kNothingDone;
+  }
   // A file that holds no client at all stops the import before anything is opened.
-  if (const ImportReading first = ReadClients(request.format, *bytes, {}); first.failure) {
+  if (const ImportReading first = ReadClients(request, *bytes, {}); first.failure) {
     err << "custaddr: cannot import " << ShownFile(request.file) << ": " << *first.failure << "\n";
     return tool_status::kNothingDone;
   }
@@ -326,7 +351,7 @@ int RunImport(const DriveMap& drives, const ImportRequest& request, std::istream
       Import(drives, disk, *dataDrive, code, request, *bytes, run);
     }
   } catch (const DosError& error) {
-    err << "custaddr: cannot import into " << code << ": " << Reason(error) << "\n";
+    err << "custaddr: cannot import into " << code << ": " << FailureReason(error) << "\n";
     if (run.outcome.counted) {
       err << "custaddr: the " << Clients(run.outcome.imported)
           << " written may not last: look them up, or run --check " << code << ", before importing again\n";

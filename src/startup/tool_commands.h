@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@ struct ImportRequest {
   std::string billingCodeName;
   std::string file;  // a file name, or "-" for `standardInput`
   bool dryRun = false;
+  std::optional<std::string> encoding = std::nullopt;  // an iconv name; none: found from the bytes
 };
 // --import=csv / --import=vcard [--dry-run] NAME FILE: adds the clients of
 // FILE to the billing code under its lock, making its client files when it

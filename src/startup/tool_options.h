@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,13 +27,17 @@ struct ToolRequest {
   std::vector<std::string> tailWords;  // for the module: the words of its command tail
   std::string importFile;              // for the import: a file name, or "-" for standard input
   bool dryRun = false;                 // for the import: report, write nothing
+  // For the import: the iconv name of the file's character set (--encoding=NAME).
+  std::optional<std::string> encoding = std::nullopt;
 };
 
 // --help (or -h), --version, --check NAME, --export=csv NAME, --export=vcard
-// NAME, --import=csv [--dry-run] NAME FILE, --import=vcard [--dry-run] NAME
-// FILE, first on the line; "--" ends the options, so the words after it are
-// the module's even when they begin with "-". Any other word beginning with
-// "-" is a usage error, never a billing code name.
+// NAME, --import=csv [--dry-run] [--encoding=NAME] NAME FILE, --import=vcard
+// [--dry-run] [--encoding=NAME] NAME FILE. The options come before the
+// operands, in any order (--dry-run and --encoding= before or after
+// --import=, or among the import's operands); "--" ends the options, so the
+// words after it are the operands even when they begin with "-". Any other
+// word beginning with "-" is a usage error, never a billing code name.
 ToolRequest ParseToolOptions(int argc, const char* const* argv);
 
 // The usage and the settings, for --help.

@@ -5,13 +5,13 @@
 #include <iterator>
 
 #include "ageing/ageing_file.h"
-#include "console/dos_error.h"
 #include "files/file_system.h"
 #include "files/file_table.h"
 #include "records/address_file.h"
 #include "records/client_files.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 
@@ -121,27 +121,14 @@ std::optional<BillingCodeView> ReadSteadyView(const std::function<BillingCodeVie
 std::string ReadDataDrive(const DriveMap& drives, Disk& disk) {
   FileTable table(drives, disk);
   table.OpenInput(handle::kAddress, "DISKDRVE");
-  if (table.AtEnd(handle::kAddress)) throw DosError(dos_error::kInputPastEnd, "DISKDRVE");
+  if (table.AtEnd(handle::kAddress)) throw DosError(dos_error::kInputPastEnd, "DISKDRVE is empty");
   return table.ReadTextLine(handle::kAddress);
 }
 
-std::string DosErrorReason(int number) {
-  switch (number) {
-    case dos_error::kFileNotFound:
-      return "file not found";
-    case dos_error::kInputPastEnd:
-      return "the file is empty";
-    case dos_error::kBadFileName:
-      return "bad file name";
-    case dos_error::kPermissionDenied:
-      return "permission denied";
-    case dos_error::kDiskNotReady:
-      return "drive not ready (its folder is missing or unreadable)";
-    case dos_error::kPathAccessError:
-      return "not a file that can be read";
-    default:
-      return "disk error";
-  }
+std::string FailureReason(const DosError& error) {
+  std::string cause = error.Cause();
+  if (error.SystemError() == 0 && error.Number() == dos_error::kFileNotFound) cause += ": not found";
+  return cause + " (DOS error " + std::to_string(error.Number()) + ")";
 }
 
 FileRecords::FileRecords(std::string_view bytes, std::size_t recordLength)
@@ -155,11 +142,6 @@ std::string_view FileRecords::Record(long recordNo) const {
   if (recordNo < 1 || recordNo > Count()) return zeros_;
   if (recordNo == Count() && Tail() != 0) return paddedLast_;
   return bytes_.substr(static_cast<std::size_t>(recordNo - 1) * recordLength_, recordLength_);
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
 }  // namespace custaddr

@@ -12,10 +12,11 @@
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
 #include "ageing/period_amounts.h"
-#include "console/cp437.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
+#include "text/cp437.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -175,24 +176,16 @@ std::string VcardText(std::string_view cp437) {
   return escaped;
 }
 
-// How many octets the UTF-8 character that starts with this one takes.
-std::size_t Utf8Length(char lead) {
-  const auto byte = static_cast<unsigned char>(lead);
-  if (byte < 0x80U) return 1;
-  if ((byte & 0xE0U) == 0xC0U) return 2;
-  if ((byte & 0xF0U) == 0xE0U) return 3;
-  return 4;
-}
-
 // A content line with its line end, folded: a line break and a blank go in
 // before a character that would take the line past 75 octets, so no UTF-8
-// sequence is cut.
+// sequence is cut. The line is the UTF-8 of CP437 texts, so its characters
+// are whole.
 std::string Folded(std::string_view line) {
   if (line.size() <= kVcardLineOctets) return std::string(line) + "\r\n";
   std::string folded;
   std::size_t column = 0;
   for (std::size_t at = 0; at < line.size();) {
-    const std::size_t length = Utf8Length(line[at]);
+    const std::size_t length = std::max<std::size_t>(1, FirstUtf8Character(line.substr(at)).length);
     if (column + length > kVcardLineOctets) {
       folded += "\r\n ";
       column = 1;
@@ -207,6 +200,12 @@ std::string Folded(std::string_view line) {
 // A line beginning with "@" holds a telephone number or the like, the text after it.
 bool IsTelephoneLine(std::string_view line) { return line.starts_with('@'); }
 bool IsStreetLine(std::string_view line) { return !line.empty() && !IsTelephoneLine(line); }
+// The number without the blanks typed after "@": a card read in and written
+// out again is the same card.
+std::string_view TelephoneNumber(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ', 1);
+  return first == std::string_view::npos ? std::string_view() : line.substr(first);
+}
 
 std::string Vcard(const ExportedClient& client, std::string_view billingCodeName) {
   const std::string_view billingName = TrimTrailingBlanks(client.key.billingName);
@@ -229,7 +228,7 @@ std::string Vcard(const ExportedClient& client, std::string_view billingCodeName
   const std::array<std::string_view, 5> allLines = {client.name, client.lines[0], client.lines[1],
                                                     client.lines[2], client.lines[3]};
   for (const std::string_view line : allLines) {
-    if (IsTelephoneLine(line)) card += Folded("TEL:" + VcardText(line.substr(1)));
+    if (IsTelephoneLine(line)) card += Folded("TEL:" + VcardText(TelephoneNumber(line)));
   }
   return card + "END:VCARD\r\n";
 }

@@ -1,6 +1,7 @@
 #include "tools/client_import.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string_view>
@@ -8,13 +9,13 @@
 #include "ageing/ageing_file.h"
 #include "ageing/interrupted_writes.h"
 #include "ageing/new_client_files.h"
-#include "console/dos_error.h"
 #include "files/encoding.h"
-#include "lookup/amount_rounding.h"
 #include "records/address_file.h"
+#include "records/amount_rounding.h"
 #include "records/existence_test.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 
@@ -73,8 +74,7 @@ OpeningFigures FiguresOf(const ImportedClient& client) {
   OpeningFigures figures;
   figures.startBalance = RoundAmount(client.startBalance.value_or(0));
   figures.charges = client.charges.value_or(0);
-  const double credits = client.credits.value_or(0);
-  figures.credits = credits > 0 ? -credits : credits;
+  figures.credits = HeldCredits(client.credits.value_or(0));
   return figures;
 }
 
@@ -225,10 +225,13 @@ std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles) {
   RequireDataDriveReady(clientFiles);
   for (const std::string_view extension : {".TOT", "0.CDE"}) {
     const std::string name = clientFiles.ClientFile(extension);
-    // Any failure counts as the file missing, as in the module's tests.
     try {
-      if (ExistenceTestError(clientFiles, handle::kAddress, name) != 0) return name;
-    } catch (const DosError&) {
+      clientFiles.files.Close(handle::kAddress);
+      clientFiles.files.OpenInput(handle::kAddress, name);
+      clientFiles.files.Close(handle::kAddress);
+    } catch (const DosError& error) {
+      // Only a file that is not there is missing; anything else is told as it is.
+      if (error.Number() != dos_error::kFileNotFound || error.SystemError() != ENOENT) throw;
       return name;
     }
   }

@@ -8,22 +8,37 @@
 namespace custaddr {
 
 // The clients of a CSV file (RFC 4180: fields quoted with doubled quotes,
-// line breaks inside quotes, CR LF or LF line ends), UTF-8 with or without a
-// byte-order mark. The header row tells a comma-separated file from a
-// semicolon-separated one: the separator that finds more known column names.
-// The columns are those of kCsvColumnNames, found by name in any order, case
-// ignored and blanks round them too; at least the billing name or the name
-// line must be there, and the billing name is made from the name line where
-// its column is missing. Total Due is left out: it follows from the others.
-// Unknown columns are reported and left out; an empty row is no client.
-// An amount that is not a number refuses its row.
-ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isStored = {});
+// line breaks inside quotes, CR LF or LF line ends), in the character set
+// DetectEncoding finds or options name. The header row tells the separator
+// (comma, semicolon or tab): the one that finds the most known column names,
+// a tie going to the comma. The columns are those of kCsvColumnNames, found
+// by name in any order, case ignored and blanks round them too; at least the
+// billing name or the name line must be there, and the billing name is made
+// from the name line where its column is missing. Total Due is left out: it
+// follows from the others. Unknown columns are reported and left out; an
+// empty row is no client. An amount that is not a number refuses its row.
+ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isStored = {},
+                             const ImportOptions& options = {});
 
-// An amount as a CSV file gives it: a plain decimal (an optional sign,
-// digits, a decimal mark and digits), blanks round it allowed. The decimal
-// mark is the point in a comma-separated file and the comma in a
-// semicolon-separated one, as spreadsheets save them; a thousands separator
-// is no part of it. nullopt when the text is no such number.
-std::optional<double> CsvAmount(std::string_view text, char separator);
+// The decimal mark of a file's amounts.
+enum class DecimalMark { kUnsettled, kPoint, kComma };
+
+// A number text as a CSV file gives it, or why it is none.
+struct CsvNumber {
+  std::optional<double> amount;
+  std::string fault;       // "is not a number", "could be 1250 or 1.25: ..."
+  bool ambiguous = false;  // a thousands group or decimals alike, and the file does not say
+};
+
+// An amount as a CSV file gives it: an optional sign, digits, a decimal
+// point or a decimal comma, thousands groups of three set off by the other
+// mark ("1.234,50", "1,234.50"), blanks round it allowed. A text with one
+// mark before exactly three digits ("1.250") reads as the file's mark says,
+// and is refused while the file does not settle it.
+CsvNumber CsvAmount(std::string_view text, DecimalMark fileMark);
+
+// The decimal mark a number text shows by itself ("12.50", "1.234,5",
+// "1.234.567"), if any.
+std::optional<DecimalMark> SettledDecimalMark(std::string_view text);
 
 }  // namespace custaddr

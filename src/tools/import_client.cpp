@@ -3,46 +3,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/cp437.h"
-#include "console/text.h"
 #include "records/address_file.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
+#include "text/cp437.h"
+#include "text/text.h"
 
 namespace custaddr {
 
 namespace {
-
-constexpr char32_t kNoCharacter = U'\uFFFD';
-
-// The length of the UTF-8 sequence a lead byte starts; 0 for a byte that
-// starts none.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// The characters of a text that should be UTF-8; a byte that starts no
-// valid sequence is the replacement character.
-std::u32string DecodeLeniently(std::string_view text) {
-  std::u32string characters;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t length = SequenceLength(static_cast<unsigned char>(text[at]));
-    const auto one = length == 0 ? std::nullopt : DecodeUtf8(text.substr(at, length));
-    if (one && one->size() == 1 && text.size() - at >= length) {
-      characters += one->front();
-      at += length;
-      continue;
-    }
-    characters += kNoCharacter;
-    ++at;
-  }
-  return characters;
-}
 
 bool IsBreakOrTab(char32_t character) {
   return character == U'\n' || character == U'\r' || character == U'\t';
@@ -56,15 +25,10 @@ std::string Count(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string Quoted(std::string_view cp437) { return "\"" + Cp437ToUtf8(cp437) + "\""; }
 
 std::string NameForReport(std::string_view paddedName) { return Cp437ToUtf8(TrimBlanks(paddedName)); }
+std::string TrimmedName(std::string_view paddedName) { return std::string(TrimBlanks(paddedName)); }
 
 bool IsDigit(std::string_view text) { return text.size() == 1 && text.front() >= '0' && text.front() <= '9'; }
 
@@ -93,17 +57,54 @@ std::optional<std::string> GivenBillingName(std::string_view utf8, Converted& co
   return NormalisedBillingName(typed);
 }
 
-// A billing name made from the name line as the adding prompt would take it
-// typed: cut to the field, since nobody typed it.
-std::string MadeBillingName(std::string_view nameLine, Converted& converted) {
-  std::string name = NormaliseInput(nameLine);
-  if (name.size() > kBillingNameSize) {
-    name.resize(kBillingNameSize);
-    converted.reports.push_back("billing name " + Quoted(name) + " made from the name line, cut to " +
-                                std::to_string(kBillingNameSize) + " characters");
+// The plain capital letters of the Latin letters from U+00C0 to U+017F, as
+// a typist without the accent would write them; empty where none fits.
+struct PlainLetters {
+  char32_t first;
+  char32_t last;
+  std::string_view plain;
+};
+constexpr PlainLetters kPlainLetters[] = {
+    {0xC0, 0xC5, "A"},   {0xC6, 0xC6, "AE"},  {0xC7, 0xC7, "C"},   {0xC8, 0xCB, "E"},    {0xCC, 0xCF, "I"},
+    {0xD0, 0xD0, "D"},   {0xD1, 0xD1, "N"},   {0xD2, 0xD6, "O"},   {0xD8, 0xD8, "O"},    {0xD9, 0xDC, "U"},
+    {0xDD, 0xDD, "Y"},   {0xDE, 0xDE, "TH"},  {0xDF, 0xDF, "SS"},  {0xE0, 0xE5, "A"},    {0xE6, 0xE6, "AE"},
+    {0xE7, 0xE7, "C"},   {0xE8, 0xEB, "E"},   {0xEC, 0xEF, "I"},   {0xF0, 0xF0, "D"},    {0xF1, 0xF1, "N"},
+    {0xF2, 0xF6, "O"},   {0xF8, 0xF8, "O"},   {0xF9, 0xFC, "U"},   {0xFD, 0xFD, "Y"},    {0xFE, 0xFE, "TH"},
+    {0xFF, 0xFF, "Y"},   {0x100, 0x105, "A"}, {0x106, 0x10D, "C"}, {0x10E, 0x111, "D"},  {0x112, 0x11B, "E"},
+    {0x11C, 0x123, "G"}, {0x124, 0x127, "H"}, {0x128, 0x131, "I"}, {0x132, 0x133, "IJ"}, {0x134, 0x135, "J"},
+    {0x136, 0x138, "K"}, {0x139, 0x142, "L"}, {0x143, 0x14B, "N"}, {0x14C, 0x151, "O"},  {0x152, 0x153, "OE"},
+    {0x154, 0x159, "R"}, {0x15A, 0x161, "S"}, {0x162, 0x167, "T"}, {0x168, 0x173, "U"},  {0x174, 0x175, "W"},
+    {0x176, 0x178, "Y"}, {0x179, 0x17E, "Z"}, {0x17F, 0x17F, "S"}, {0x218, 0x219, "S"},  {0x21A, 0x21B, "T"},
+};
+
+// What a character gives a typeable billing name: a capital letter A to Z
+// or a digit; nothing for any other character.
+std::string_view PlainOf(char32_t character, char& ascii) {
+  if (character >= U'a' && character <= U'z') character -= U'a' - U'A';
+  if ((character >= U'A' && character <= U'Z') || (character >= U'0' && character <= U'9')) {
+    ascii = static_cast<char>(character);
+    return {&ascii, 1};
   }
-  return NormalisedBillingName(name);
+  for (const PlainLetters& letters : kPlainLetters) {
+    if (character >= letters.first && character <= letters.last) return letters.plain;
+  }
+  return {};
 }
+
+}  // namespace
+
+std::string TypeableName(std::string_view utf8) {
+  std::string name;
+  for (const char32_t character : DecodeUtf8Leniently(utf8)) {
+    char ascii = 0;
+    name += PlainOf(character, ascii);
+    if (name.size() >= kBillingNameSize) break;
+  }
+  if (name.size() > kBillingNameSize) name.resize(kBillingNameSize);
+  return name;
+}
+
+namespace {
 
 void ConvertTexts(const ClientDraft& draft, Converted& converted) {
   ImportedClient& client = converted.client;
@@ -143,7 +144,7 @@ std::string ImportText(std::string_view utf8, std::size_t width, std::string_vie
   int standIns = 0;
   int blanks = 0;
   int leftOut = 0;
-  const std::u32string characters = DecodeLeniently(utf8);
+  const std::u32string characters = DecodeUtf8Leniently(utf8);
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const char32_t character = characters[i];
     if (character == U'\r' && i + 1 < characters.size() && characters[i + 1] == U'\n') continue;
@@ -156,7 +157,7 @@ std::string ImportText(std::string_view utf8, std::size_t width, std::string_vie
       ++leftOut;
       continue;
     }
-    const auto key = character == kNoCharacter ? kStandInKey : TypedKey(character);
+    const auto key = character == kReplacementCharacter ? kStandInKey : TypedKey(character);
     if (!key) {
       ++leftOut;
       continue;
@@ -218,6 +219,51 @@ void ImportRules::ShareAddress(std::string_view utf8, const std::vector<Imported
   reports.push_back(unknown + "which is neither stored nor earlier in the file" + ownAddress);
 }
 
+bool ImportRules::IsTaken(const std::string& name) const {
+  return taken_.contains(name) || given_.contains(name) || (isStored_ && isStored_(name));
+}
+
+void ImportRules::TakeAll(const std::vector<ClientDraft>& drafts, ImportReading& reading) {
+  for (const ClientDraft& draft : drafts) {
+    if (!draft.billingName) continue;
+    std::vector<std::string> ignored;
+    const std::string text = ImportText(*draft.billingName, std::string::npos, "", ignored);
+    const std::string_view typed = TrimBlanks(text);
+    if (!typed.empty() && typed.size() <= kBillingNameSize)
+      given_.try_emplace(NormalisedBillingName(typed), draft.source);
+  }
+  for (const ClientDraft& draft : drafts) Take(draft, reading);
+}
+
+std::string ImportRules::Taker(const std::string& name) const {
+  if (taken_.contains(name)) return " is taken earlier in the file";
+  if (const auto given = given_.find(name); given != given_.end())
+    return " is given at " + given->second.Text();
+  return " exists";
+}
+
+std::optional<std::string> ImportRules::MadeBillingName(std::string_view nameLine,
+                                                        std::vector<std::string>& reports,
+                                                        std::optional<std::string>& refusal) const {
+  const std::string plain = TypeableName(nameLine);
+  if (plain.empty()) {
+    refusal = TrimBlanks(nameLine).empty() ? "no billing name"
+                                           : "no billing name: the name line has no letter A to Z or digit";
+    return std::nullopt;
+  }
+  std::string name = NormalisedBillingName(plain);
+  std::string why;
+  for (int number = 2; IsTaken(name); ++number) {
+    if (why.empty()) why = TrimmedName(name) + Taker(name);
+    const std::string digits = std::to_string(number);
+    name = NormalisedBillingName(plain.substr(0, std::min(plain.size(), kBillingNameSize - digits.size())) +
+                                 digits);
+  }
+  reports.push_back("billing name " + TrimmedName(name) + " made from the name line" +
+                    (why.empty() ? "" : " (" + why + ")"));
+  return name;
+}
+
 void ImportRules::Take(const ClientDraft& draft, ImportReading& reading) {
   const auto refuse = [&](std::string_view why) {
     reading.reports.push_back({draft.source, "refused: " + std::string(why), true});
@@ -235,8 +281,9 @@ void ImportRules::Take(const ClientDraft& draft, ImportReading& reading) {
   // client to overwrite.
   if (MarksRemovedAddress(client.nameLine)) return refuse("the name line begins with the removal marker");
 
-  const std::optional<std::string> name = draft.billingName ? GivenBillingName(*draft.billingName, converted)
-                                                            : MadeBillingName(client.nameLine, converted);
+  const std::optional<std::string> name =
+      draft.billingName ? GivenBillingName(*draft.billingName, converted)
+                        : MadeBillingName(draft.nameLine, converted.reports, converted.refusal);
   if (converted.refusal) return refuse(*converted.refusal);
   if (TrimBlanks(*name).empty()) return refuse("no billing name");
   // Every removed entry carries the marker, so it counts as stored.

@@ -63,10 +63,18 @@ struct ImportedClient {
 // already: the name index's answer, plugged in by the writer.
 using StoredNameTest = std::function<bool(std::string_view billingName)>;
 
+// How a reader takes a file.
+struct ImportOptions {
+  // The iconv name of the file's character set (--encoding); none: found
+  // from the bytes.
+  std::optional<std::string> encoding;
+};
+
 // What a reader makes of a whole file.
 struct ImportReading {
   std::vector<ImportedClient> clients;  // to add, in the file's order
   std::vector<ImportReport> reports;    // in the file's order
+  std::vector<std::string> notes;       // about the whole file, such as its character set
   int refused = 0;
   // Why nothing can be taken from the file at all (no header, no card).
   std::optional<std::string> failure;
@@ -99,14 +107,29 @@ class ImportRules {
   // or, refused, only the report of why.
   void Take(const ClientDraft& draft, ImportReading& reading);
 
+  // Takes the clients of a whole file in order; the billing names the file
+  // gives are kept free of the names made for the clients before them.
+  void TakeAll(const std::vector<ClientDraft>& drafts, ImportReading& reading);
+
  private:
   // Sets the client's sharesAddressOf from the text of the file when it names
   // a client stored or taken before; reports it when it does not.
   void ShareAddress(std::string_view utf8, const std::vector<ImportedClient>& taken, ImportedClient& client,
                     std::vector<std::string>& reports) const;
 
+  // Whether a billing name (padded) is stored, taken earlier in the file or
+  // given in it; and which of these, for the report.
+  bool IsTaken(const std::string& name) const;
+  std::string Taker(const std::string& name) const;
+  // A billing name made from the name line (TypeableName), with a number at
+  // its end when it is taken, reported in `converted`; none, with the
+  // refusal set, when the name line gives no letter or digit.
+  std::optional<std::string> MadeBillingName(std::string_view nameLine, std::vector<std::string>& reports,
+                                             std::optional<std::string>& refusal) const;
+
   StoredNameTest isStored_;
-  std::map<std::string, std::size_t, std::less<>> taken_;  // billing name -> position in clients
+  std::map<std::string, std::size_t, std::less<>> taken_;     // billing name -> position in clients
+  std::map<std::string, SourcePosition, std::less<>> given_;  // billing names the file gives, where first
 };
 
 // The typed characters of a UTF-8 text as CP437 bytes, as the keyboard gives
@@ -116,6 +139,12 @@ class ImportRules {
 // these is reported as "<label>: ..." in `reports`.
 std::string ImportText(std::string_view utf8, std::size_t width, std::string_view label,
                        std::vector<std::string>& reports);
+
+// The capital letters A to Z and the digits of a UTF-8 text, at most 12, as a
+// billing name anybody can type at the look-up prompt: a small letter becomes
+// its capital, a Latin letter with an accent its plain letter (é as E, ß as
+// SS, ø as O), every other character is left out.
+std::string TypeableName(std::string_view utf8);
 
 // A billing name as the adding prompt makes it from a typed text: "a".."z"
 // upper-cased, blanks and control characters taken out, padded to 12.

@@ -1,41 +1,23 @@
 #include "tools/vcard_reader.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "text/text.h"
+#include "tools/import_encoding.h"
+
 namespace custaddr {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 constexpr std::string_view kBillingNameNote = "Billing name:";
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCased(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
-  return upper;
-}
-
-bool SameLetters(std::string_view left, std::string_view right) {
-  return UpperCased(left) == UpperCased(right);
-}
-
 bool StartsWithLetters(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameLetters(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return text.size() >= prefix.size() && EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::string Joined(const std::vector<std::string>& parts, std::string_view between) {
@@ -74,7 +56,7 @@ std::size_t ValueColon(std::string_view line) {
 }
 
 bool IsQuotedPrintable(std::string_view line) {
-  return UpperCased(line.substr(0, ValueColon(line))).find("QUOTED-PRINTABLE") != std::string::npos;
+  return UpperCase(line.substr(0, ValueColon(line))).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
 bool StartsWithBlank(std::string_view line) { return line.starts_with(' ') || line.starts_with('\t'); }
@@ -98,9 +80,9 @@ std::vector<std::string> ContentLines(std::string_view text) {
         break;
       }
     }
-    const std::string trimmed(TrimBlanks(line));
-    if (SameLetters(trimmed, "BEGIN:VCARD")) version21 = false;
-    if (SameLetters(trimmed, "VERSION:2.1")) version21 = true;
+    const std::string trimmed(TrimBlanksAndTabs(line));
+    if (EqualIgnoringAsciiCase(trimmed, "BEGIN:VCARD")) version21 = false;
+    if (EqualIgnoringAsciiCase(trimmed, "VERSION:2.1")) version21 = true;
     lines.push_back(std::move(line));
   }
   return lines;
@@ -126,7 +108,7 @@ struct Property {
   // QUOTED-PRINTABLE, BASE64, B or empty, in upper case; 2.1 may give it bare.
   std::string Encoding() const {
     for (const auto& parameter : parameters) {
-      std::string given = UpperCased(parameter.value);
+      std::string given = UpperCase(parameter.value);
       if (parameter.name == "ENCODING") return given;
       if (parameter.name.empty() && (given == "QUOTED-PRINTABLE" || given == "BASE64")) return given;
     }
@@ -160,17 +142,17 @@ std::optional<Property> ParseProperty(std::string_view line) {
   if (colon == std::string_view::npos) return std::nullopt;
   const std::vector<std::string_view> parts = HeadParts(line.substr(0, colon));
   Property property;
-  const std::string_view groupAndName = TrimBlanks(parts.front());
+  const std::string_view groupAndName = TrimBlanksAndTabs(parts.front());
   const std::size_t dot = groupAndName.rfind('.');
-  property.name = UpperCased(dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1));
+  property.name = UpperCase(dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1));
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::size_t equals = parts[i].find('=');
     if (equals == std::string_view::npos) {
-      property.parameters.push_back({"", std::string(TrimBlanks(parts[i]))});
+      property.parameters.push_back({"", std::string(TrimBlanksAndTabs(parts[i]))});
       continue;
     }
-    property.parameters.push_back({UpperCased(TrimBlanks(parts[i].substr(0, equals))),
-                                   std::string(Unquoted(TrimBlanks(parts[i].substr(equals + 1))))});
+    property.parameters.push_back({UpperCase(TrimBlanksAndTabs(parts[i].substr(0, equals))),
+                                   std::string(Unquoted(TrimBlanksAndTabs(parts[i].substr(equals + 1))))});
   }
   property.value = std::string(line.substr(colon + 1));
   return property;
@@ -178,7 +160,7 @@ std::optional<Property> ParseProperty(std::string_view line) {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  const char upper = Upper(c);
+  const char upper = UpperCaseLetter(c);
   if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
   return -1;
 }
@@ -201,60 +183,33 @@ std::string QuotedPrintableBytes(std::string_view text) {
   return bytes;
 }
 
-// One iconv conversion to UTF-8, closed when it goes.
-class Utf8Converter {
- public:
-  explicit Utf8Converter(const std::string& charset) : handle_(iconv_open("UTF-8", charset.c_str())) {}
-  ~Utf8Converter() {
-    if (Valid()) iconv_close(handle_);
-  }
-  Utf8Converter(const Utf8Converter&) = delete;
-  Utf8Converter& operator=(const Utf8Converter&) = delete;
-
-  bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-
-  // The text as UTF-8; a byte the character set has no character for
-  // becomes the replacement character.
-  std::string Convert(std::string_view text) const {
-    std::string in(text);
-    std::string utf8;
-    char* inAt = in.data();
-    std::size_t inLeft = in.size();
-    std::string chunk(256, '\0');
-    while (inLeft > 0) {
-      char* outAt = chunk.data();
-      std::size_t outLeft = chunk.size();
-      const std::size_t result = iconv(handle_, &inAt, &inLeft, &outAt, &outLeft);
-      const int error = errno;
-      utf8.append(chunk.data(), chunk.size() - outLeft);
-      if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
-      utf8 += kReplacementCharacter;
-      ++inAt;
-      --inLeft;
-    }
-    return utf8;
-  }
-
- private:
-  iconv_t handle_;
-};
-
 bool IsUtf8Charset(std::string_view charset) {
-  return SameLetters(charset, "UTF-8") || SameLetters(charset, "UTF8");
+  return EqualIgnoringAsciiCase(charset, "UTF-8") || EqualIgnoringAsciiCase(charset, "UTF8");
 }
 
-// The value's bytes as UTF-8: its transfer encoding and character set undone.
-std::string DecodedValue(const Property& property, std::vector<std::string>& notices) {
+// The value's bytes as UTF-8: its transfer encoding and character set undone;
+// a value without CHARSET is in the file's own character set.
+std::string DecodedValue(const Property& property, const std::string& fileCharset,
+                         std::vector<std::string>& notices) {
   std::string bytes =
       property.Encoding() == "QUOTED-PRINTABLE" ? QuotedPrintableBytes(property.value) : property.value;
-  const std::string charset = property.ParameterValue("CHARSET");
+  const std::string given = property.ParameterValue("CHARSET");
+  const std::string& charset = given.empty() ? fileCharset : given;
   if (charset.empty() || IsUtf8Charset(charset)) return bytes;
-  const Utf8Converter converter(charset);
-  if (!converter.Valid()) {
+  if (!IsKnownCharset(charset)) {
     notices.push_back(property.name + ": character set \"" + charset + "\" is not known: read as UTF-8");
     return bytes;
   }
-  return converter.Convert(bytes);
+  return ConvertToUtf8(bytes, charset);
+}
+
+// A character set whose characters are wider than a byte: the lines and
+// their names are in it too, so the whole file is converted first.
+bool IsWideCharset(std::string_view charset) {
+  for (const std::string_view wide : {"UTF-16", "UTF-32", "UCS-2", "UCS-4", "UNICODE"}) {
+    if (StartsWithLetters(charset, wide)) return true;
+  }
+  return false;
 }
 
 // The components of a text value, split at the semicolons that are not
@@ -282,14 +237,14 @@ std::string Unescaped(std::string_view value) {
 }
 
 std::string Component(const std::vector<std::string>& components, std::size_t at) {
-  return at < components.size() ? std::string(TrimBlanks(components[at])) : std::string();
+  return at < components.size() ? std::string(TrimBlanksAndTabs(components[at])) : std::string();
 }
 
 // The lines of a text that may hold line breaks, trimmed, empty ones left out.
 std::vector<std::string> TextLines(std::string_view text) {
   std::vector<std::string> lines;
   for (const std::string_view line : PhysicalLines(text)) {
-    const std::string_view trimmed = TrimBlanks(line);
+    const std::string_view trimmed = TrimBlanksAndTabs(line);
     if (!trimmed.empty()) lines.emplace_back(trimmed);
   }
   return lines;
@@ -328,6 +283,7 @@ struct CardLine {
 };
 
 struct Card {
+  std::string fileCharset;  // of the values without CHARSET; empty for UTF-8
   int number = 0;
   int nested = 0;  // cards inside this one (a 2.1 AGENT), left out
   std::optional<std::string> formattedName;
@@ -353,7 +309,7 @@ struct Card {
     if (name == "TEL") return TakeTelephone(Unescaped(Decoded(property)));
     if (name == "NOTE") return TakeNote(Unescaped(Decoded(property)));
     if (name == "UID" && !uidBillingName)
-      uidBillingName = UidBillingName(TrimBlanks(Unescaped(Decoded(property))));
+      uidBillingName = UidBillingName(TrimBlanksAndTabs(Unescaped(Decoded(property))));
   }
 
   ClientDraft Draft() const {
@@ -379,10 +335,10 @@ struct Card {
   }
 
  private:
-  std::string Decoded(const Property& property) { return DecodedValue(property, notices); }
+  std::string Decoded(const Property& property) { return DecodedValue(property, fileCharset, notices); }
 
   static void TakeFirst(std::optional<std::string>& field, std::string_view text) {
-    if (!field) field = std::string(TrimBlanks(text));
+    if (!field) field = std::string(TrimBlanksAndTabs(text));
   }
 
   static std::string FirstNonEmpty(std::initializer_list<std::optional<std::string>> texts) {
@@ -393,15 +349,15 @@ struct Card {
   }
 
   void TakeTelephone(std::string_view value) {
-    std::string_view telephone = TrimBlanks(value);
+    std::string_view telephone = TrimBlanksAndTabs(value);
     if (StartsWithLetters(telephone, "tel:")) telephone.remove_prefix(4);
     if (!telephone.empty()) noteLines.push_back({"@" + std::string(telephone), "TEL"});
   }
 
   void TakeNote(std::string_view value) {
-    const std::string_view text = TrimBlanks(value);
+    const std::string_view text = TrimBlanksAndTabs(value);
     if (StartsWithLetters(text, kBillingNameNote)) {
-      const std::string_view name = TrimBlanks(text.substr(kBillingNameNote.size()));
+      const std::string_view name = TrimBlanksAndTabs(text.substr(kBillingNameNote.size()));
       if (!billingNameNote && !name.empty()) billingNameNote = std::string(name);
       return;
     }
@@ -411,22 +367,33 @@ struct Card {
 
 }  // namespace
 
-ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isStored) {
+ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isStored,
+                               const ImportOptions& options) {
   ImportReading reading;
-  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  ImportRules rules(isStored);
+  FileEncoding encoding = DetectEncoding(bytes, options.encoding);
+  if (encoding.note) reading.notes.push_back(*encoding.note);
+  bytes.remove_prefix(encoding.markLength);
+  std::string wideText;
+  if (IsWideCharset(encoding.charset)) {
+    wideText = ConvertToUtf8(bytes, encoding.charset);
+    if (wideText.starts_with(kByteOrderMark)) wideText.erase(0, kByteOrderMark.size());
+    bytes = wideText;
+    encoding.charset.clear();
+  }
+  std::vector<ClientDraft> drafts;
   std::optional<Card> card;
   int cards = 0;
   for (const std::string& line : ContentLines(bytes)) {
     const std::optional<Property> property = ParseProperty(line);
     if (!property) continue;
-    const bool ofCard = SameLetters(TrimBlanks(property->value), "VCARD");
+    const bool ofCard = EqualIgnoringAsciiCase(TrimBlanksAndTabs(property->value), "VCARD");
     if (property->name == "BEGIN" && ofCard) {
       if (card) {
         ++card->nested;
         continue;
       }
       card = Card{};
+      card->fileCharset = encoding.charset;
       card->number = ++cards;
       continue;
     }
@@ -436,7 +403,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
         --card->nested;
         continue;
       }
-      rules.Take(card->Draft(), reading);
+      drafts.push_back(card->Draft());
       card.reset();
       continue;
     }
@@ -445,8 +412,9 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
   if (card) {
     ClientDraft draft = card->Draft();
     draft.refusal = "the file ends inside the card (it has no END:VCARD)";
-    rules.Take(draft, reading);
+    drafts.push_back(std::move(draft));
   }
+  ImportRules(isStored).TakeAll(drafts, reading);
   if (cards == 0) reading.failure = "the file holds no vCard (no BEGIN:VCARD line)";
   return reading;
 }

@@ -11,6 +11,9 @@ namespace custaddr {
 // - lines are unfolded (a line that begins with a blank or a tab continues
 //   the one before; in a 2.1 card the blank stays, as 2.1 folds at blanks),
 //   and a quoted-printable value ending in "=" goes on in the next line;
+// - the file is UTF-8 (a byte-order mark allowed), UTF-16 after its
+//   byte-order mark, or as DetectEncoding finds it; a value without CHARSET
+//   is in the file's character set;
 // - a property may have a group ("item1.TEL"); ENCODING=QUOTED-PRINTABLE and
 //   CHARSET (any character set iconv knows) are decoded, and the escapes
 //   \n, \, \; and \\ of the text values;
@@ -26,6 +29,7 @@ namespace custaddr {
 //   first "/" of a UID of the form CODE/NAME (CODE without ":" or blanks),
 //   or else is made from the name line.
 // Other properties are left out.
-ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isStored = {});
+ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isStored = {},
+                               const ImportOptions& options = {});
 
 }  // namespace custaddr

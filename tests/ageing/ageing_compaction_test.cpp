@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ageing_fixture.h"
-#include "console/dos_error.h"
 #include "files/encoding.h"
 #include "support/faulty_disk.h"
 #include "support/one_record_forms.h"
+#include "text/dos_error.h"
 
 namespace custaddr::test {
 namespace {

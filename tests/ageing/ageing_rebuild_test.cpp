@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ageing_fixture.h"
-#include "console/dos_error.h"
 #include "records/address_file.h"
 #include "records/summary_file.h"
 #include "support/faulty_disk.h"
+#include "text/dos_error.h"
 
 namespace custaddr::test {
 namespace {

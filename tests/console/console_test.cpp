@@ -31,26 +31,47 @@ std::string TextFrom(const Screen& screen, int row, int column, std::size_t leng
 
 TEST(ConsoleTest, ReadKeyGivesEachKeyAsTypedWithoutEcho) {
   ScriptedKeys keys("aA\r\x82");
-  keys.AddScan(72);
   NullDisplay display;
   Console console(display, keys);
 
-  for (const std::string_view expected : {"a"sv, "A"sv, "\r"sv, "\x82"sv, "\0"sv, "H"sv}) {
+  for (const std::string_view expected : {"a"sv, "A"sv, "\r"sv, "\x82"sv}) {
     EXPECT_EQ(console.ReadKey(), expected);
   }
   EXPECT_TRUE(console.screen() == Screen()) << "nothing echoed";
-  EXPECT_GE(display.shows, 6) << "the screen is shown whenever a key is awaited";
+  EXPECT_GE(display.shows, 4) << "the screen is shown whenever a key is awaited";
+}
+
+// A key without a character is its code-0 character alone, read or polled:
+// a scan code that is a letter never reaches a dialogue as that letter.
+TEST(ConsoleTest, AKeyWithoutACharacterIsTakenWithItsScanCode) {
+  struct Case {
+    const char* key;
+    unsigned char scanCode;
+  };
+  const Case kCases[] = {{"End (O)", 79}, {"right arrow (M)", 77}, {"F7 (A)", 65}};
+
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    ScriptedKeys keys;
+    keys.AddScan(c.scanCode);
+    keys.Add("z");
+    keys.AddScan(c.scanCode);
+    keys.Add("y");
+    NullDisplay display;
+    Console console(display, keys);
+    EXPECT_EQ(console.ReadKey(), "\0"sv);
+    EXPECT_EQ(console.ReadKey(), "z") << "the next key typed";
+    EXPECT_EQ(console.PollKey(), "\0"sv);
+    EXPECT_EQ(console.PollKey(), "y");
+  }
 }
 
 TEST(ConsoleTest, PollKeyGivesTheWaitingKeyOrTheEmptyText) {
   ScriptedKeys keys("a");
-  keys.AddScan(80);
   NullDisplay display;
   Console console(display, keys);
 
   EXPECT_EQ(console.PollKey(), "a");
-  EXPECT_EQ(console.PollKey(), "\0"sv);
-  EXPECT_EQ(console.PollKey(), "P") << "the scan code of the cursor key follows";
   EXPECT_EQ(console.PollKey(), "") << "no key waiting";
   EXPECT_THROW(console.ReadKey(), ScriptEnded) << "a script used up ends the run";
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/dos_error.h"
 #include "support/error_number.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace custaddr::e2e {
 namespace {

@@ -77,6 +77,23 @@ TEST_F(TerminalKeysTest, CharactersWithoutACodePage437FormArriveAsTheStandIn) {
   EXPECT_TRUE(FieldShows("A???", 4)) << session_->Dump();
 }
 
+// End at the missing address file's question answers nothing: the question is
+// asked again, and RETURN then goes back to the prompt with no file made.
+TEST_F(TerminalKeysTest, EndAtTheOpenNewFileQuestionMakesNoFile) {
+  folder_.temp.Write("DEMO.TOT", "");
+  folder_.temp.Write("DEMO0.CDE", "");
+  session_->Send("demo\r");
+  ASSERT_TRUE(session_->WaitForText("O To Open New File or RETURN to Re-enter Name")) << session_->Dump();
+  session_->Send(Key::kEnd);
+  session_->Send("\r");
+  ASSERT_TRUE(session_->WaitFor([&] {
+    return session_->Text(kFieldRow, 15, 24) == "Billing Code File Name: " &&
+           session_->Dump().find("NOT FOUND") == std::string::npos;
+  })) << session_->Dump();
+  EXPECT_FALSE(folder_.temp.Exists("DEMO.ADD"));
+  EXPECT_FALSE(folder_.temp.Exists("DEMO.KEY"));
+}
+
 // Only changed cells are sent between key waits; a resize repaints the whole
 // screen, so the terminal shows exactly the text screen again.
 TEST_F(TerminalKeysTest, AResizeRepaintsTheScreenAsItWas) {

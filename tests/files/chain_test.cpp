@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "console/dos_error.h"
 #include "support/error_number.h"
 #include "support/harness.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "console/dos_error.h"
 #include "support/error_number.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 namespace {

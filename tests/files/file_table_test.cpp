@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "console/dos_error.h"
 #include "support/error_number.h"
 #include "support/faulty_disk.h"
 #include "support/harness.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 namespace {

@@ -8,11 +8,11 @@
 #include <random>
 #include <string>
 
-#include "console/dos_error.h"
 #include "index/sort_name_index.h"
 #include "index_fixture.h"
 #include "support/faulty_disk.h"
 #include "support/one_record_forms.h"
+#include "text/dos_error.h"
 
 namespace custaddr::test {
 namespace {

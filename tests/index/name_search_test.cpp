@@ -32,7 +32,7 @@ TEST(NameSearchTest, FindsTheFirstNameThatBeginsWithTheText) {
     harness.module.clientFiles.nameIndex.indexSortState = 'S';
     harness.module.browse.currentPosition = 99;
 
-    EXPECT_EQ(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse,
+    EXPECT_EQ(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse.currentPosition,
                               harness.module.notices, c.text),
               c.found);
     EXPECT_EQ(harness.module.browse.currentPosition, c.position);
@@ -45,9 +45,9 @@ TEST(NameSearchTest, ASearchThatFailedLeavesNoTrace) {
   SetIndex(harness.module.clientFiles.nameIndex, {{"ADAMS", 2}, {"JONES", 3}});
   harness.module.clientFiles.nameIndex.indexSortState = 'S';
 
-  EXPECT_FALSE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse,
+  EXPECT_FALSE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse.currentPosition,
                                harness.module.notices, "ZZ"));
-  EXPECT_TRUE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse,
+  EXPECT_TRUE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse.currentPosition,
                               harness.module.notices, "JONES"));
   EXPECT_EQ(harness.module.browse.currentPosition, 2);
 }
@@ -60,7 +60,8 @@ TEST(NameSearchTest, FindSortsAnUnsortedIndexFirstAndScanNever) {
     harness.module.clientFiles.nameIndex.indexSortState = 'U';
     harness.screen().PrintText("THE LOOK-UP PROMPT");
 
-    EXPECT_TRUE(ScanNameIndex(harness.module.clientFiles.nameIndex, harness.module.browse, "SM"));
+    EXPECT_TRUE(
+        ScanNameIndex(harness.module.clientFiles.nameIndex, harness.module.browse.currentPosition, "SM"));
     EXPECT_EQ(harness.module.browse.currentPosition, 1);
     EXPECT_EQ(GetIndex(harness.module.clientFiles.nameIndex), Padded12(kUnsorted));
     EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, 'U');
@@ -72,7 +73,7 @@ TEST(NameSearchTest, FindSortsAnUnsortedIndexFirstAndScanNever) {
     harness.module.clientFiles.nameIndex.indexSortState = 'U';
     harness.screen().PrintText("THE LOOK-UP PROMPT");
 
-    EXPECT_TRUE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse,
+    EXPECT_TRUE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse.currentPosition,
                                 harness.module.notices, "SM"));
     EXPECT_EQ(harness.module.browse.currentPosition, 2);
     EXPECT_EQ(GetIndex(harness.module.clientFiles.nameIndex),
@@ -87,12 +88,13 @@ TEST(NameSearchTest, AnEmptyIndexIsNotSearched) {
   harness.module.clientFiles.nameIndex.indexSortState = 'U';
   harness.module.browse.currentPosition = 7;
 
-  EXPECT_FALSE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse,
+  EXPECT_FALSE(FindBillingName(harness.module.clientFiles.nameIndex, harness.module.browse.currentPosition,
                                harness.module.notices, ""));
   EXPECT_EQ(harness.module.browse.currentPosition, 7);
   EXPECT_EQ(harness.module.clientFiles.nameIndex.indexSortState, 'U');
 
-  EXPECT_FALSE(ScanNameIndex(harness.module.clientFiles.nameIndex, harness.module.browse, ""));
+  EXPECT_FALSE(
+      ScanNameIndex(harness.module.clientFiles.nameIndex, harness.module.browse.currentPosition, ""));
   EXPECT_EQ(harness.module.browse.currentPosition, 1);
 }
 

@@ -104,7 +104,7 @@ TEST(EntryScreenTest, PreviousFromTheFirstEntryGoesToTheEndOfTheLastPass) {
   };
   // ADAMS, JONES, then a name removed before this run: the browse's end is JONES.
   const Case kCases[] = {
-      {"/\rP", "ADAMS", true},                      // before any pass: position indexSize, a removed entry
+      {"/\rP", "JONES", false},                     // before any pass: the last live entry of the index
       {"/\r  P", "JONES", false},                   // after a completed pass: the last entry reached
       {"/\r P", "ADAMS", false},                    // an ordinary step back
       {std::string("/\r \0H", 5), "JONES", false},  // the up arrow is skipped whole: its scan code is no P
@@ -118,6 +118,43 @@ TEST(EntryScreenTest, PreviousFromTheFirstEntryGoesToTheEndOfTheLastPass) {
     EXPECT_EQ(ShownBillingName(harness), c.shown) << harness.Dump();
     EXPECT_EQ(harness.FindRow("*** FILE DISPLAY COMPLETED ***") == 1, c.completed);
   }
+}
+
+// Names that sort after the removal marker ("~", "}", the upper half of
+// CP437) are browsed: the browse passes over removed entries both ways.
+TEST(EntryScreenTest, TheBrowsePassesOverRemovedEntriesToTheNamesAfterThem) {
+  struct Case {
+    std::string keys;
+    const char* shown;
+    bool completed;  // the completion message above the entry
+  };
+  // In name order: ABC, ZED, the removed GONE, ~B, éCOLE (é is CP437 130, octal 202).
+  const Case kCases[] = {
+      {"/\r  ", "~B", false},           // from ZED over the removed entry
+      {"/\r   ", "\202COLE", false},    // and on
+      {"/\r    ", "ABC", true},         // the pass completes after the last live name
+      {"/\r  P", "ZED", false},         // from ~B back over the removed entry
+      {"/\r    P", "\202COLE", false},  // from the first after a completed pass
+      {"/\rP", "\202COLE", false},      // from the first before any pass
+      {"~\r", "~B", false},             // found by the look-up
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.keys);
+    Harness harness;
+    Acme acme(harness, {"~B", "ZED", "GONE", "\202COLE", "ABC"}, "U ");
+    acme.SetKeyText(4, key_field::kBillingName, kMarker);
+    Browse(harness, c.keys);
+    EXPECT_EQ(ShownBillingName(harness), c.shown) << harness.Dump();
+    EXPECT_EQ(harness.FindRow("*** FILE DISPLAY COMPLETED ***") == 1, c.completed);
+  }
+
+  // A removed entry at position 1 leaves the file empty only when no live name follows it.
+  Harness harness;
+  Acme acme(harness, {"GONE", "}B"});
+  acme.SetKeyText(2, key_field::kBillingName, kMarker);
+  Browse(harness, "/\r");
+  EXPECT_EQ(ShownBillingName(harness), "}B") << harness.Dump();
+  EXPECT_EQ(harness.FindRow("*** FILE NOW EMPTY ***"), 0);
 }
 
 TEST(EntryScreenTest, OtherKeysLeaveTheEntryAndWaitAfterTwoMoreBlanks) {

@@ -76,6 +76,17 @@ TEST(DeleteBillingNameTest, TheOnlyNameLeavesTheFileEmpty) {
   EXPECT_EQ(harness.Line(7), kZone + "A  ADD New Names & Addresses");
 }
 
+// Only names that sort after the removal marker are left: the browse shows
+// the first of them, the file is not empty.
+TEST(DeleteBillingNameTest, ANameAfterTheMarkerIsShownOnceTheFirstIsDeleted) {
+  Harness harness;
+  Acme acme(harness, {"ABC", "~B"});
+  RemoveAfterLookUp(harness, "ABC", "D");
+  EXPECT_EQ(harness.Line(1), kZone + "*** FILE DISPLAY COMPLETED ***") << harness.Dump();
+  EXPECT_EQ(harness.Line(3), "  Name:         1) ~B LTD");
+  EXPECT_EQ(harness.FindRow("*** FILE NOW EMPTY ***"), 0);
+}
+
 TEST(DeleteBillingNameTest, ANameIsFoundAfterTheFirstEntryWasDeleted) {
   Harness harness;
   Acme acme(harness, {"ADAMS", "JONES", "SMITH"});

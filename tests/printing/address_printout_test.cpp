@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/dos_error.h"
 #include "printing/printing_fixture.h"
 #include "support/faulty_disk.h"
+#include "text/dos_error.h"
 #include "tools/consistency_checker.h"
 
 namespace custaddr::test {
@@ -145,18 +145,24 @@ TEST(AddressPrintoutTest, StartsAtTheClientTheLookUpFinds) {
   EXPECT_EQ(harness.printerPort.Bytes(), EverythingBlocks(clients, 4, 5) + std::string(kFormFeed));
 }
 
-TEST(AddressPrintoutTest, EndsAtTheRemovedEntriesAndSkipsDamagedOnes) {
-  // In name order: N001, N002 (damaged), N003, a removed entry and a name that sorts after it.
-  std::vector<Client> clients = NumberedClients(3);
-  clients[1].addressRecordNo = 10001;
-  clients.push_back({.billingName = kRemoved});
-  clients.push_back({.billingName = "~TILDE", .lines = {"TILDE", "", "", "", ""}});
+TEST(AddressPrintoutTest, PassesOverRemovedEntriesAndDamagedOnes) {
+  // In name order: ABC, a damaged entry, ZED, a removed entry, and names that
+  // sort after it: ~B and éCOLE (whose name line is ÉCOLE).
+  const std::vector<Client> clients = {
+      {.billingName = "ABC", .lines = {"ABC LTD", "", "", "", ""}},
+      {.billingName = "DAMAGED", .addressRecordNo = 10001},
+      {.billingName = "ZED", .lines = {"ZED LTD", "", "", "", ""}},
+      {.billingName = kRemoved},
+      {.billingName = "~B", .lines = {"TILDE", "", "", "", ""}},
+      {.billingName = "\202COLE", .lines = {"\220COLE", "", "", "", ""}},
+  };
   Harness harness;
   StartAddressPrintout(harness, clients, "C", "/", "E");
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
-  EXPECT_EQ(harness.printerPort.Bytes(), EverythingBlock(clients[0], kZeroAmount) +
-                                             EverythingBlock(clients[2], kZeroAmount) +
-                                             std::string(kFormFeed));
+  EXPECT_EQ(harness.printerPort.Bytes(),
+            EverythingBlock(clients[0], kZeroAmount) + EverythingBlock(clients[2], kZeroAmount) +
+                EverythingBlock(clients[4], kZeroAmount) +
+                AsPrinted(EverythingBlock(clients[5], kZeroAmount)) + std::string(kFormFeed));
 }
 
 TEST(AddressPrintoutTest, AClientWithoutAnAgeingRecordPrintsZeroAndIsGivenOne) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/dos_error.h"
 #include "printing/printing_fixture.h"
+#include "text/dos_error.h"
 
 namespace custaddr::test {
 namespace {
@@ -173,14 +173,17 @@ TEST(BillingNamePrintoutTest, PausingPrintoutShowsNoAbortHintAndKeepsThePauseOnS
   EXPECT_EQ(shownAtWrites[2], std::string(160, ' '));
 }
 
-TEST(BillingNamePrintoutTest, EndsAtTheFirstRemovedName) {
+TEST(BillingNamePrintoutTest, PassesOverRemovedNamesToTheNamesAfterThem) {
   Harness harness;
-  std::vector<Client> clients = NumberedClients(2);
-  clients.push_back({.billingName = kRemoved});
-  clients.push_back({.billingName = "~TILDE"});
+  const std::vector<Client> clients = {{.billingName = "ABC"},
+                                       {.billingName = "ZED"},
+                                       {.billingName = kRemoved},
+                                       {.billingName = "~B"},
+                                       {.billingName = "\202COLE"}};
   StartPrintout(harness, clients, "B");
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kScriptEnded);
-  EXPECT_EQ(harness.printerPort.Bytes(), NameLines(1, 2) + std::string(kFormFeed));
+  EXPECT_EQ(harness.printerPort.Bytes(), NameLine("ABC") + NameLine("ZED") + NameLine("~B") +
+                                             AsPrinted(NameLine("\202COLE")) + std::string(kFormFeed));
 }
 
 TEST(BillingNamePrintoutTest, AnUnsortedIndexIsSortedFirst) {

@@ -8,6 +8,7 @@
 #include "files/encoding.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
+#include "text/cp437.h"
 
 namespace custaddr::test {
 
@@ -92,6 +93,21 @@ inline std::string ClientFileBytes(const Harness& harness) {
   std::string all;
   for (const char* name : {"ACME.KEY", "ACME.ADD", "ACME.AGE", "ACME.SUM"}) all += harness.folder.Read(name);
   return all;
+}
+
+// What the printer is sent for CP437 text: each byte of the upper half as its
+// UTF-8 form, line ends and form feeds unchanged.
+inline std::string AsPrinted(std::string_view bytes) {
+  std::string printed;
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 128) {
+      printed += byte;
+      continue;
+    }
+    printed += Utf8OfCp437Byte(code);
+  }
+  return printed;
 }
 
 // The printer lines of a billing-name list.

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "console/dos_error.h"
 #include "records/name_index.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
 #include "support/one_record_forms.h"
+#include "text/dos_error.h"
 
 namespace custaddr::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "client_operations.h"
-#include "console/dos_error.h"
 #include "run/module.h"
+#include "text/dos_error.h"
 
 namespace custaddr::test {
 namespace {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "records/key_file.h"
@@ -41,11 +43,11 @@ Ran Export(const Harness& harness, ExportFormat format, std::string_view name = 
 }
 
 Ran Import(Harness& harness, ImportFormat format, std::string_view name, const std::string& input,
-           bool dryRun = false) {
+           bool dryRun = false, std::optional<std::string> encoding = std::nullopt) {
   std::istringstream in(input);
   std::ostringstream err;
-  const int status =
-      RunImport(harness.drives, {format, std::string(name), "-", dryRun}, in, err, harness.disk);
+  const int status = RunImport(harness.drives, {format, std::string(name), "-", dryRun, std::move(encoding)},
+                               in, err, harness.disk);
   return {status, {}, err.str()};
 }
 
@@ -85,8 +87,9 @@ TEST(ToolCommandsTest, CheckEndsWithASummaryAndItsStatus) {
             "ACME: 2 inconsistencies found (2 billing names, 2 addresses, 2 ageing records)\n");
 }
 
-// A module holding the billing code's lock has its work files in hand: the
-// check says so and counts them as no inconsistency.
+// A run holding the billing code's lock has its work files in hand: the
+// check says so, without naming a module it cannot tell from an import, and
+// counts them as no inconsistency.
 TEST(ToolCommandsTest, CheckOfABillingCodeOpenInTheModule) {
   Harness harness;
   WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO"});
@@ -99,8 +102,8 @@ TEST(ToolCommandsTest, CheckOfABillingCodeOpenInTheModule) {
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(
       check.out,
-      "ACME: open in the module; what it has in hand is not counted\n"
-      "B:TMPFLE: the key-file rewrite is in progress in the module: its temporary file is being written\n"
+      "ACME: in use by another run (a module or an import); what it has in hand is not counted\n"
+      "B:TMPFLE: the key-file rewrite is in progress in the other run: its temporary file is being written\n"
       "ACME: consistent (2 billing names, 2 addresses, 2 ageing records)\n");
   EXPECT_EQ(check.err, "");
 }
@@ -169,21 +172,36 @@ TEST(ToolCommandsTest, UnreadableFilesEndWithStatus2AndTheReason) {
   struct Case {
     const char* what;
     std::function<void(Harness&)> prepare;
+    const char* message;
     const char* reason;
     const char* name = "ACME";
   };
   std::vector<Case> cases = {
       {"a missing billing code", [](Harness& h) { h.folder.Remove("ACME.ADD"); },
-       "cannot read the files of ACME: DOS error 53"},
+       "cannot read the files of ACME: ", "ACME.ADD): No such file or directory (DOS error 53)"},
       {"no DISKDRVE", [](Harness& h) { h.folder.Remove("DISKDRVE"); },
-       "cannot read the data drive from DISKDRVE in the current folder: DOS error 53"},
+       "cannot read the data drive from DISKDRVE in the current folder: ",
+       "DISKDRVE): No such file or directory (DOS error 53)"},
       {"an empty DISKDRVE", [](Harness& h) { h.folder.Write("DISKDRVE", ""); },
-       "cannot read the data drive from DISKDRVE in the current folder: DOS error 62: DISKDRVE (the file is "
-       "empty)"},
+       "cannot read the data drive from DISKDRVE in the current folder: ",
+       "DISKDRVE is empty (DOS error 62)"},
       {"a drive whose folder cannot be read",
        [](Harness& h) { h.drives.SetFolder('B', h.folder.path() / "DISKDRVE"); },
-       "cannot read the files of ACME: DOS error 71"},
-      {"a name DOS refuses", [](Harness&) {}, "DOS error 64", "../ACME"},
+       "cannot read the files of ACME: ", "DISKDRVE: Not a directory (DOS error 71)"},
+      {"a name DOS refuses", [](Harness&) {},
+       "cannot read the files of ../ACME: ", "B:../ACME.ADD: not a name DOS takes (DOS error 64)", "../ACME"},
+      {"a pipe under the summary file's name",
+       [](Harness& h) {
+         h.folder.Remove("ACME.SUM");
+         ASSERT_EQ(::mkfifo((h.folder.path() / "ACME.SUM").c_str(), 0600), 0);
+       },
+       "cannot read the files of ACME: ", "ACME.SUM: not a regular file (DOS error 75)"},
+      {"a pipe under the ageing file's name",
+       [](Harness& h) {
+         h.folder.Remove("ACME.AGE");
+         ASSERT_EQ(::mkfifo((h.folder.path() / "ACME.AGE").c_str(), 0600), 0);
+       },
+       "cannot read the files of ACME: ", "ACME.AGE: not a regular file (DOS error 75)"},
   };
   // Permissions do not stop the superuser.
   if (geteuid() != 0) {
@@ -195,7 +213,7 @@ TEST(ToolCommandsTest, UnreadableFilesEndWithStatus2AndTheReason) {
                        std::filesystem::permissions(data, std::filesystem::perms::none);
                        h.drives.SetFolder('B', data);
                      },
-                     "DOS error 70"});
+                     "cannot read the files of ACME: ", ": Permission denied (DOS error 70)"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,12 +222,14 @@ TEST(ToolCommandsTest, UnreadableFilesEndWithStatus2AndTheReason) {
     c.prepare(harness);
     const Ran check = Check(harness, c.name);
     EXPECT_EQ(check.status, 2);
+    EXPECT_TRUE(check.err.starts_with(std::string("custaddr: ") + c.message)) << check.err;
     EXPECT_NE(check.err.find(c.reason), std::string::npos) << check.err;
     EXPECT_EQ(check.out.find("consistent"), std::string::npos) << check.out;
     for (const ExportFormat format : {ExportFormat::kCsv, ExportFormat::kVcard}) {
       const Ran exported = Export(harness, format, c.name);
       EXPECT_EQ(exported.status, 2);
       EXPECT_EQ(exported.out, "");
+      EXPECT_TRUE(exported.err.starts_with(std::string("custaddr: ") + c.message)) << exported.err;
       EXPECT_NE(exported.err.find(c.reason), std::string::npos) << exported.err;
     }
     // The temporary folder can then be removed.
@@ -252,7 +272,7 @@ const std::string kSpreadsheet =
     "\xEF\xBB\xBFName;Billing Name;Address 1;Address 2;Address 4;Start Balance;Credits;Charges;"
     "Rate Version;RE Line;Shares Address Of\r\n"
     "J\xC3\xB6rg M\xC3\xBCller;mueller;12 Hauptstra\xC3\x9F"
-    "e;@030 1234;Berlin;100,505;20;5,25;3;Re: order;\r\n"
+    "e;@ 0113 496 0000;Berlin;100,505;20;5,25;3;Re: order;\r\n"
     "Brown & Co;BROWN;1 Main St;Springfield;;0;0;12,3;1;;\r\n"
     "Brown & Co;BROWN.2;1 Main St;Springfield;;;;;;;BROWN\r\n"
     ";NONAME;5 Side St;;;;;;;;\r\n";
@@ -295,7 +315,7 @@ TEST(ToolCommandsTest, ImportOfAnExportGivesTheSameExport) {
             "BROWN,Brown & Co,1 Main St,Springfield,,,,1,0.00,12.30,0.00,12.30,\r\n"
             "BROWN.2,Brown & Co,1 Main St,Springfield,,,,0,0.00,0.00,0.00,0.00,BROWN\r\n"
             "MUELLER,J\xC3\xB6rg M\xC3\xBCller,12 Hauptstra\xC3\x9F"
-            "e,@030 1234,,Berlin,Re: order,3,"
+            "e,@ 0113 496 0000,,Berlin,Re: order,3,"
             "100.50,5.25,-20.00,85.75,\r\n"
             "NONAME,,5 Side St,,,,,0,0.00,0.00,0.00,0.00,\r\n");
 }
@@ -310,6 +330,7 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
     int status;
     std::vector<std::string> lines;
     ImportFormat format = ImportFormat::kCsv;
+    std::optional<std::string> encoding = std::nullopt;
   } kCases[] = {
       {"all imported", header + "NEW,New Ltd\r\n", 0, {"custaddr: 1 client imported into ACME, 0 refused"}},
       {"refusals",
@@ -324,12 +345,25 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
        "",
        2,
        {"custaddr: cannot import (standard input): the file is empty: it has no header row"}},
+      {"a file that is not UTF-8 is said so once",
+       header + "NEW,M\xFCller\r\nNEW2,K\xF6ln\r\n",
+       0,
+       {"(standard input): the file is not UTF-8: read as Windows-1252 (--encoding=NAME reads it as another "
+        "character set)",
+        "custaddr: 2 clients imported into ACME, 0 refused"}},
+      {"a character set iconv does not know",
+       header + "NEW,New\r\n",
+       2,
+       {"custaddr: cannot import (standard input): the character set \"NO-SUCH-SET\" is not known (iconv -l "
+        "lists the names)"},
+       ImportFormat::kCsv,
+       "NO-SUCH-SET"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     Harness harness;
     WriteBillingCode(harness, "ACME", {"ALPHA"});
-    const Ran ran = Import(harness, c.format, "ACME", c.input);
+    const Ran ran = Import(harness, c.format, "ACME", c.input, false, c.encoding);
     EXPECT_EQ(ran.status, c.status);
     std::string expected;
     for (const std::string& line : c.lines) expected += line + "\n";
@@ -342,15 +376,32 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
 // the ones before are imported, the rest reported.
 TEST(ToolCommandsTest, ImportStopsWhereAFileIsFull) {
   const std::string csv = "Billing Name,Name\r\nNEW1,One\r\nNEW2,Two\r\n";
-  Harness harness;
-  WriteBillingCodeAtTheLimits(harness.folder);
-  WriteSetUpFiles(harness, "ACME");
-  const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", csv);
-  EXPECT_EQ(ran.status, 1);
-  EXPECT_EQ(ran.err,
-            "(standard input): row 2: stopped: the key file is full (999 billing names): 2 clients from here "
-            "on not imported\n"
-            "custaddr: 0 clients imported into ACME, 0 refused, 2 not imported\n");
+  {
+    // One name short of the limit: the 999th is added.
+    Harness harness;
+    std::vector<std::string> names;
+    for (int n = 1; n <= 998; ++n) names.push_back(NumberedClientName(n));
+    WriteBillingCode(harness, "ACME", names);
+    const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", "Billing Name,Name\r\nNEW1,One\r\n");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    const std::string key = harness.folder.Read("ACME.KEY");
+    ASSERT_EQ(key.size(), 1000 * kKeyRecordLength);
+    EXPECT_EQ(key.substr(0, 14), Padded(" 1000", 12) + Int16(1000));
+    EXPECT_EQ(key.substr(999 * kKeyRecordLength, 12), Padded("NEW1", 12));
+    EXPECT_TRUE(CheckBillingCode(harness.drives, "B", "ACME").Clean());
+  }
+  {
+    Harness harness;
+    WriteBillingCodeAtTheLimits(harness.folder);
+    WriteSetUpFiles(harness, "ACME");
+    const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", csv);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(
+        ran.err,
+        "(standard input): row 2: stopped: the key file is full (999 billing names): 2 clients from here "
+        "on not imported\n"
+        "custaddr: 0 clients imported into ACME, 0 refused, 2 not imported\n");
+  }
 }
 
 // What stops the import before any client: status 2, the reason, and no
@@ -377,20 +428,20 @@ TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
        "custaddr: cannot import into NEWCO: B:NEWCO0.CDE is missing: set up the billing code's subtotals "
        "and its billing codes and rates first\n"},
       {"no DISKDRVE", [](Harness& h) { h.folder.Remove("DISKDRVE"); }, "ACME",
-       "custaddr: cannot read the data drive from DISKDRVE in the current folder: DOS error 53"},
+       "custaddr: cannot read the data drive from DISKDRVE in the current folder: "},
       {"the key file missing beside the others", [](Harness& h) { h.folder.Remove("ACME.KEY"); }, "ACME",
-       "custaddr: cannot import into ACME: DOS error 53: B:ACME.KEY is missing; the module makes it with O "
+       "custaddr: cannot import into ACME: B:ACME.KEY is missing; the module makes it with O "
        "at its "
        "missing-file question"},
       {"the address file missing beside the others", [](Harness& h) { h.folder.Remove("ACME.ADD"); }, "ACME",
-       "custaddr: cannot import into ACME: DOS error 53: B:ACME.ADD is missing; the module makes it with O "
+       "custaddr: cannot import into ACME: B:ACME.ADD is missing; the module makes it with O "
        "at its "
        "missing-file question"},
       {"a key file without a header", [](Harness& h) { h.folder.Write("ACME.KEY", ""); }, "ACME",
-       "custaddr: cannot import into ACME: DOS error 53: B:ACME.KEY holds no header; the module makes it "
+       "custaddr: cannot import into ACME: B:ACME.KEY holds no header; the module makes it "
        "anew with O"},
       {"only the summary file there", [](Harness& h) { h.folder.Write("NEWCO.SUM", ""); }, "NEWCO",
-       "custaddr: cannot import into NEWCO: DOS error 53: B:NEWCO.ADD is missing; the module makes it with "
+       "custaddr: cannot import into NEWCO: B:NEWCO.ADD is missing; the module makes it with "
        "O"},
       {"a pipe under the address file's name",
        [](Harness& h) { ASSERT_EQ(mkfifo((h.folder.path() / "NEWCO.ADD").c_str(), 0600), 0); }, "NEWCO",
@@ -416,10 +467,51 @@ TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
       EXPECT_TRUE(ran.err.starts_with(c.err)) << ran.err;
       if (std::string_view(c.what).starts_with("a pipe") ||
           std::string_view(c.what).starts_with("a folder")) {
-        EXPECT_NE(ran.err.find("(not a file that can be read)"), std::string::npos) << ran.err;
+        EXPECT_NE(ran.err.find("(DOS error 75)"), std::string::npos) << ran.err;
       }
       EXPECT_EQ(FolderBytes(harness), before);
     }
+  }
+}
+
+// A failure is told with the file and the system's reason, never with a
+// guess from the DOS number; the statuses stay.
+TEST(ToolCommandsTest, AFailureIsToldWithTheFileAndTheSystemsReason) {
+  const struct {
+    const char* what;
+    std::function<void(Harness&)> prepare;
+    const char* name;
+    const char* file;  // "-": the CSV below on standard input; else relative to the folder
+    const char* said;
+    const char* notSaid;
+  } kCases[] = {
+      {"a full disk", [](Harness& h) { h.disk.FailAt(DiskCall::kWrite, 1, ENOSPC); }, "ACME", "-",
+       ": No space left on device (DOS error 61)", "disk error"},
+      {"an I/O error", [](Harness& h) { h.disk.FailAt(DiskCall::kWrite, 1, EIO); }, "ACME", "-",
+       ": Input/output error (DOS error 71)", "drive not ready"},
+      {"a read-only file system", [](Harness& h) { h.disk.FailAt(DiskCall::kOpen, 1, EROFS); }, "ACME", "-",
+       ": Read-only file system (DOS error 70)", "permission denied"},
+      {"a folder given as the file",
+       [](Harness& h) { std::filesystem::create_directory(h.folder.path() / "in"); }, "ACME", "in",
+       "/in: Is a directory\n", "empty"},
+      {"a file that is not there", [](Harness&) {}, "ACME", "nosuch.csv",
+       "/nosuch.csv: No such file or directory\n", "(standard input)"},
+      {"a data drive that is no letter", [](Harness& h) { h.folder.Write("DISKDRVE", "BB\r\n"); }, "ACME",
+       "-", "BB:ACME.TOT: not a name DOS takes (DOS error 64)", "missing"},
+      {"a billing code name DOS refuses", [](Harness&) {}, "A*C", "-",
+       "B:A*C.TOT: not a name DOS takes (DOS error 64)", "missing"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ALPHA"});
+    c.prepare(harness);
+    const std::string file = c.file == std::string("-") ? "-" : (harness.folder.path() / c.file).string();
+    std::istringstream in("Billing Name\r\nNEW\r\n");
+    std::ostringstream err;
+    EXPECT_EQ(RunImport(harness.drives, {ImportFormat::kCsv, c.name, file, false}, in, err, harness.disk), 2);
+    EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find(c.notSaid), std::string::npos) << err.str();
   }
 }
 
@@ -434,8 +526,9 @@ TEST(ToolCommandsTest, ImportBesideAModuleGivesItsError70) {
   for (const bool dryRun : {false, true}) {
     const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", "Billing Name\r\nNEW\r\n", dryRun);
     EXPECT_EQ(ran.status, 2);
-    EXPECT_TRUE(ran.err.starts_with("custaddr: cannot import into ACME: DOS error 70: ")) << ran.err;
-    EXPECT_NE(ran.err.find("ACME.KEY is in use by another run (permission denied)\n"), std::string::npos)
+    EXPECT_TRUE(ran.err.starts_with("custaddr: cannot import into ACME: ")) << ran.err;
+    EXPECT_NE(ran.err.find("ACME.KEY is locked: another run holds the billing code (DOS error 70)\n"),
+              std::string::npos)
         << ran.err;
     EXPECT_TRUE(ran.err.ends_with("custaddr: nothing imported\n")) << ran.err;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ TEST(ToolOptionsTest, TheImportTakesANameAFileAndADryRun) {
     const char* billingCodeName;
     const char* file;
     bool dryRun;
+    std::optional<std::string> encoding = std::nullopt;
   } kCases[] = {
       {{"--import=csv", "ACME", "clients.csv"}, Kind::kImportCsv, "ACME", "clients.csv", false},
       {{"--import=vcard", "acme", "-"}, Kind::kImportVcard, "acme", "-", false},
@@ -64,6 +66,26 @@ TEST(ToolOptionsTest, TheImportTakesANameAFileAndADryRun) {
       {{"--import=csv", "ACME", "--dry-run", "a.csv"}, Kind::kImportCsv, "ACME", "a.csv", true},
       {{"--import=csv", "--", "ACME", "--dry-run"}, Kind::kImportCsv, "ACME", "--dry-run", false},
       {{"--import=vcard", "--dry-run", "--", "-A", "-"}, Kind::kImportVcard, "-A", "-", true},
+      {{"--dry-run", "--import=csv", "ACME", "a.csv"}, Kind::kImportCsv, "ACME", "a.csv", true},
+      {{"--dry-run", "--import=vcard", "--", "-A", "-"}, Kind::kImportVcard, "-A", "-", true},
+      {{"--encoding=CP850", "--dry-run", "--import=csv", "ACME", "a.csv"},
+       Kind::kImportCsv,
+       "ACME",
+       "a.csv",
+       true,
+       "CP850"},
+      {{"--import=csv", "--encoding=CP850", "ACME", "a.csv"},
+       Kind::kImportCsv,
+       "ACME",
+       "a.csv",
+       false,
+       "CP850"},
+      {{"--import=vcard", "ACME", "--dry-run", "--encoding=latin1", "-"},
+       Kind::kImportVcard,
+       "ACME",
+       "-",
+       true,
+       "latin1"},
   };
   for (const auto& c : kCases) {
     const ToolRequest request = Parse(c.words);
@@ -71,6 +93,7 @@ TEST(ToolOptionsTest, TheImportTakesANameAFileAndADryRun) {
     EXPECT_EQ(request.billingCodeName, c.billingCodeName) << c.words[1];
     EXPECT_EQ(request.importFile, c.file) << c.words[1];
     EXPECT_EQ(request.dryRun, c.dryRun) << c.words[1];
+    EXPECT_EQ(request.encoding, c.encoding) << c.words[1];
   }
 }
 
@@ -98,7 +121,7 @@ TEST(ToolOptionsTest, RefusesUnknownOptionsAndMissingNames) {
       {{"-h", "ACME"}, "-h takes nothing after it"},
       {{"--check"}, "--check needs one billing code name"},
       {{"--check", "ACME", "SMITH"}, "--check needs one billing code name"},
-      {{"--check", "--help"}, "unknown option --help"},
+      {{"--check", "--help"}, "--help stands alone"},
       {{"--check", "-H"}, "unknown option -H"},
       {{"--check", "--"}, "--check needs one billing code name"},
       {{"--check", "--", "ACME", "SMITH"}, "--check needs one billing code name"},
@@ -110,7 +133,14 @@ TEST(ToolOptionsTest, RefusesUnknownOptionsAndMissingNames) {
       {{"--import=csv", "--dry", "ACME", "a"}, "unknown option --dry"},
       {{"--import", "ACME", "a"}, "--import takes =csv or =vcard"},
       {{"--import=xls", "ACME", "a"}, "--import takes =csv or =vcard"},
-      {{"--dry-run", "--import=csv", "ACME", "a"}, "unknown option --dry-run"},
+      {{"--dry-run", "--check", "ACME"}, "--dry-run goes with --import"},
+      {{"--dry-run", "ACME"}, "--dry-run goes with --import"},
+      {{"--encoding=CP850", "--export=csv", "ACME"}, "--encoding=CP850 goes with --import"},
+      {{"--check", "--export=csv", "ACME"},
+       "one of --check, --export and --import at a time: --check and "
+       "--export=csv"},
+      {{"ACME", "--dry-run"}, "an option comes first: --dry-run"},
+      {{"--import=csv", "--encoding=", "ACME", "a"}, "--encoding= needs the name of a character set"},
       {{"ACME", "--import=csv"}, "an option comes first: --import=csv"},
   };
   for (const auto& c : kCases) {
@@ -123,9 +153,9 @@ TEST(ToolOptionsTest, RefusesUnknownOptionsAndMissingNames) {
 TEST(ToolOptionsTest, UsageListsBothOptions) {
   for (const char* option :
        {"--check BILLING-CODE-NAME", "--export=csv BILLING-CODE-NAME", "--export=vcard BILLING-CODE-NAME",
-        "--import=csv [--dry-run] BILLING-CODE-NAME FILE",
-        "--import=vcard [--dry-run] BILLING-CODE-NAME FILE", "CUSTADDR_DRIVE_A", "NO_COLOR", "-h, --help",
-        "custaddr(1)"}) {
+        "--import=csv [--dry-run] [--encoding=NAME] BILLING-CODE-NAME FILE",
+        "--import=vcard [--dry-run] [--encoding=NAME] BILLING-CODE-NAME FILE", "--encoding=NAME",
+        "CUSTADDR_DRIVE_A", "NO_COLOR", "-h, --help", "custaddr(1)"}) {
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
   }
 }

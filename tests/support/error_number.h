@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/dos_error.h"
+#include "text/dos_error.h"
 
 namespace custaddr::test {
 

@@ -5,11 +5,11 @@
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
 #include "console/screen_lines.h"
-#include "console/text.h"
 #include "files/encoding.h"
 #include "files/file_system.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
+#include "text/text.h"
 
 namespace custaddr::test {
 

@@ -133,11 +133,11 @@ TEST(ClientExportTest, VcardTextEscapesItsSeparators) {
             std::string::npos);
 }
 
-// Lines beginning with "@" are telephone numbers: a name line of that kind
-// leaves FN to the billing name.
+// Lines beginning with "@" are telephone numbers, without the blanks after
+// the "@": a name line of that kind leaves FN to the billing name.
 TEST(ClientExportTest, TelephoneLinesAreTel) {
   ClientFileBytes files = SmallBillingCode();
-  files.address = AddressHeaderBytes(" 2", " 1") + Address("@555 1234", "1 Main St", "@ext, 12", "@");
+  files.address = AddressHeaderBytes(" 2", " 1") + Address("@  555 1234", "1 Main St", "@ext, 12", "@");
   files.key = KeyHeaderBytes(" 2", 2, "S ") + KeyRecord("ADAMS", 2, 0, "", "0");
   EXPECT_EQ(ExportVcards(CollectClients(files), "ACME"),
             "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:ADAMS\r\nADR:;;1 Main St;;;;\r\n"

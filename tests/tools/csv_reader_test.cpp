@@ -10,30 +10,53 @@
 namespace custaddr::test {
 namespace {
 
-TEST(CsvReaderTest, AmountsArePlainDecimalsWithTheFilesDecimalMark) {
+TEST(CsvReaderTest, AmountsTakeEitherDecimalMark) {
+  constexpr DecimalMark kUnsettled = DecimalMark::kUnsettled;
+  constexpr DecimalMark kPoint = DecimalMark::kPoint;
+  constexpr DecimalMark kComma = DecimalMark::kComma;
   const struct {
     const char* text;
-    char separator;
+    DecimalMark fileMark;
     std::optional<double> amount;
+    const char* fault;
   } kCases[] = {
-      {"12.50", ',', 12.5},
-      {" -3 ", ',', -3},
-      {"+4.", ',', 4},
-      {".5", ',', 0.5},
-      {"1234,5", ';', 1234.5},
-      {"-0,75", ';', -0.75},
-      {"12.50", ';', std::nullopt},
-      {"12,50", ',', std::nullopt},
-      {"1.234,50", ';', std::nullopt},
-      {"1,234.50", ',', std::nullopt},
-      {"", ',', std::nullopt},
-      {"-", ',', std::nullopt},
-      {"1e3", ',', std::nullopt},
-      {"12 EUR", ',', std::nullopt},
-      {"$12", ',', std::nullopt},
-      {"0.1.2", ',', std::nullopt},
+      {"12.50", kUnsettled, 12.5, ""},
+      {"12,50", kUnsettled, 12.5, ""},
+      {" -3 ", kUnsettled, -3, ""},
+      {"+4.", kUnsettled, 4, ""},
+      {".5", kUnsettled, 0.5, ""},
+      {"-0,75", kComma, -0.75, ""},
+      {"0.250", kUnsettled, 0.25, ""},
+      {"1234.567", kUnsettled, 1234.567, ""},
+      {"1.234,50", kUnsettled, 1234.5, ""},
+      {"1,234.50", kPoint, 1234.5, ""},
+      {"1.234.567", kUnsettled, 1234567, ""},
+      {"1,234,567.5", kUnsettled, 1234567.5, ""},
+      // One mark before three digits: the file says which.
+      {"1.250", kPoint, 1.25, ""},
+      {"1.250", kComma, 1250, ""},
+      {"12,500", kComma, 12.5, ""},
+      {"12,500", kPoint, 12500, ""},
+      {"1.250", kUnsettled, std::nullopt,
+       "could be 1250 or 1.25: no other amount in the file settles whether \".\" marks thousands or "
+       "decimals"},
+      {"-100,000", kUnsettled, std::nullopt,
+       "could be -100000 or -100: no other amount in the file settles whether \",\" marks thousands or "
+       "decimals"},
+      {"1.23.4", kUnsettled, std::nullopt, "is not a number"},
+      {"1,2345.6", kUnsettled, std::nullopt, "is not a number"},
+      {"1.234,5.6", kUnsettled, std::nullopt, "is not a number"},
+      {"", kUnsettled, std::nullopt, "is not a number"},
+      {"-", kUnsettled, std::nullopt, "is not a number"},
+      {"1e3", kUnsettled, std::nullopt, "is not a number"},
+      {"12 EUR", kUnsettled, std::nullopt, "is not a number"},
+      {"$12", kUnsettled, std::nullopt, "is not a number"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(CsvAmount(c.text, c.separator), c.amount) << c.text << c.separator;
+  for (const auto& c : kCases) {
+    const CsvNumber number = CsvAmount(c.text, c.fileMark);
+    EXPECT_EQ(number.amount, c.amount) << c.text;
+    EXPECT_EQ(number.fault, c.fault) << c.text;
+  }
 }
 
 // The bytes the export writes for a small billing code (its own test pins them).
@@ -81,8 +104,13 @@ TEST(CsvReaderTest, FilesAsProgramsWriteThem) {
        {{"O\"BRIEN | name: ab | re: Re: \"x\"! | rate: 0"}, {}}},
       {"only a name column: the billing names are made from it",
        "Name\nBrown & Co\nJ\u00f6rg M\u00fcller\n",
-       {{"BROWN&CO | name: Brown & Co | rate: 0", "J\x94RGM\x81LLER | name: J\x94rg M\x81ller | rate: 0"},
-        {}}},
+       {{"BROWNCO | name: Brown & Co | rate: 0", "JORGMULLER | name: J\x94rg M\x81ller | rate: 0"},
+        {"row 2: billing name BROWNCO made from the name line",
+         "row 3: billing name JORGMULLER made from the name line"}}},
+      {"a header that reads as well with any separator (one column) is comma-separated",
+       "Name\nSmith; Jones\n",
+       {{"SMITHJONES | name: Smith; Jones | rate: 0"},
+        {"row 2: billing name SMITHJONES made from the name line"}}},
       {"only a billing name column, rows short and long, a column twice",
        "Billing Name,Address 1,Address 1\nA\nB,1 Main St,2 Main St,x,,y\n",
        {{"A | rate: 0", "B | 1: 1 Main St | rate: 0"},
@@ -101,11 +129,38 @@ TEST(CsvReaderTest, FilesAsProgramsWriteThem) {
        {{"B | rate: 0", "C | rate: 0 | start: 1.00 | charges: 2.00"},
         {"row 2: refused: Start Balance \"12.5x\" is not a number"},
         1}},
-      {"a decimal point in a semicolon-separated file is no number",
-       "Billing Name;Credits\nA;12.50\n",
-       {{},
-        {"row 2: refused: Credits \"12.50\" is not a number (a decimal comma in a semicolon-separated file)"},
+      {"pandas with sep=';': decimal points, a rate version written 2.0",
+       "Billing Name;Name;Rate Version;Start Balance;Credits\n"
+       "A;Anna;2.0;12.50;1.250\n"
+       "B;Bert;3;1.5;\n"
+       "C;Cora;2.5;;\n",
+       {{"A | name: Anna | rate: 2 | start: 12.50 | credits: 1.25", "B | name: Bert | rate: 3 | start: 1.50"},
+        {"row 4: refused: rate version \"2.5\" is not a digit"},
         1}},
+      {"LibreOffice in a German locale: Windows-1252, semicolons, decimal commas and thousands points",
+       "Billing Name;Name;Rate Version;Start Balance;Charges\r\n"
+       "M\xDCLLER;M\xFCller & S\xF6hne;2,0;1.250;1.234,50\r\n"
+       "STRAUSS;Stra\xDF"
+       "e;1;0,5;\r\n",
+       {{"M\x9ALLER | name: M\x81ller & S\x94hne | rate: 2 | start: 1250.00 | charges: 1234.50",
+         "STRAUSS | name: Stra\xE1"
+         "e | rate: 1 | start: 0.50"},
+        {}}},
+      {"tab-separated",
+       "Billing Name\tName\tAddress 1\nA\tAnna, Berta\t1 Main St\n",
+       {{"A | name: Anna, Berta | 1: 1 Main St | rate: 0"}, {}}},
+      {"an amount the file does not settle refuses its row: here the rows settle both marks",
+       "Billing Name,Start Balance,Charges,Rate Version\n"
+       "A,1.250,,\n"
+       "B,,,2.000\n"
+       "C,2.5,\"1,5\",\n",
+       {{"C | rate: 0 | start: 2.50 | charges: 1.50"},
+        {"row 2: refused: Start Balance \"1.250\" could be 1250 or 1.25: no other amount in the file settles "
+         "whether \".\" marks thousands or decimals",
+         "row 3: refused: Rate Version \"2.000\" could be 2000 or 2: no other amount in the file settles "
+         "whether "
+         "\".\" marks thousands or decimals"},
+        2}},
       {"a quoted field still open at the end of the file refuses its row",
        "Billing Name,Name\nA,x\nB,\"open\nC,y\n",
        {{"A | name: x | rate: 0"},
@@ -139,8 +194,6 @@ TEST(CsvReaderTest, FilesThatGiveNothing) {
       {"\xEF\xBB\xBF", "the file is empty: it has no header row"},
       {"Address 1,Charges\n1 Main St,3\n",
        "the header row names neither a \"Billing Name\" nor a \"Name\" column"},
-      // Read with the wrong separator, no column is known.
-      {"Billing Name\tName\nA\tB\n", "the header row names neither a \"Billing Name\" nor a \"Name\" column"},
   };
   for (const auto& c : kCases) {
     const ImportReading reading = ReadCsvClients(c.csv);

@@ -111,10 +111,33 @@ TEST(ImportClientTest, TheAddingDialoguesRules) {
       {"a billing name already stored is refused",
        {Draft(2, "STORED"), Draft(3, "NEW")},
        {{"NEW | name: Name | rate: 0"}, {"row 2: refused: billing name STORED already exists"}, 1}},
-      {"made from the name line, the billing name is cut rather than refused",
-       {Draft(2, std::nullopt, "Brown & Co"), Draft(3, std::nullopt, "Smith and Sons Hardware")},
-       {{"BROWN&CO | name: Brown & Co | rate: 0", "SMITHANDSONS | name: Smith and Sons Hardware | rate: 0"},
-        {"row 3: billing name \"SMITHANDSONS\" made from the name line, cut to 12 characters"}}},
+      {"made from the name line, the billing name is typeable, cut rather than refused, and numbered when "
+       "taken",
+       {Draft(2, std::nullopt, "Brown & Co"), Draft(3, std::nullopt, "Smith and Sons Hardware"),
+        Draft(4, std::nullopt, "Marie-Th\u00e9r\u00e8se Koch"),
+        Draft(5, std::nullopt, "Marie-Th\u00e9r\u00e8se Nowak"), Draft(6, std::nullopt, "Stored"),
+        Draft(7, "STORED2"), Draft(8, std::nullopt, "stored"),
+        Draft(9, std::nullopt, "Stra\u00dfe \u00d8rsted \u0141\u00f3d\u017a"),
+        Draft(10, std::nullopt, "\u674e \u2014 \u5c0f"), Draft(11, std::nullopt, "   ")},
+       {{"BROWNCO | name: Brown & Co | rate: 0", "SMITHANDSONS | name: Smith and Sons Hardware | rate: 0",
+         "MARIETHERESE | name: Marie-Th\x82r\x8Ase Koch | rate: 0",
+         "MARIETHERES2 | name: Marie-Th\x82r\x8Ase Nowak | rate: 0", "STORED3 | name: Stored | rate: 0",
+         "STORED2 | name: Name | rate: 0", "STORED4 | name: stored | rate: 0",
+         "STRASSEORSTE | name: Stra\xE1"
+         "e ?rsted ?\xA2"
+         "d? | rate: 0"},
+        {"row 2: billing name BROWNCO made from the name line",
+         "row 3: billing name SMITHANDSONS made from the name line",
+         "row 4: billing name MARIETHERESE made from the name line",
+         "row 5: billing name MARIETHERES2 made from the name line (MARIETHERESE is taken earlier in the "
+         "file)",
+         "row 6: billing name STORED3 made from the name line (STORED exists)",
+         "row 8: billing name STORED4 made from the name line (STORED exists)",
+         "row 9: name line: 3 characters without a CP437 form became \"?\"",
+         "row 9: billing name STRASSEORSTE made from the name line",
+         "row 10: refused: no billing name: the name line has no letter A to Z or digit",
+         "row 11: refused: no billing name"},
+        2}},
       {"the rate version is one digit, \"0\" when there is none",
        {WithRate(Draft(2, "A"), "7"), WithRate(Draft(3, "B"), " "), WithRate(Draft(4, "C"), "12")},
        {{"A | name: Name | rate: 7", "B | name: Name | rate: 0"},
@@ -159,7 +182,7 @@ TEST(ImportClientTest, TheAddingDialoguesRules) {
   for (const auto& c : kCases) {
     ImportRules rules([&](std::string_view name) { return stored.contains(name); });
     ImportReading reading;
-    for (const ClientDraft& draft : c.drafts) rules.Take(draft, reading);
+    rules.TakeAll(c.drafts, reading);
     EXPECT_EQ(Summaries(reading), c.expected.clients) << c.what;
     EXPECT_EQ(ReportLines(reading), c.expected.reports) << c.what;
     EXPECT_EQ(reading.refused, c.expected.refused) << c.what;

@@ -47,15 +47,20 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        "TEL;CELL:0170 9876\r\n"
        "EMAIL;INTERNET:j@example.org\r\n"
        "END:VCARD\r\n",
-       {{"J\x94RGM\x81LLER | name: J\x94rg M\x81ller | 1: Hauptstra\xE1"
+       {{"JORGMULLER | name: J\x94rg M\x81ller | 1: Hauptstra\xE1"
          "e 12 | 2: Hinterhaus | 3: K\x94ln 50667 | 4: Deutschland | rate: 0"},
         {"card 1: TEL line \"@0221 12345\": no room in the address lines, left out",
-         "card 1: TEL line \"@0170 9876\": no room in the address lines, left out"}}},
+         "card 1: TEL line \"@0170 9876\": no room in the address lines, left out",
+         "card 1: billing name JORGMULLER made from the name line"}}},
       {"2.1 in windows-1252 with bare parameters; its folds keep their blank",
        "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=WINDOWS-1252:Caf\xE9 \x80 Co\n ffee\n"
        "ADR;HOME;QUOTED-PRINTABLE:;;1 Rue =\nde la Paix;Paris;;75002\nEND:VCARD\n",
-       {{"CAF\x82?COFFEE | name: Caf\x82 ? Co ffee | 1: 1 Rue de la Paix | 2: Paris 75002 | rate: 0"},
-        {"card 1: name line: 1 character without a CP437 form became \"?\""}}},
+       {{"CAFECOFFEE | name: Caf\x82 ? Co ffee | 1: 1 Rue de la Paix | 2: Paris 75002 | rate: 0"},
+        {"card 1: name line: 1 character without a CP437 form became \"?\"",
+         "card 1: billing name CAFECOFFEE made from the name line"}}},
+      {"quoted-printable UTF-8 that ends with an encoded byte",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Caf=C3=A9\r\nEND:VCARD\r\n",
+       {{"CAFE | name: Caf\x82 | rate: 0"}, {"card 1: billing name CAFE made from the name line"}}},
       {"3.0 as a phone writes it: folded lines, groups, escapes and a place with region and postal code",
        "BEGIN:VCARD\r\n"
        "VERSION:3.0\r\n"
@@ -71,7 +76,7 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        {{"JOHNSMITH | name: John Smith | 1: 1 Long Road | 2: Springfield IL 62701 | 3: USA | 4: @+1 5550100 "
          "| "
          "rate: 0"},
-        {}}},
+        {"card 1: billing name JOHNSMITH made from the name line"}}},
       {"4.0 without ADR, with several TELs and escapes",
        "BEGIN:VCARD\r\n"
        "VERSION:4.0\r\n"
@@ -81,15 +86,16 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        "TEL:07 34\r\n"
        "NOTE:Likes tea\r\n"
        "END:VCARD\r\n",
-       {{"DUPONT,MARIE | name: Dupont, Marie;\\ Fils | 1: @+33-1-23 | 2: @06 12 | 3: @07 34 | rate: 0"},
-        {"card 1: billing name \"DUPONT,MARIE\" made from the name line, cut to 12 characters"}}},
+       {{"DUPONTMARIEF | name: Dupont, Marie;\\ Fils | 1: @+33-1-23 | 2: @06 12 | 3: @07 34 | rate: 0"},
+        {"card 1: billing name DUPONTMARIEF made from the name line"}}},
       {"several cards, the name line from ORG and from N, a UID that is no billing name",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nORG:ACME Inc.;Sales\r\nUID:urn:uuid:12/34\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jane;Q.;Dr.;\r\nUID:4f2a-77\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:OTHER/jones\r\nFN:J. Jones\r\nEND:VCARD\r\n",
-       {{"ACMEINC.,SAL | name: ACME Inc., Sales | rate: 0", "DR.JANEQ.DOE | name: Dr. Jane Q. Doe | rate: 0",
+       {{"ACMEINCSALES | name: ACME Inc., Sales | rate: 0", "DRJANEQDOE | name: Dr. Jane Q. Doe | rate: 0",
          "JONES | name: J. Jones | rate: 0"},
-        {"card 1: billing name \"ACMEINC.,SAL\" made from the name line, cut to 12 characters"}}},
+        {"card 1: billing name ACMEINCSALES made from the name line",
+         "card 2: billing name DRJANEQDOE made from the name line"}}},
       {"an ADR of more lines than fit, a nested card, text outside the cards",
        "stray text\r\n"
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Agent Smith\r\n"
@@ -97,23 +103,27 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        "ADR:Box 7;Floor 2;1 Main St\\nBack door;Town;;;Land\r\nEND:VCARD\r\n",
        {{"AGENTSMITH | name: Agent Smith | 1: Box 7 | 2: Floor 2 | 3: 1 Main St | 4: Back door | rate: 0"},
         {"card 1: ADR line \"Town\": no room in the address lines, left out",
-         "card 1: ADR line \"Land\": no room in the address lines, left out"}}},
+         "card 1: ADR line \"Land\": no room in the address lines, left out",
+         "card 1: billing name AGENTSMITH made from the name line"}}},
       {"a character set iconv does not know",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=NO-SUCH-SET:Plain\r\nEND:VCARD\r\n",
        {{"PLAIN | name: Plain | rate: 0"},
-        {"card 1: FN: character set \"NO-SUCH-SET\" is not known: read as UTF-8"}}},
-      {"the rules of the adding dialogue",
-       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Stored\r\nEND:VCARD\r\n"
+        {"card 1: FN: character set \"NO-SUCH-SET\" is not known: read as UTF-8",
+         "card 1: billing name PLAIN made from the name line"}}},
+      {"the rules of the adding dialogue; a made name keeps clear of names the file gives",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:x\r\nNOTE:Billing name: stored\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:John Smith\r\nEND:VCARD\r\n"
-       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:JOHN SMITH\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:JOHN SMITH\r\nUID:ACME/JOHNSMITH\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:J. Smith\r\nNOTE:Billing name: johnsmith\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:4.0\r\nNOTE:Billing name: MUCH TOO LONG\r\nFN:x\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:4.0\r\nEMAIL:a@b.c\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Cut off\r\n",
-       {{"JOHNSMITH | name: John Smith | rate: 0"},
+       {{"JOHNSMITH2 | name: John Smith | rate: 0", "JOHNSMITH | name: JOHN SMITH | rate: 0"},
         {"card 1: refused: billing name STORED already exists",
-         "card 3: refused: billing name JOHNSMITH is taken earlier in the file, at card 2",
-         "card 4: refused: billing name \"MUCH TOO LONG\" is too long", "card 5: refused: no billing name",
-         "card 6: refused: the file ends inside the card (it has no END:VCARD)"},
+         "card 2: billing name JOHNSMITH2 made from the name line (JOHNSMITH is given at card 3)",
+         "card 4: refused: billing name JOHNSMITH is taken earlier in the file, at card 3",
+         "card 5: refused: billing name \"MUCH TOO LONG\" is too long", "card 6: refused: no billing name",
+         "card 7: refused: the file ends inside the card (it has no END:VCARD)"},
         5}},
   };
   for (const auto& c : kCases) {

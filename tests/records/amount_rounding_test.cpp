@@ -1,4 +1,4 @@
-#include "lookup/amount_rounding.h"
+#include "records/amount_rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,12 @@ TEST(RoundAmountTest, RoundsToCentsByBothRules) {
 TEST(RoundAmountTest, NoNumberStaysNoNumber) {
   EXPECT_TRUE(std::isnan(RoundAmount(std::numeric_limits<double>::quiet_NaN())));
   EXPECT_EQ(RoundAmount(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+}
+
+TEST(HeldCreditsTest, CreditsAreHeldNegativeWhicheverSignTheyCameWith) {
+  EXPECT_EQ(HeldCredits(12.5), -12.5);
+  EXPECT_EQ(HeldCredits(-12.5), -12.5);
+  EXPECT_EQ(HeldCredits(0.0), 0.0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,39 @@ TEST(Cp437Test, OnlyWellFormedUtf8IsDecoded) {
       EXPECT_EQ(Utf8ToCp437(c.utf8), std::nullopt) << c.utf8;
     }
   }
+}
+
+TEST(Cp437Test, FirstUtf8CharacterTakesAWholeCharacterOrWhatSpoilsIt) {
+  struct Case {
+    std::string_view bytes;
+    char32_t character;
+    std::size_t length;
+    bool wellFormed;
+  };
+  const Case kCases[] = {
+      {"Ab", U'A', 1, true},
+      {"\xC3\xA9x", U'\u00E9', 2, true},
+      {"\xEF\xBF\xBD", U'\uFFFD', 3, true},  // the replacement character itself
+      {"\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
+      {"\x80", U'\uFFFD', 1, false},  // a continuation byte first
+      {"\xC0\xAF", U'\uFFFD', 1, false},
+      {"\xE0\x80\x80", U'\uFFFD', 1, false},  // overlong
+      {"\xED\xA0\x80", U'\uFFFD', 1, false},  // a surrogate
+      {"\xF0\x9F\x41", U'\uFFFD', 2, false},
+      {"\xF0\x9F\x98", U'\uFFFD', 0, false},  // cut at the end
+  };
+  for (const Case& c : kCases) {
+    const Utf8Character first = FirstUtf8Character(c.bytes);
+    EXPECT_EQ(first.character, c.character) << c.bytes;
+    EXPECT_EQ(first.length, c.length) << c.bytes;
+    EXPECT_EQ(first.wellFormed, c.wellFormed) << c.bytes;
+  }
+}
+
+TEST(Cp437Test, LenientDecodingReplacesEachByteThatStartsNoCharacter) {
+  EXPECT_EQ(DecodeUtf8Leniently("A\xC3(\xE2\x94\x80"), U"A\uFFFD(\u2500");
+  EXPECT_EQ(DecodeUtf8Leniently("\xF0\x9F\x98"), U"\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(DecodeUtf8Leniently("\xEF\xBF\xBDz"), U"\uFFFDz");
 }
 
 TEST(Cp437Test, EveryByteHasADistinctCharacter) {

@@ -1,10 +1,10 @@
-#include "lookup/amount_rounding.h"
+#include "records/amount_rounding.h"
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "console/text.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -62,5 +62,7 @@ double RoundAmount(double amount) {
   if (amount >= -kSmallAmountLimit && amount <= kSmallAmountLimit) return RoundSmallAmount(amount);
   return RoundByText(amount);
 }
+
+double HeldCredits(double credits) { return credits > 0 ? -credits : credits; }
 
 }  // namespace custaddr

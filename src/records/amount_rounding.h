@@ -8,4 +8,7 @@ namespace custaddr {
 // that round the same way agree to the cent.
 double RoundAmount(double amount);
 
+// Credits as a bill holds them: negative, whichever sign they were given in.
+double HeldCredits(double credits);
+
 }  // namespace custaddr

@@ -1,4 +1,4 @@
-#include "console/text.h"
+#include "text/text.h"
 
 #include <cfloat>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "console/dos_error.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 
@@ -241,12 +241,43 @@ std::string FormatUsing(std::string_view format, double value) {
          std::string(format.substr(after, tailLength));
 }
 
+char UpperCaseLetter(char character) {
+  return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A') : character;
+}
+
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
-  for (char& character : upper) {
-    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
-  }
+  for (char& character : upper) character = UpperCaseLetter(character);
   return upper;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& character : lower) {
+    if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+}
+
+namespace {
+std::string_view Trimmed(std::string_view text, std::string_view blanks) {
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) { return Trimmed(text, " "); }
+
+std::string_view TrimBlanksAndTabs(std::string_view text) { return Trimmed(text, " \t"); }
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
 std::string Repeat(int count, char character) {

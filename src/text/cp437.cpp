@@ -1,4 +1,4 @@
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 #include <iconv.h>
 
@@ -10,8 +10,6 @@ namespace {
 
 using Table = std::array<char32_t, 256>;
 static_assert(sizeof(wchar_t) == sizeof(char32_t), "a wide character holds any Unicode character");
-
-constexpr char32_t kNoCharacter = U'\uFFFD';
 
 // The PC's glyphs for the control codes: the text screen showed a smiley for
 // code 1, a heart for 3 and so on, never an empty cell.
@@ -46,7 +44,7 @@ class Converter {
     std::size_t outLeft = sizeof out;
     if (iconv(handle_, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1) ||
         outLeft != 0) {
-      return kNoCharacter;
+      return kReplacementCharacter;
     }
     return static_cast<char32_t>(out);
   }
@@ -62,7 +60,8 @@ Table BuildTable() {
   table[127] = kHouseGlyph;
   const Converter converter;
   for (std::size_t byte = 128; byte < table.size(); ++byte) {
-    table[byte] = converter.Valid() ? converter.Convert(static_cast<unsigned char>(byte)) : kNoCharacter;
+    table[byte] =
+        converter.Valid() ? converter.Convert(static_cast<unsigned char>(byte)) : kReplacementCharacter;
   }
   return table;
 }
@@ -78,7 +77,7 @@ char32_t Cp437ToUnicode(unsigned char byte) { return Glyphs()[byte]; }
 
 std::optional<unsigned char> UnicodeToCp437(char32_t character) {
   if (character < 128) return static_cast<unsigned char>(character);
-  if (character == kNoCharacter) return std::nullopt;
+  if (character == kReplacementCharacter) return std::nullopt;
   const Table& table = Glyphs();
   for (std::size_t byte = 1; byte < table.size(); ++byte) {
     if (table[byte] == character) return static_cast<unsigned char>(byte);
@@ -112,42 +111,57 @@ void AppendUtf8(std::string& out, char32_t character) {
   byte(0x80 | (character & 0x3F));
 }
 
+std::size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+Utf8Character FirstUtf8Character(std::string_view bytes) {
+  const auto at = [bytes](std::size_t index) { return static_cast<unsigned char>(bytes[index]); };
+  const unsigned char lead = at(0);
+  const std::size_t length = Utf8SequenceLength(lead);
+  if (length == 1) return {lead, 1, true};
+  if (length == 0) return {kReplacementCharacter, 1, false};
+  // The second byte's range excludes the overlong forms, the surrogates and
+  // the values beyond U+10FFFF.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  char32_t character = lead & (0x7F >> length);
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  for (std::size_t index = 1; index < length; ++index) {
+    if (index == bytes.size()) return {kReplacementCharacter, 0, false};
+    const unsigned char next = at(index);
+    if (next < low || next > high) return {kReplacementCharacter, index, false};
+    character = (character << 6) | (next & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {character, length, true};
+}
+
 std::optional<std::u32string> DecodeUtf8(std::string_view text) {
   std::u32string characters;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    int length = 0;
-    char32_t character = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80) {
-      length = 1;
-      character = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      character = lead & 0x1F;
-      smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      character = lead & 0x0F;
-      smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      character = lead & 0x07;
-      smallest = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (at + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
-    for (int i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      character = (character << 6) | (next & 0x3F);
-    }
-    const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
-    if (character < smallest || surrogate || character > 0x10FFFF) return std::nullopt;
-    characters += character;
-    at += static_cast<std::size_t>(length);
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Character next = FirstUtf8Character(text.substr(at));
+    if (!next.wellFormed) return std::nullopt;
+    characters += next.character;
+    at += next.length;
+  }
+  return characters;
+}
+
+std::u32string DecodeUtf8Leniently(std::string_view text) {
+  std::u32string characters;
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Character next = FirstUtf8Character(text.substr(at));
+    characters += next.character;
+    at += next.wellFormed ? next.length : 1;
   }
   return characters;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +31,31 @@ std::optional<unsigned char> TypedKey(char32_t character);
 // Appends the UTF-8 bytes of a character, as the terminal is written.
 void AppendUtf8(std::string& out, char32_t character);
 
+// The character that stands for bytes that form no character.
+inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
+
+// The number of bytes of the UTF-8 character a lead byte starts: 1 for ASCII,
+// 2 to 4 for a lead byte, 0 for a byte that starts no character.
+std::size_t Utf8SequenceLength(unsigned char lead);
+
+// The character at the start of UTF-8 bytes and the number of bytes it takes.
+// Bytes that form no character (a byte that starts none, an overlong form, a
+// surrogate or a value beyond U+10FFFF) give the replacement character, not
+// well formed, and the bytes up to the one that spoils it (at least one);
+// length 0 when the bytes end inside a character.
+struct Utf8Character {
+  char32_t character = 0;
+  std::size_t length = 0;
+  bool wellFormed = false;
+};
+Utf8Character FirstUtf8Character(std::string_view bytes);
+
 // The characters of a UTF-8 text; nullopt when it is not valid UTF-8
 // (overlong forms and surrogates included).
 std::optional<std::u32string> DecodeUtf8(std::string_view text);
+// The characters of a text that should be UTF-8; each byte that starts no
+// well-formed character is the replacement character.
+std::u32string DecodeUtf8Leniently(std::string_view text);
 
 // CP437 bytes as the UTF-8 text of the characters they show.
 std::string Cp437ToUtf8(std::string_view text);

@@ -12,7 +12,16 @@ std::string NumberToText(double number);
 double TextToNumber(std::string_view text);
 // Formats amounts into the number fields of `format` ("$$####,.##" and the like).
 std::string FormatUsing(std::string_view format, double value);
+// Case of the letters "a".."z" and "A".."Z"; every other byte is kept.
+char UpperCaseLetter(char character);
 std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+// The text without the blanks at either end, or at its end only; the
+// exchange formats count tabs as blanks as well.
+std::string_view TrimBlanks(std::string_view text);
+std::string_view TrimBlanksAndTabs(std::string_view text);
+std::string_view TrimTrailingBlanks(std::string_view text);
 // Upper-cases "a".."z" and drops every character below code 33 (blanks and
 // control characters, Enter included); everything else is kept.
 std::string NormaliseInput(std::string_view answer);

@@ -1,4 +1,4 @@
-#include "console/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "console/dos_error.h"
 #include "support/error_number.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 namespace {
@@ -155,6 +155,34 @@ TEST(TextTest, UpperCaseChangesOnlyTheLettersAToZ) {
   EXPECT_EQ(UpperCase("abc xyz"), "ABC XYZ");
   EXPECT_EQ(UpperCase("`{@[ 9.|"), "`{@[ 9.|") << "the neighbours of the letters stay";
   EXPECT_EQ(UpperCase("caf\x82 \x84"), "CAF\x82 \x84") << "CP437 letters stay";
+}
+
+TEST(TextTest, LowerCaseAndComparingChangeOnlyTheLettersAToZ) {
+  EXPECT_EQ(LowerCase("ABC xyz @[`{ \x80\x90"), "abc xyz @[`{ \x80\x90");
+  EXPECT_TRUE(EqualIgnoringAsciiCase("Utf-8", "UTF-8"));
+  EXPECT_FALSE(EqualIgnoringAsciiCase("@", "`"));
+  EXPECT_FALSE(EqualIgnoringAsciiCase("\x80", "\x87")) << "CP437's letter pairs are not cases";
+  EXPECT_FALSE(EqualIgnoringAsciiCase("VCARD", "VCARDS"));
+}
+
+TEST(TextTest, TrimmingTakesBlanksOffTheEnds) {
+  struct Case {
+    std::string_view text;
+    std::string_view both;
+    std::string_view withTabs;
+    std::string_view trailing;
+  };
+  const Case kCases[] = {
+      {"  a b  ", "a b", "a b", "  a b"},
+      {"\t a \t", "\t a \t", "a", "\t a \t"},
+      {"    ", "", "", ""},
+      {"", "", "", ""},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(TrimBlanks(c.text), c.both) << c.text;
+    EXPECT_EQ(TrimBlanksAndTabs(c.text), c.withTabs) << c.text;
+    EXPECT_EQ(TrimTrailingBlanks(c.text), c.trailing) << c.text;
+  }
 }
 
 TEST(TextTest, RepeatAndBlanks) {
