@@ -320,6 +320,39 @@ TEST(ToolCommandsTest, ImportOfAnExportGivesTheSameExport) {
             "NONAME,,5 Side St,,,,,0,0.00,0.00,0.00,0.00,\r\n");
 }
 
+// The blank billing name, which a line of blanks at the adding prompt gives,
+// survives the CSV round trip, with a client sharing its address: the export
+// writes its 12 blanks, the import takes a cell of blanks as it. An empty
+// cell is no billing name.
+TEST(ToolCommandsTest, ABlankBillingNameSurvivesTheCsvRoundTrip) {
+  Harness harness;
+  harness.WriteDiskDrive();
+  WriteSetUpFiles(harness, "ACME");
+  WriteSetUpFiles(harness, "NEWCO");
+  const Ran acme = Import(harness, ImportFormat::kCsv, "ACME",
+                          "Billing Name,Name,Address 1,Shares Address Of\r\n"
+                          "\"  \",Blank Ltd,1 Main St,\r\n"
+                          "OTHER,Blank Ltd,1 Main St, \r\n");
+  ASSERT_EQ(acme.status, 0) << acme.err;
+  const std::string blank = "\"" + std::string(12, ' ') + "\"";
+  const Ran first = Export(harness, ExportFormat::kCsv);
+  EXPECT_EQ(first.out,
+            "Billing Name,Name,Address 1,Address 2,Address 3,Address 4,RE Line,Rate Version,"
+            "Start Balance,Charges,Credits,Total Due,Shares Address Of\r\n" +
+                blank + ",Blank Ltd,1 Main St,,,,,0,0.00,0.00,0.00,0.00,\r\n" +
+                "OTHER,Blank Ltd,1 Main St,,,,,0,0.00,0.00,0.00,0.00," + blank + "\r\n");
+  const Ran imported = Import(harness, ImportFormat::kCsv, "NEWCO", first.out);
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(Export(harness, ExportFormat::kCsv, "NEWCO").out, first.out);
+  EXPECT_TRUE(CheckBillingCode(harness.drives, "B", "NEWCO").Clean());
+
+  const Ran empty = Import(harness, ImportFormat::kCsv, "NEWCO", "Billing Name,Name\r\n,Nameless Ltd\r\n");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err,
+            "(standard input): row 2: refused: no billing name\n"
+            "custaddr: 0 clients imported into NEWCO, 1 refused\n");
+}
+
 // Each refusal and stop reaches standard error with its row, the summary
 // counts it and the status says so; what was not refused is imported.
 TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
