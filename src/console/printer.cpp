@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ namespace {
 constexpr int kShellCannotExecute = 126;
 constexpr int kShellNotFound = 127;
 constexpr int kCommandBufferBytes = 4096;
+// What the error log keeps of the print command's own messages.
+constexpr off_t kCommandMessageBytes = 2048;
 
 // Printable ASCII and the printer's own control codes are the same bytes in UTF-8.
 bool PassesUnchanged(unsigned char byte) {
@@ -48,7 +51,8 @@ class FilePrinterPort : public PrinterPort {
 
   void EndPrintout() override {
     if (!file_) return;
-    if (std::fclose(file_.release()) != 0) throw DosError(dos_error::kDeviceFault, path_);
+    if (std::fclose(file_.release()) != 0)
+      throw DosError(dos_error::kDeviceFault, "the printer file " + path_, errno);
   }
 
   void AbandonPrintout() noexcept override { file_.reset(); }
@@ -57,7 +61,7 @@ class FilePrinterPort : public PrinterPort {
   void Open() {
     file_.reset(std::fopen(path_.c_str(), "ab"));
     // A printer that is not there never answers: the nearest DOS report is the time-out.
-    if (!file_) throw DosError(dos_error::kDeviceTimeout, "cannot open the printer file " + path_);
+    if (!file_) throw DosError(dos_error::kDeviceTimeout, "cannot open the printer file " + path_, errno);
   }
 
   // Closed on a failure, so the next printout tries the file afresh. A full
@@ -66,7 +70,7 @@ class FilePrinterPort : public PrinterPort {
     file_.reset();
     const bool full = errnoValue == ENOSPC || errnoValue == EDQUOT || errnoValue == EFBIG;
     throw DosError(full ? dos_error::kOutOfPaper : dos_error::kDeviceFault,
-                   "cannot write to the printer file " + path_);
+                   "cannot write to the printer file " + path_, errnoValue);
   }
 
   std::string path_;
@@ -110,7 +114,11 @@ class PipePrinterPort : public PrinterPort {
     while (!bytes.empty()) {
       const ssize_t sent = ::send(socket_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (sent < 0 && errno == EINTR) continue;
-      if (sent < 0) throw DosError(ErrorFromStatus(Finish()), "printer command ended: " + command_);
+      if (sent < 0) {
+        const int status = Finish();
+        throw DosError(ErrorFromStatus(status),
+                       Failure(Ending(status) + ", before it had taken the printout"));
+      }
       bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
   }
@@ -119,9 +127,12 @@ class PipePrinterPort : public PrinterPort {
     if (child_ <= 0) return;
     bool leftUnread = false;
     const int status = Finish(&leftUnread);
-    if (status != 0) throw DosError(ErrorFromStatus(status), "printer command failed: " + command_);
+    if (status != 0) throw DosError(ErrorFromStatus(status), Failure(Ending(status)));
     // A command that ended without reading all of its input printed only part of the printout.
-    if (leftUnread) throw DosError(dos_error::kDeviceFault, "printer command ended early: " + command_);
+    if (leftUnread) {
+      throw DosError(dos_error::kDeviceFault,
+                     Failure(Ending(status) + " before it had taken the whole printout"));
+    }
   }
 
   void AbandonPrintout() noexcept override {
@@ -132,16 +143,31 @@ class PipePrinterPort : public PrinterPort {
   void Start() {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-      throw DosError(dos_error::kDeviceTimeout, "cannot connect to the printer command");
+      throw DosError(dos_error::kDeviceTimeout, "cannot connect to the print command " + command_, errno);
     }
     socket_ = FileDescriptor(ends[0]);
     // About a page in flight, as a printer's own buffer holds: a slow command
     // then paces the printout, and the abort key stops it within a page.
     ::setsockopt(socket_.Get(), SOL_SOCKET, SO_SNDBUF, &kCommandBufferBytes, sizeof kCommandBufferBytes);
     const FileDescriptor childEnd(ends[1]);
+    messages_ = MessageFile();
     // The child keeps its own copy of its end; ours closes on return, so
     // closing the socket later is the command's end of input.
     child_ = Spawn(childEnd.Get());
+  }
+
+  // Where the command's own error messages go, for the error log: a file in
+  // memory that cannot grow past the part the log keeps, so a command that
+  // writes without end costs no more than that. None when the system has no
+  // such file; the messages are then dropped.
+  static FileDescriptor MessageFile() {
+    FileDescriptor file(::memfd_create("custaddr-print-messages", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!file) return file;
+    if (::ftruncate(file.Get(), kCommandMessageBytes) != 0 ||
+        ::fcntl(file.Get(), F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK) != 0) {
+      file.Reset();
+    }
+    return file;
   }
 
   pid_t Spawn(int input) {
@@ -150,7 +176,11 @@ class PipePrinterPort : public PrinterPort {
     posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     // The command's own messages would land on the module's screen.
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (messages_) {
+      posix_spawn_file_actions_adddup2(&actions, messages_.Get(), STDERR_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     std::string shell = "/bin/sh";
     std::string flag = "-c";
     char* argv[] = {shell.data(), flag.data(), command_.data(), nullptr};
@@ -159,7 +189,8 @@ class PipePrinterPort : public PrinterPort {
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
       socket_.Reset();
-      throw DosError(dos_error::kDeviceTimeout, "cannot start the printer command " + command_);
+      messages_.Reset();
+      throw DosError(dos_error::kDeviceTimeout, "cannot start the print command " + command_, failed);
     }
     return pid;
   }
@@ -182,7 +213,41 @@ class PipePrinterPort : public PrinterPort {
     ::getsockopt(socket_.Get(), SOL_SOCKET, SO_ERROR, &socketError, &length);
     if (leftUnread != nullptr) *leftUnread = socketError == ECONNRESET;
     socket_.Reset();
+    lastMessages_ = TakeMessages();
     return status;
+  }
+
+  // What the command wrote to its standard error, its lines joined by "; ".
+  std::string TakeMessages() {
+    if (!messages_) return {};
+    std::string bytes(static_cast<std::size_t>(kCommandMessageBytes), '\0');
+    const ssize_t got = ::pread(messages_.Get(), bytes.data(), bytes.size(), 0);
+    messages_.Reset();
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+    std::string joined;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+      const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+      std::string_view line = std::string_view(bytes).substr(start, end - start);
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+      if (!line.empty()) joined += (joined.empty() ? "" : "; ") + std::string(line);
+      start = end + 1;
+    }
+    return joined;
+  }
+
+  // The print command, how it ended and what it said.
+  std::string Failure(const std::string& ending) const {
+    std::string text = "print command " + command_ + ": " + ending;
+    if (!lastMessages_.empty()) text += ": " + lastMessages_;
+    return text;
+  }
+
+  static std::string Ending(int status) {
+    if (status == -1) return "its end could not be told";
+    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+    return "exit status " + std::to_string(WEXITSTATUS(status));
   }
 
   static int ErrorFromStatus(int status) {
@@ -193,6 +258,8 @@ class PipePrinterPort : public PrinterPort {
 
   std::string command_;
   FileDescriptor socket_;
+  FileDescriptor messages_;
+  std::string lastMessages_;
   pid_t child_ = 0;
 };
 

@@ -127,6 +127,6 @@ void DiskFile::Swap(DiskFile& other) {
   std::swap(fd_, other.fd_);
 }
 
-void ThrowErrno(const std::string& detail) { throw DosError(DosErrorFromErrno(errno), detail); }
+void ThrowErrno(const std::string& detail) { throw DosError::FromErrno(errno, detail); }
 
 }  // namespace custaddr

@@ -11,7 +11,7 @@ namespace custaddr {
 namespace {
 
 [[noreturn]] void RefuseName(std::string_view dosName) {
-  throw DosError(dos_error::kBadFileName, std::string(dosName));
+  throw DosError(dos_error::kBadFileName, std::string(dosName) + ": not a name DOS takes");
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -40,7 +40,8 @@ std::string DosFileName::HostName() const { return Cp437ToUtf8(Cp437Name()); }
 
 DosFileName ParseDosFileName(std::string_view dosName) {
   const DosNameParts parts = SplitDosName(dosName, false);
-  if (parts.name.empty()) throw DosError(dos_error::kBadFileName, std::string(dosName));
+  if (parts.name.empty())
+    throw DosError(dos_error::kBadFileName, std::string(dosName) + ": no name before the extension");
   DosFileName parsed;
   parsed.drive = parts.drive;
   parsed.name = std::string(parts.name.substr(0, kDosNameWidth));

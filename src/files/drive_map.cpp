@@ -1,6 +1,7 @@
 #include "files/drive_map.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -25,14 +26,14 @@ std::optional<fs::path> FindIgnoringCase(const fs::path& folder, const std::stri
     if (!EqualIgnoringAsciiCase(HostNameAsCp437(candidate), cp437Name)) continue;
     if (!found || candidate < found->filename().string()) found = it->path();
   }
-  if (error) throw DosError(DosErrorFromErrno(error.value()), folder.string());
+  if (error) throw DosError::FromErrno(error.value(), folder.string());
   return found;
 }
 
 char DriveKey(char drive) {
   if (drive == 0) return 0;
   const bool letter = (drive >= 'a' && drive <= 'z') || (drive >= 'A' && drive <= 'Z');
-  if (!letter) throw DosError(dos_error::kBadFileName, std::string(1, drive) + ":");
+  if (!letter) throw DosError(dos_error::kBadFileName, std::string(1, drive) + ": is no drive letter");
   return UpperCase(std::string(1, drive)).front();
 }
 
@@ -89,8 +90,9 @@ fs::path DriveMap::Folder(char drive) const {
   if (it == folders_.end()) it = folders_.find(0);
   const fs::path folder = it == folders_.end() ? fs::path(".") : it->second;
   std::error_code error;
-  if (!fs::is_directory(folder, error)) throw DosError(dos_error::kDiskNotReady, folder.string());
-  return folder;
+  if (fs::is_directory(folder, error)) return folder;
+  const int reason = error ? error.value() : (EntryExists(folder) ? ENOTDIR : ENOENT);
+  throw DosError(dos_error::kDiskNotReady, "the folder of the drive, " + folder.string(), reason);
 }
 
 fs::path DriveMap::Resolve(std::string_view dosName) const {
@@ -103,8 +105,10 @@ fs::path DriveMap::Resolve(std::string_view dosName) const {
 
 fs::path DriveMap::ResolveExisting(std::string_view dosName) const {
   const fs::path path = Resolve(dosName);
-  if (!IsExistingFile(path)) throw DosError(dos_error::kFileNotFound, std::string(dosName));
-  return path;
+  if (IsExistingFile(path)) return path;
+  std::error_code ignored;
+  throw DosError(dos_error::kFileNotFound, std::string(dosName) + " (" + path.string() + ")",
+                 fs::is_directory(path, ignored) ? EISDIR : ENOENT);
 }
 
 fs::path DriveMap::ResolveForWriting(std::string_view dosName) const {

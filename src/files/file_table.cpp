@@ -120,7 +120,7 @@ void WriteBytes(Disk& disk, OpenFile& file, std::string_view bytes, off_t offset
                                    offset + static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) ThrowErrno(file.path.string());
-    if (put == 0) throw DosError(dos_error::kDiskFull, file.path.string());
+    if (put == 0) throw DosError(dos_error::kDiskFull, file.path.string(), ENOSPC);
     file.written = true;
     done += static_cast<std::size_t>(put);
   }
@@ -152,7 +152,7 @@ int OpenRegularFile(Disk& disk, const std::filesystem::path& path, int flags) {
   DiskFile file(disk, OpenDescriptor(disk, path, flags | O_NONBLOCK | O_NOCTTY));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) ThrowErrno(path.string());
-  if (S_ISDIR(info.st_mode)) throw DosError(dos_error::kFileNotFound, path.string());
+  if (S_ISDIR(info.st_mode)) throw DosError(dos_error::kFileNotFound, path.string(), EISDIR);
   if (!S_ISREG(info.st_mode)) {
     throw DosError(dos_error::kPathAccessError, path.string() + ": not a regular file");
   }
@@ -189,7 +189,8 @@ void FileTable::OpenInput(int handle, std::string_view dosName) {
 std::string FileTable::ReadTextLine(int handle) {
   OpenFile& file = Get(handle);
   RequireKind(file, OpenFile::Kind::kText);
-  if (TextExhausted(disk_, file)) throw DosError(dos_error::kInputPastEnd, file.path.string());
+  if (TextExhausted(disk_, file))
+    throw DosError(dos_error::kInputPastEnd, file.path.string() + ": no more lines");
   auto lineEnd = file.pending.find('\n');
   while (lineEnd == std::string::npos && !file.endSeen) {
     FillText(disk_, file);
@@ -399,7 +400,7 @@ void FileTable::SyncChanged() {
     firstError = error;
     failedPath = "folder";
   }
-  if (firstError != 0) throw DosError(DosErrorFromErrno(firstError), failedPath);
+  if (firstError != 0) throw DosError::FromErrno(firstError, failedPath);
 }
 
 namespace {
@@ -435,7 +436,8 @@ void FileTable::Lock(int handle) {
   for (int attempt = 1;; ++attempt) {
     if (LockFileOf(file) && NameLeadsTo(file.path, StatusOf(file.file.get(), file.path))) return;
     if (attempt == kMostLockAttempts) {
-      throw DosError(dos_error::kPermissionDenied, file.path.string() + " is being replaced by another run");
+      throw DosError(dos_error::kPermissionDenied,
+                     file.path.string() + " is being replaced: another run holds the billing code");
     }
     Reopen(file);
   }
@@ -453,7 +455,8 @@ bool FileTable::LockFileOf(const OpenFile& file) {
   if (!SameFile(StatusOf(lock->get(), file.path), wanted)) return false;
   if (disk_.Lock(lock->get()) != 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      throw DosError(dos_error::kPermissionDenied, file.path.string() + " is in use by another run");
+      throw DosError(dos_error::kPermissionDenied,
+                     file.path.string() + " is locked: another run holds the billing code");
     }
     ThrowErrno(file.path.string());
   }
@@ -467,7 +470,7 @@ void FileTable::Reopen(OpenFile& file) {
   DiskFile reopened(disk_, OpenRegularFile(disk_, file.path, O_RDWR));
   file.file.Swap(reopened);
   if (const int error = reopened.Close(); error != 0) {
-    throw DosError(DosErrorFromErrno(error), file.path.string());
+    throw DosError::FromErrno(error, file.path.string());
   }
 }
 
@@ -479,7 +482,7 @@ void FileTable::Close(int handle) {
   const std::unique_ptr<OpenFile> file = std::move(it->second);
   open_.erase(it);
   const int error = file->file.Close();
-  if (error != 0) throw DosError(DosErrorFromErrno(error), file->path.string());
+  if (error != 0) throw DosError::FromErrno(error, file->path.string());
 }
 
 void FileTable::CloseAll() {
@@ -501,7 +504,7 @@ void FileTable::CloseAll() {
     failedPath = "folder";
   }
   lock_.reset();
-  if (firstError != 0) throw DosError(DosErrorFromErrno(firstError), failedPath);
+  if (firstError != 0) throw DosError::FromErrno(firstError, failedPath);
 }
 
 FileTable::FileTable(const DriveMap& drives, Disk& disk) : drives_(drives), disk_(disk) {}

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/printer.h"
 #include "files/chain.h"
+#include "files/error_log.h"
 #include "files/file_table.h"
 #include "records/client_files.h"
 #include "run/add_state.h"
@@ -53,6 +54,10 @@ struct Module {
 
   // The location number of the step in force, printed by the general error line.
   int location = 0;
+  // What failed in the error being trapped, for the log; the screen shows the number alone.
+  std::string errorCause;
+  // Where the trapped errors go; by default nowhere but its last entry.
+  ErrorLog errorLog;
 
   // The dialogues.
   std::string periodDateLabel;  // the current period's bill-ending date, or "Start up"

@@ -1,12 +1,16 @@
 #include "startup/error_trap.h"
 
+#include <string>
+
 #include "console/input_helpers.h"
 #include "run/locations.h"
 #include "startup/hand_over.h"
 
 namespace custaddr {
 
-Next ErrorTrap(Module& module, int errorNumber, int errorLocation) {
+Next ErrorTrap(Module& module, int errorNumber, int errorLocation, std::string_view cause) {
+  module.errorLog.Append(
+      {module.clientFiles.billingCodeName, errorNumber, errorLocation, std::string(cause)});
   Screen& screen = module.screen();
   // The trap's own location: a failure below (ZENTRA missing) then ends in the
   // general error line instead of coming back here for ever.

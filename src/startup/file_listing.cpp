@@ -79,7 +79,7 @@ std::vector<ListedName> MatchingNames(const fs::path& folder, const ListingPatte
     std::error_code ignored;
     names.push_back(ListedName{*dosName, it->is_directory(ignored)});
   }
-  if (error) throw DosError(DosErrorFromErrno(error.value()), folder.string());
+  if (error) throw DosError::FromErrno(error.value(), folder.string());
   std::sort(names.begin(), names.end(), [](const ListedName& a, const ListedName& b) {
     return std::tie(a.name.name, a.name.extension) < std::tie(b.name.name, b.name.extension);
   });

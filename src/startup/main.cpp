@@ -26,6 +26,13 @@ constexpr int kSignalExitBase = 128;
 // A usage error, or no terminal to run the module in.
 constexpr int kUsageStatus = 2;
 
+// Once the terminal is back: the last error the run met, which the screen
+// showed by its number alone, and a log that could not be written.
+void TellLastError(const custaddr::ErrorLog& log) {
+  if (!log.Last().empty()) std::cerr << "custaddr: the last error: " << log.Last() << "\n";
+  if (!log.WriteFailure().empty()) std::cerr << "custaddr: " << log.WriteFailure() << "\n";
+}
+
 int Run(const std::vector<std::string>& tailWords) {
   const custaddr::Settings settings = custaddr::Settings::FromEnvironment();
   const auto printerPort = settings.MakePrinterPort();
@@ -36,6 +43,7 @@ int Run(const std::vector<std::string>& tailWords) {
   custaddr::Console console(terminal, terminal);
   custaddr::Module module(console, printer, files, settings.programFolders);
   module.commandTail = custaddr::CommandTail(tailWords);
+  module.errorLog = custaddr::ErrorLog(settings.errorLogFile, true);
 
   custaddr::Outcome outcome;
   try {
@@ -43,18 +51,25 @@ int Run(const std::vector<std::string>& tailWords) {
   } catch (const custaddr::Terminated& terminated) {
     files.CloseAll();
     terminal.Restore();
+    TellLastError(module.errorLog);
     return kSignalExitBase + terminated.Signal();
+  } catch (...) {
+    terminal.Restore();
+    TellLastError(module.errorLog);
+    throw;
   }
   files.CloseAll();
   // A signal that came after the last key was read still ends the run, and
   // no sibling program is started over it.
   if (const int signal = custaddr::PendingSignal(); signal != 0) {
     terminal.Restore();
+    TellLastError(module.errorLog);
     return kSignalExitBase + signal;
   }
   // What the module printed after its last key wait (the data-drive lines,
   // the rewrite's closing line) stays readable on the terminal.
   terminal.ReleaseKeepingScreen(console.screen());
+  TellLastError(module.errorLog);
   if (outcome.kind != custaddr::Outcome::Kind::kChain) return 0;
   custaddr::ExecProgram(outcome.program);
   std::perror(outcome.program.c_str());

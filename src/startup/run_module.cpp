@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "adding/add_billing_names.h"
 #include "adding/add_entry_screen.h"
@@ -80,7 +81,7 @@ Next RunStep(Module& module, Next next) {
     case Step::kPrintBillingNames:
       return PrintBillingNames(module);
     case Step::kErrorTrap:
-      return ErrorTrap(module, next.argument, module.location);
+      return ErrorTrap(module, next.argument, module.location, std::exchange(module.errorCause, {}));
     case Step::kExit:
     case Step::kChained:
       break;
@@ -147,6 +148,7 @@ Outcome RunSteps(Module& module) {
     } catch (const DosError& error) {
       // Handling an error clears it: nothing is retried, the trap says where to go on.
       next = {Step::kErrorTrap, error.Number()};
+      module.errorCause = error.Cause();
     } catch (const ScriptEnded&) {
       // The files stay as the last step left them, for the test to look at.
       return {Outcome::Kind::kScriptEnded, {}};

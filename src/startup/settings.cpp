@@ -33,6 +33,8 @@ Settings Settings::FromEnvironment() {
   // The common convention of terminal programs (no-color.org): any value but the empty one.
   const char* noColour = std::getenv("NO_COLOR");
   settings.colours = noColour == nullptr || *noColour == '\0';
+  if (const char* log = std::getenv("CUSTADDR_LOG"); log != nullptr && *log != '\0')
+    settings.errorLogFile = log;
   return settings;
 }
 

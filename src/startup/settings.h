@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,12 +20,15 @@ namespace custaddr {
 //                                         (default: PRINTER.TXT in the current folder)
 //   CUSTADDR_PRINTER_ENCODING             utf-8 (the default) or cp437, the bytes as stored
 //   NO_COLOR                              set and not empty: the screen without colours
+//   CUSTADDR_LOG                          a file each error of the module is appended to
+//                                         (default: the system log alone)
 struct Settings {
   DriveMap drives;
   ProgramFolders programFolders;
   std::string printer;
   PrinterEncoding printerEncoding = PrinterEncoding::kUtf8;
   bool colours = true;
+  std::optional<std::filesystem::path> errorLogFile;
 
   // std::runtime_error when a setting holds a value it cannot take.
   static Settings FromEnvironment();

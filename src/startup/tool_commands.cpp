@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,18 +27,14 @@ namespace custaddr {
 
 namespace {
 
-std::string Reason(const DosError& error) {
-  return std::string(error.what()) + " (" + DosErrorReason(error.Number()) + ")";
-}
-
 // The data drive as the module reads it from DISKDRVE, or nothing after
 // telling why on `err`.
 std::optional<std::string> DataDrive(const DriveMap& drives, std::ostream& err) {
   try {
     return ReadDataDrive(drives);
   } catch (const DosError& error) {
-    err << "custaddr: cannot read the data drive from DISKDRVE in the current folder: " << Reason(error)
-        << "\n";
+    err << "custaddr: cannot read the data drive from DISKDRVE in the current folder: "
+        << FailureReason(error) << "\n";
     return std::nullopt;
   }
 }
@@ -61,15 +59,24 @@ std::string ShownFile(const std::string& file) { return file == "-" ? "(standard
 
 std::optional<std::string> ReadImportFile(const std::string& file, std::istream& standardInput,
                                           std::ostream& err) {
+  const auto cannotRead = [&](int errnoValue) {
+    err << "custaddr: cannot read " << ShownFile(file) << ": " << std::strerror(errnoValue) << "\n";
+    return std::nullopt;
+  };
   std::ifstream named;
-  if (file != "-") named.open(file, std::ios::binary);
+  if (file != "-") {
+    // A folder opens as a stream that reads nothing, which would pass for an empty file.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored)) return cannotRead(EISDIR);
+    errno = 0;
+    named.open(file, std::ios::binary);
+    if (!named.is_open()) return cannotRead(errno != 0 ? errno : EIO);
+  }
   std::istream& in = file == "-" ? standardInput : named;
   std::ostringstream bytes;
+  errno = 0;
   if (in) bytes << in.rdbuf();
-  if (in.bad() || (file != "-" && !named.is_open())) {
-    err << "custaddr: cannot read " << ShownFile(file) << "\n";
-    return std::nullopt;
-  }
+  if (in.bad()) return cannotRead(errno != 0 ? errno : EIO);
   return std::move(bytes).str();
 }
 
@@ -117,7 +124,10 @@ class ScratchFolder {
   ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "custaddr-dry-run-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
-      throw DosError(dos_error::kDiskNotReady, "no folder for a dry run");
+      throw DosError(
+          dos_error::kDiskNotReady,
+          "cannot make a folder for the dry run in " + std::filesystem::temp_directory_path().string(),
+          errno);
     path_ = pattern;
   }
   ScratchFolder(const ScratchFolder&) = delete;
@@ -143,10 +153,16 @@ void CopyClientFiles(const DriveMap& drives, const DriveMap& scratch, const std:
     const ClientFileReading reading = ReadClientFile(drives, dataDrive, code, extension);
     if (extension == ".KEY" && reading.lockedElsewhere)
       throw DosError(dos_error::kPermissionDenied,
-                     drives.Resolve(name).string() + " is in use by another run");
-    std::ofstream copy(scratch.Resolve(name), std::ios::binary);
+                     drives.Resolve(name).string() + " is locked: another run holds the billing code");
+    const std::filesystem::path copyPath = scratch.Resolve(name);
+    errno = 0;
+    std::ofstream copy(copyPath, std::ios::binary);
     copy << reading.bytes;
-    if (!copy) throw DosError(dos_error::kDiskFull, "cannot copy " + name + " for a dry run");
+    copy.close();
+    if (!copy)
+      throw DosError(dos_error::kDiskFull,
+                     "cannot copy " + name + " to " + copyPath.string() + " for the dry run",
+                     errno != 0 ? errno : ENOSPC);
   }
 }
 
@@ -217,7 +233,10 @@ int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostr
     return tool_status::kNotReadable;
   }
   if (report.openInModule) {
-    out << billingCodeName << ": open in the module; what it has in hand is not counted\n";
+    // The lock says that another run holds the billing code, not which: a
+    // module, or an import while it writes.
+    out << billingCodeName
+        << ": in use by another run (a module or an import); what it has in hand is not counted\n";
     for (const Finding& finding : report.inProgress) out << FormatFinding(finding) << "\n";
   }
   const std::size_t count = report.findings.size();
@@ -239,7 +258,7 @@ int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFo
   try {
     view = ReadSteadyView([&] { return ReadBillingCodeView(drives, *dataDrive, billingCodeName); });
   } catch (const DosError& error) {
-    err << "custaddr: cannot read the files of " << billingCodeName << ": " << Reason(error) << "\n";
+    err << "custaddr: cannot read the files of " << billingCodeName << ": " << FailureReason(error) << "\n";
     return tool_status::kNotReadable;
   }
   if (!view) {
@@ -301,7 +320,7 @@ int RunImport(const DriveMap& drives, const ImportRequest& request, std::istream
       Import(drives, disk, *dataDrive, code, request, *bytes, run);
     }
   } catch (const DosError& error) {
-    err << "custaddr: cannot import into " << code << ": " << Reason(error) << "\n";
+    err << "custaddr: cannot import into " << code << ": " << FailureReason(error) << "\n";
     if (run.outcome.counted) {
       err << "custaddr: the " << Clients(run.outcome.imported)
           << " written may not last: look them up, or run --check " << code << ", before importing again\n";

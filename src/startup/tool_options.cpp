@@ -1,5 +1,6 @@
 #include "startup/tool_options.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -45,25 +46,38 @@ const OptionWord* OptionOf(std::span<const OptionWord> options, std::string_view
   return nullptr;
 }
 
-// NAME and FILE after the import option, with --dry-run among them before
-// "--"; FILE "-" is standard input.
-ToolRequest ParseImport(const OptionWord& option, Words words) {
+bool IsImportOnly(std::string_view word) { return word == kDryRun || word.starts_with(kEncoding); }
+
+// NAME and FILE after the import option, with --dry-run and --encoding= among
+// them before "--" and in `leading`, the options seen before the import
+// option; FILE "-" is standard input.
+ToolRequest ParseImport(const OptionWord& option, Words leading, Words words, bool optionsEnded) {
   ToolRequest request{option.kind, {}, {}, {}, {}, false};
   std::vector<std::string_view> names;
-  bool optionsEnded = false;
-  for (const std::string_view word : words) {
-    if (!optionsEnded && word == kEndOfOptions) {
-      optionsEnded = true;
-    } else if (!optionsEnded && word == kDryRun) {
+  const auto take = [&](std::string_view word, bool ended) -> std::optional<ToolRequest> {
+    if (ended) {
+      names.push_back(word);
+    } else if (word == kDryRun) {
       request.dryRun = true;
-    } else if (!optionsEnded && word.starts_with(kEncoding)) {
+    } else if (word.starts_with(kEncoding)) {
       if (word.size() == kEncoding.size()) return UsageError("--encoding= needs the name of a character set");
       request.encoding = std::string(word.substr(kEncoding.size()));
-    } else if (!optionsEnded && word.starts_with('-') && word != "-") {
+    } else if (word.starts_with('-') && word != "-") {
       return UsageError(Unknown(word));
     } else {
       names.push_back(word);
     }
+    return std::nullopt;
+  };
+  for (const std::string_view word : leading) {
+    if (auto error = take(word, false)) return *error;
+  }
+  for (const std::string_view word : words) {
+    if (!optionsEnded && word == kEndOfOptions) {
+      optionsEnded = true;
+      continue;
+    }
+    if (auto error = take(word, optionsEnded)) return *error;
   }
   if (names.size() != 2)
     return UsageError(std::string(option.word) + " needs a billing code name and a file");
@@ -72,55 +86,90 @@ ToolRequest ParseImport(const OptionWord& option, Words words) {
   return request;
 }
 
-bool StandsAlone(std::string_view word) { return word == "--help" || word == "-h" || word == "--version"; }
-
-// An option and the words after it.
-ToolRequest ParseOption(Words words) {
-  const std::string_view word = words.front();
-  const std::string wordText(word);
-  if (StandsAlone(word)) {
-    if (words.size() != 1) return UsageError(wordText + " takes nothing after it");
-    return {word == "--version" ? Kind::kVersion : Kind::kHelp, {}, {}, {}, {}, false};
-  }
-  if (const OptionWord* import = OptionOf(kImportOptions, word))
-    return ParseImport(*import, words.subspan(1));
-  const OptionWord* option = OptionOf(kNamedOptions, word);
-  if (option == nullptr) {
-    if (word.starts_with("--export")) return UsageError("--export takes =csv or =vcard");
-    if (word.starts_with("--import")) return UsageError("--import takes =csv or =vcard");
-    return UsageError(Unknown(word));
-  }
-  Words names = words.subspan(1);
-  if (!names.empty() && names.front() == kEndOfOptions) {
+// The billing code name after --check or --export.
+ToolRequest ParseNamed(const OptionWord& option, Words names, bool optionsEnded) {
+  if (!optionsEnded && !names.empty() && names.front() == kEndOfOptions) {
     names = names.subspan(1);
-  } else if (!names.empty() && names.front().starts_with('-')) {
+  } else if (!optionsEnded && !names.empty() && names.front().starts_with('-')) {
     return UsageError(Unknown(names.front()));
   }
-  if (names.size() != 1) return UsageError(wordText + " needs one billing code name");
-  return {option->kind, std::string(names.front()), {}, {}, {}, false};
+  if (names.size() != 1) return UsageError(std::string(option.word) + " needs one billing code name");
+  return {option.kind, std::string(names.front()), {}, {}, {}, false};
 }
 
-}  // namespace
+bool StandsAlone(std::string_view word) { return word == "--help" || word == "-h" || word == "--version"; }
 
-ToolRequest ParseToolOptions(int argc, const char* const* argv) {
-  const std::vector<std::string_view> words(argv + 1, argv + argc);
-  if (!words.empty() && words.front().starts_with('-') && words.front() != kEndOfOptions)
-    return ParseOption(words);
+bool IsOptionWord(std::string_view word) {
+  return StandsAlone(word) || IsImportOnly(word) || OptionOf(kNamedOptions, word) != nullptr ||
+         OptionOf(kImportOptions, word) != nullptr;
+}
+
+// The module's command tail: no option may follow its words before "--".
+ToolRequest ParseTail(Words words, bool optionsEnded) {
   ToolRequest request;
-  bool optionsEnded = false;
   for (const std::string_view word : words) {
     if (!optionsEnded && word == kEndOfOptions) {
       optionsEnded = true;
       continue;
     }
     if (!optionsEnded && word.starts_with('-')) {
-      const bool known = StandsAlone(word) || OptionOf(kNamedOptions, word) != nullptr ||
-                         OptionOf(kImportOptions, word) != nullptr;
-      return UsageError(known ? "an option comes first: " + std::string(word) : Unknown(word));
+      return UsageError(IsOptionWord(word) ? "an option comes first: " + std::string(word) : Unknown(word));
     }
     request.tailWords.emplace_back(word);
   }
   return request;
+}
+
+// An option word that is none of ours, with the help a near miss deserves.
+ToolRequest NotAnOption(std::string_view word) {
+  if (word.starts_with("--export")) return UsageError("--export takes =csv or =vcard");
+  if (word.starts_with("--import")) return UsageError("--import takes =csv or =vcard");
+  return UsageError(Unknown(word));
+}
+
+}  // namespace
+
+ToolRequest ParseToolOptions(int argc, const char* const* argv) {
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  // The options, in any order, up to the first operand or "--".
+  const OptionWord* command = nullptr;
+  std::vector<std::string_view> importOnly;
+  bool optionsEnded = false;
+  std::size_t first = 0;
+  for (; first < words.size(); ++first) {
+    const std::string_view word = words[first];
+    if (word == kEndOfOptions) {
+      optionsEnded = true;
+      ++first;
+      break;
+    }
+    if (!word.starts_with('-') || word == "-") break;
+    if (StandsAlone(word)) {
+      if (words.size() != 1) {
+        return UsageError(std::string(word) + (first == 0 ? " takes nothing after it" : " stands alone"));
+      }
+      return {word == "--version" ? Kind::kVersion : Kind::kHelp, {}, {}, {}, {}, false};
+    }
+    if (IsImportOnly(word)) {
+      importOnly.push_back(word);
+      continue;
+    }
+    const OptionWord* option = OptionOf(kNamedOptions, word);
+    if (option == nullptr) option = OptionOf(kImportOptions, word);
+    if (option == nullptr) return NotAnOption(word);
+    if (command != nullptr) {
+      return UsageError("one of --check, --export and --import at a time: " + std::string(command->word) +
+                        " and " + std::string(word));
+    }
+    command = option;
+  }
+  const Words operands = Words(words).subspan(first);
+  const bool import = command != nullptr && OptionOf(kImportOptions, command->word) != nullptr;
+  if (!importOnly.empty() && !import)
+    return UsageError(std::string(importOnly.front()) + " goes with --import");
+  if (command == nullptr) return ParseTail(operands, optionsEnded);
+  if (import) return ParseImport(*command, importOnly, operands, optionsEnded);
+  return ParseNamed(*command, operands, optionsEnded);
 }
 
 std::string UsageErrorText(std::string_view error) {
@@ -161,8 +210,8 @@ std::string UsageText() {
          "                       room for them (the rest imported), 2: nothing done\n"
          "  --import=vcard NAME FILE\n"
          "                       the same from vCards (2.1, 3.0, 4.0)\n"
-         "  --dry-run            with --import: report what the import would do and\n"
-         "                       write nothing\n"
+         "  --dry-run            with --import, before or after it: report what the\n"
+         "                       import would do and write nothing\n"
          "  --encoding=NAME      with --import: read FILE in the character set NAME\n"
          "                       (as iconv -l names them, e.g. ISO-8859-15); without\n"
          "                       it UTF-8, UTF-16 after a byte-order mark, or\n"
@@ -189,6 +238,8 @@ std::string UsageText() {
          "                       code page 437\n"
          "  NO_COLOR             when set and not empty: no colours on the screen, only\n"
          "                       bright, blinking and inverse text, whatever DISKDRVE says\n"
+         "  CUSTADDR_LOG         a file each error the module shows is appended to, with\n"
+         "                       its cause (the system log gets it too)\n"
          "\n"
          "See custaddr(1).\n";
 }

@@ -33,9 +33,11 @@ struct ToolRequest {
 
 // --help (or -h), --version, --check NAME, --export=csv NAME, --export=vcard
 // NAME, --import=csv [--dry-run] [--encoding=NAME] NAME FILE, --import=vcard
-// [--dry-run] [--encoding=NAME] NAME FILE, first on the line; "--" ends the options, so the words after it
-// are the module's even when they begin with "-". Any other word beginning with
-// "-" is a usage error, never a billing code name.
+// [--dry-run] [--encoding=NAME] NAME FILE. The options come before the
+// operands, in any order (--dry-run and --encoding= before or after
+// --import=, or among the import's operands); "--" ends the options, so the
+// words after it are the operands even when they begin with "-". Any other
+// word beginning with "-" is a usage error, never a billing code name.
 ToolRequest ParseToolOptions(int argc, const char* const* argv);
 
 // The usage and the settings, for --help.

@@ -30,13 +30,26 @@ inline constexpr int kPathAccessError = 75;
 
 // A failed screen, file or printer operation. It abandons the step in progress
 // and reaches the handler in force, which reads the location from the run state.
+// The screen shows the number alone; the detail (what failed: a file's name,
+// the print command with its end and its own messages) and the system's
+// error number go to the error log and the tools' messages.
 class DosError : public std::runtime_error {
  public:
-  explicit DosError(int number, const std::string& detail = {});
+  explicit DosError(int number, const std::string& detail = {}, int systemError = 0);
+  // A failed system call on `subject`, numbered as DosErrorFromErrno numbers it.
+  static DosError FromErrno(int errnoValue, const std::string& subject);
+
   int Number() const { return number_; }
+  const std::string& Detail() const { return detail_; }
+  // The errno of the failed system call, 0 when none failed.
+  int SystemError() const { return systemError_; }
+  // The detail and the system's reason, as in "B/ACME.ADD: No space left on device".
+  std::string Cause() const;
 
  private:
   int number_;
+  std::string detail_;
+  int systemError_;
 };
 
 // Maps an errno value of a failed system call to the nearest DOS error number.

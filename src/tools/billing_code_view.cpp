@@ -114,27 +114,14 @@ std::optional<BillingCodeView> ReadSteadyView(const std::function<BillingCodeVie
 std::string ReadDataDrive(const DriveMap& drives, Disk& disk) {
   FileTable table(drives, disk);
   table.OpenInput(handle::kAddress, "DISKDRVE");
-  if (table.AtEnd(handle::kAddress)) throw DosError(dos_error::kInputPastEnd, "DISKDRVE");
+  if (table.AtEnd(handle::kAddress)) throw DosError(dos_error::kInputPastEnd, "DISKDRVE is empty");
   return table.ReadTextLine(handle::kAddress);
 }
 
-std::string DosErrorReason(int number) {
-  switch (number) {
-    case dos_error::kFileNotFound:
-      return "file not found";
-    case dos_error::kInputPastEnd:
-      return "the file is empty";
-    case dos_error::kBadFileName:
-      return "bad file name";
-    case dos_error::kPermissionDenied:
-      return "permission denied";
-    case dos_error::kDiskNotReady:
-      return "drive not ready (its folder is missing or unreadable)";
-    case dos_error::kPathAccessError:
-      return "not a file that can be read";
-    default:
-      return "disk error";
-  }
+std::string FailureReason(const DosError& error) {
+  std::string cause = error.Cause();
+  if (error.SystemError() == 0 && error.Number() == dos_error::kFileNotFound) cause += ": not found";
+  return cause + " (DOS error " + std::to_string(error.Number()) + ")";
 }
 
 FileRecords::FileRecords(std::string_view bytes, std::size_t recordLength)

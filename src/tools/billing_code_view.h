@@ -10,6 +10,7 @@
 
 #include "files/disk.h"
 #include "files/drive_map.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
 
@@ -75,8 +76,10 @@ std::optional<BillingCodeView> ReadSteadyView(const std::function<BillingCodeVie
 // module reads it; 53 when DISKDRVE is missing, 62 when it is empty.
 std::string ReadDataDrive(const DriveMap& drives, Disk& disk = TheSystemDisk());
 
-// The reason a DOS error number gives, in words, for a message on standard error.
-std::string DosErrorReason(int number);
+// What failed and why, for a message on standard error: the file and the
+// system's reason where a system call failed, then the DOS error number, as
+// in "./ACME.ADD: No space left on device (DOS error 61)".
+std::string FailureReason(const DosError& error);
 
 // The records of a file's bytes, counted from 1, as the module's record
 // reads give them: one the file ends inside is padded with zero bytes, and

@@ -1,6 +1,7 @@
 #include "tools/client_import.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string_view>
@@ -238,7 +239,15 @@ std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles) {
   RequireDataDriveReady(clientFiles);
   for (const std::string_view extension : {".TOT", "0.CDE"}) {
     const std::string name = clientFiles.ClientFile(extension);
-    if (!Opens(clientFiles, handle::kAddress, name)) return name;
+    try {
+      clientFiles.files.Close(handle::kAddress);
+      clientFiles.files.OpenInput(handle::kAddress, name);
+      clientFiles.files.Close(handle::kAddress);
+    } catch (const DosError& error) {
+      // Only a file that is not there is missing; anything else is told as it is.
+      if (error.Number() != dos_error::kFileNotFound || error.SystemError() != ENOENT) throw;
+      return name;
+    }
   }
   return std::nullopt;
 }

@@ -11,9 +11,9 @@
 namespace custaddr {
 
 // The name of the prerequisite file (".TOT", "0.CDE") of clientFiles'
-// billing code that does not open, as the module's opening tests them; none
-// when both open. The set-up programs write them: the import, like the
-// module, adds no client before they are there.
+// billing code that is not there; none when both open. Any other failure to
+// open one (a name DOS refuses, a folder, a disk error) is thrown. The set-up programs write them: the
+// import, like the module, adds no client before they are there.
 std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles);
 
 // Opens the client files of the billing code as the module opens them for

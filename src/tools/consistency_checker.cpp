@@ -34,9 +34,9 @@ struct Leftover {
 };
 constexpr Leftover kLeftovers[] = {
     {"TMPFLE", "the key-file rewrite was left unfinished: its temporary file is still there",
-     "the key-file rewrite is in progress in the module: its temporary file is being written"},
+     "the key-file rewrite is in progress in the other run: its temporary file is being written"},
     {"NEWAGEXX.AGE", "the ageing file compaction was left unfinished: its new file is still there",
-     "the ageing file compaction is in progress in the module: its new file is being written"},
+     "the ageing file compaction is in progress in the other run: its new file is being written"},
 };
 
 constexpr std::array<std::string_view, std::size(kLeftovers)> LeftoverNames() {
@@ -173,7 +173,7 @@ class Checker {
       if (openInModule_) {
         report_.inProgress.push_back(
             {ageingName_, 1,
-             "compaction in progress in the module: the key records are getting the numbers of their "
+             "compaction in progress in the other run: the key records are getting the numbers of their "
              "copies"});
         return;
       }
@@ -417,7 +417,7 @@ CheckReport CheckBillingCode(const std::function<BillingCodeView()>& read) {
     return report;
   } catch (const DosError& error) {
     CheckReport report;
-    report.unreadable = std::string(error.what()) + " (" + DosErrorReason(error.Number()) + ")";
+    report.unreadable = FailureReason(error);
     return report;
   }
 }

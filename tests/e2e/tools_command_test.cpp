@@ -139,8 +139,9 @@ TEST(ToolsCommandTest, CheckBesideARunningModuleCountsItsWorkAsNoFault) {
   ASSERT_TRUE(session->WaitForText("L  LOOK At/Change/Delete Addresses")) << session->Dump();
   const Finished beside = RunIn(folder.temp.path(), check);
   EXPECT_EQ(beside.status, 0) << beside.out << beside.err;
-  EXPECT_NE(beside.out.find("DEMO: open in the module; what it has in hand is not counted\n"
-                            "B:NEWAGEXX.AGE: the ageing file compaction is in progress in the module"),
+  EXPECT_NE(beside.out.find("DEMO: in use by another run (a module or an import); what it has in hand is not "
+                            "counted\n"
+                            "B:NEWAGEXX.AGE: the ageing file compaction is in progress in the other run"),
             std::string::npos)
       << beside.out;
   EXPECT_NE(beside.out.find("DEMO: consistent ("), std::string::npos) << beside.out;
@@ -182,7 +183,7 @@ TEST(ToolsCommandTest, ImportFromAFileAndFromStandardInput) {
 
   const Finished missing = RunIn(folder.path(), binary + " --import=vcard NEWCO no-such-file");
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "custaddr: cannot read no-such-file\n");
+  EXPECT_EQ(missing.err, "custaddr: cannot read no-such-file: No such file or directory\n");
 }
 
 // A module running on the billing code holds its lock: the import, another
@@ -200,8 +201,9 @@ TEST(ToolsCommandTest, ImportBesideARunningModuleIsRefusedWith70) {
   const std::string key = folder.temp.Read("DEMO.KEY");
   const Finished beside = RunIn(folder.temp.path(), Quote(CUSTADDR_BINARY) + " --import=csv DEMO new.csv");
   EXPECT_EQ(beside.status, 2) << beside.err;
-  EXPECT_NE(beside.err.find("DOS error 70: "), std::string::npos) << beside.err;
-  EXPECT_NE(beside.err.find("is in use by another run (permission denied)"), std::string::npos) << beside.err;
+  EXPECT_NE(beside.err.find("DEMO.KEY is locked: another run holds the billing code (DOS error 70)"),
+            std::string::npos)
+      << beside.err;
   EXPECT_EQ(folder.temp.Read("DEMO.KEY"), key);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "support/harness.h"
@@ -83,6 +84,46 @@ TEST(PowerCutTest, UnflushedWritesAreLostAloneOrTornAtSectorBoundaries) {
            "old" + std::string(509, '\0') + second + gap + "c",
        }) {
     EXPECT_TRUE(states.contains({{"KEY", expected}})) << expected.size() << " bytes";
+  }
+}
+
+// Writes of one byte each to places of their own in one file, the first at
+// its end: the file as it is with exactly the writes of `kept` (a bit per
+// write) on the disk. A place before a kept write that no kept write reached
+// reads as a zero byte.
+std::string Kept(std::size_t writes, std::size_t kept) {
+  std::string content = "old";
+  for (std::size_t i = 0; i < writes; ++i) {
+    if ((kept >> i & 1U) == 0) continue;
+    content.resize(std::max(content.size(), 4 + i), '\0');
+    content[3 + i] = static_cast<char>('a' + i);
+  }
+  return content;
+}
+
+std::set<FolderFiles> StatesOfWrites(std::size_t writes) {
+  std::vector<Entry> journal;
+  for (std::size_t i = 0; i < writes; ++i) {
+    journal.push_back(
+        Written("KEY", kOld, static_cast<off_t>(3 + i), std::string(1, static_cast<char>('a' + i))));
+  }
+  return StatesOf(journal);
+}
+
+TEST(PowerCutTest, AnySubsetOfTheUnflushedWritesCanBeKept) {
+  // Three writes: all eight subsets, whatever the order they were made in.
+  const std::set<FolderFiles> few = StatesOfWrites(3);
+  for (std::size_t kept = 0; kept < 8; ++kept) {
+    EXPECT_TRUE(few.contains({{"KEY", Kept(3, kept)}})) << "writes kept: " << kept;
+  }
+  // Eight writes: each kept alone, each lost alone, and the first ones kept.
+  const std::set<FolderFiles> many = StatesOfWrites(8);
+  for (std::size_t i = 0; i < 8; ++i) {
+    EXPECT_TRUE(many.contains({{"KEY", Kept(8, std::size_t{1} << i)}})) << "write " << i + 1 << " alone";
+    EXPECT_TRUE(many.contains({{"KEY", Kept(8, 0xFFU & ~(std::size_t{1} << i))}}))
+        << "write " << i + 1 << " lost alone";
+    EXPECT_TRUE(many.contains({{"KEY", Kept(8, (std::size_t{1} << (i + 1)) - 1)}}))
+        << "the first " << i + 1 << " kept";
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -85,8 +86,9 @@ TEST(ToolCommandsTest, CheckEndsWithASummaryAndItsStatus) {
             "ACME: 2 inconsistencies found (2 billing names, 2 addresses, 2 ageing records)\n");
 }
 
-// A module holding the billing code's lock has its work files in hand: the
-// check says so and counts them as no inconsistency.
+// A run holding the billing code's lock has its work files in hand: the
+// check says so, without naming a module it cannot tell from an import, and
+// counts them as no inconsistency.
 TEST(ToolCommandsTest, CheckOfABillingCodeOpenInTheModule) {
   Harness harness;
   WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO"});
@@ -99,8 +101,8 @@ TEST(ToolCommandsTest, CheckOfABillingCodeOpenInTheModule) {
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(
       check.out,
-      "ACME: open in the module; what it has in hand is not counted\n"
-      "B:TMPFLE: the key-file rewrite is in progress in the module: its temporary file is being written\n"
+      "ACME: in use by another run (a module or an import); what it has in hand is not counted\n"
+      "B:TMPFLE: the key-file rewrite is in progress in the other run: its temporary file is being written\n"
       "ACME: consistent (2 billing names, 2 addresses, 2 ageing records)\n");
   EXPECT_EQ(check.err, "");
 }
@@ -169,21 +171,24 @@ TEST(ToolCommandsTest, UnreadableFilesEndWithStatus2AndTheReason) {
   struct Case {
     const char* what;
     std::function<void(Harness&)> prepare;
+    const char* message;
     const char* reason;
     const char* name = "ACME";
   };
   std::vector<Case> cases = {
       {"a missing billing code", [](Harness& h) { h.folder.Remove("ACME.ADD"); },
-       "cannot read the files of ACME: DOS error 53"},
+       "cannot read the files of ACME: ", "ACME.ADD): No such file or directory (DOS error 53)"},
       {"no DISKDRVE", [](Harness& h) { h.folder.Remove("DISKDRVE"); },
-       "cannot read the data drive from DISKDRVE in the current folder: DOS error 53"},
+       "cannot read the data drive from DISKDRVE in the current folder: ",
+       "DISKDRVE): No such file or directory (DOS error 53)"},
       {"an empty DISKDRVE", [](Harness& h) { h.folder.Write("DISKDRVE", ""); },
-       "cannot read the data drive from DISKDRVE in the current folder: DOS error 62: DISKDRVE (the file is "
-       "empty)"},
+       "cannot read the data drive from DISKDRVE in the current folder: ",
+       "DISKDRVE is empty (DOS error 62)"},
       {"a drive whose folder cannot be read",
        [](Harness& h) { h.drives.SetFolder('B', h.folder.path() / "DISKDRVE"); },
-       "cannot read the files of ACME: DOS error 71"},
-      {"a name DOS refuses", [](Harness&) {}, "DOS error 64", "../ACME"},
+       "cannot read the files of ACME: ", "DISKDRVE: Not a directory (DOS error 71)"},
+      {"a name DOS refuses", [](Harness&) {},
+       "cannot read the files of ../ACME: ", "B:../ACME.ADD: not a name DOS takes (DOS error 64)", "../ACME"},
   };
   // Permissions do not stop the superuser.
   if (geteuid() != 0) {
@@ -195,7 +200,7 @@ TEST(ToolCommandsTest, UnreadableFilesEndWithStatus2AndTheReason) {
                        std::filesystem::permissions(data, std::filesystem::perms::none);
                        h.drives.SetFolder('B', data);
                      },
-                     "DOS error 70"});
+                     "cannot read the files of ACME: ", ": Permission denied (DOS error 70)"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,12 +209,14 @@ TEST(ToolCommandsTest, UnreadableFilesEndWithStatus2AndTheReason) {
     c.prepare(harness);
     const Ran check = Check(harness, c.name);
     EXPECT_EQ(check.status, 2);
+    EXPECT_TRUE(check.err.starts_with(std::string("custaddr: ") + c.message)) << check.err;
     EXPECT_NE(check.err.find(c.reason), std::string::npos) << check.err;
     EXPECT_EQ(check.out.find("consistent"), std::string::npos) << check.out;
     for (const ExportFormat format : {ExportFormat::kCsv, ExportFormat::kVcard}) {
       const Ran exported = Export(harness, format, c.name);
       EXPECT_EQ(exported.status, 2);
       EXPECT_EQ(exported.out, "");
+      EXPECT_TRUE(exported.err.starts_with(std::string("custaddr: ") + c.message)) << exported.err;
       EXPECT_NE(exported.err.find(c.reason), std::string::npos) << exported.err;
     }
     // The temporary folder can then be removed.
@@ -411,7 +418,7 @@ TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
        "custaddr: cannot import into NEWCO: B:NEWCO0.CDE is missing: set up the billing code's subtotals "
        "and its billing codes and rates first\n"},
       {"no DISKDRVE", [](Harness& h) { h.folder.Remove("DISKDRVE"); }, "ACME",
-       "custaddr: cannot read the data drive from DISKDRVE in the current folder: DOS error 53"},
+       "custaddr: cannot read the data drive from DISKDRVE in the current folder: "},
       {"a billing code name the prompt refuses", [](Harness&) {}, "AC.ME",
        "custaddr: cannot import: the billing code name holds a blank, \\, period, comma, / or colon\n"},
       {"a billing code name too long", [](Harness&) {}, "ACMEACME",
@@ -433,6 +440,47 @@ TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
   }
 }
 
+// A failure is told with the file and the system's reason, never with a
+// guess from the DOS number; the statuses stay.
+TEST(ToolCommandsTest, AFailureIsToldWithTheFileAndTheSystemsReason) {
+  const struct {
+    const char* what;
+    std::function<void(Harness&)> prepare;
+    const char* name;
+    const char* file;  // "-": the CSV below on standard input; else relative to the folder
+    const char* said;
+    const char* notSaid;
+  } kCases[] = {
+      {"a full disk", [](Harness& h) { h.disk.FailAt(DiskCall::kWrite, 1, ENOSPC); }, "ACME", "-",
+       ": No space left on device (DOS error 61)", "disk error"},
+      {"an I/O error", [](Harness& h) { h.disk.FailAt(DiskCall::kWrite, 1, EIO); }, "ACME", "-",
+       ": Input/output error (DOS error 71)", "drive not ready"},
+      {"a read-only file system", [](Harness& h) { h.disk.FailAt(DiskCall::kOpen, 1, EROFS); }, "ACME", "-",
+       ": Read-only file system (DOS error 70)", "permission denied"},
+      {"a folder given as the file",
+       [](Harness& h) { std::filesystem::create_directory(h.folder.path() / "in"); }, "ACME", "in",
+       "/in: Is a directory\n", "empty"},
+      {"a file that is not there", [](Harness&) {}, "ACME", "nosuch.csv",
+       "/nosuch.csv: No such file or directory\n", "(standard input)"},
+      {"a data drive that is no letter", [](Harness& h) { h.folder.Write("DISKDRVE", "BB\r\n"); }, "ACME",
+       "-", "BB:ACME.TOT: not a name DOS takes (DOS error 64)", "missing"},
+      {"a billing code name DOS refuses", [](Harness&) {}, "A*C", "-",
+       "B:A*C.TOT: not a name DOS takes (DOS error 64)", "missing"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ALPHA"});
+    c.prepare(harness);
+    const std::string file = c.file == std::string("-") ? "-" : (harness.folder.path() / c.file).string();
+    std::istringstream in("Billing Name\r\nNEW\r\n");
+    std::ostringstream err;
+    EXPECT_EQ(RunImport(harness.drives, {ImportFormat::kCsv, c.name, file, false}, in, err, harness.disk), 2);
+    EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find(c.notSaid), std::string::npos) << err.str();
+  }
+}
+
 // The lock of a running module stops the import with its error: 70.
 TEST(ToolCommandsTest, ImportBesideAModuleGivesItsError70) {
   Harness harness;
@@ -444,8 +492,9 @@ TEST(ToolCommandsTest, ImportBesideAModuleGivesItsError70) {
   for (const bool dryRun : {false, true}) {
     const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", "Billing Name\r\nNEW\r\n", dryRun);
     EXPECT_EQ(ran.status, 2);
-    EXPECT_TRUE(ran.err.starts_with("custaddr: cannot import into ACME: DOS error 70: ")) << ran.err;
-    EXPECT_NE(ran.err.find("ACME.KEY is in use by another run (permission denied)\n"), std::string::npos)
+    EXPECT_TRUE(ran.err.starts_with("custaddr: cannot import into ACME: ")) << ran.err;
+    EXPECT_NE(ran.err.find("ACME.KEY is locked: another run holds the billing code (DOS error 70)\n"),
+              std::string::npos)
         << ran.err;
     EXPECT_TRUE(ran.err.ends_with("custaddr: nothing imported\n")) << ran.err;
   }

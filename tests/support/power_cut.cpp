@@ -180,6 +180,46 @@ class StateCollector {
   std::vector<PowerCutState> states_;
 };
 
+// Up to this many unflushed writes, every subset of them is tried; beyond,
+// each write kept alone, each lost alone and each run of the first ones kept.
+constexpr std::size_t kEverySubsetUpTo = 6;
+
+std::string WriteNumbers(const std::vector<std::size_t>& kept) {
+  std::string text;
+  for (const std::size_t i : kept) text += (text.empty() ? "" : ", ") + std::to_string(i + 1);
+  return text;
+}
+
+// The disk keeps any of the unflushed writes, each whole or not at all,
+// whatever the order they were made in.
+void AddSubsetsOfWrites(const SimulatedDisk& disk, std::size_t cutAfter, StateCollector& states) {
+  const std::size_t changes = disk.changeCount();
+  const std::size_t count = disk.writes().size();
+  const std::string at = "cut after entry " + std::to_string(cutAfter) + ": ";
+  const auto add = [&](const std::vector<std::size_t>& kept) {
+    std::map<std::size_t, WritePart> parts;
+    for (const std::size_t i : kept) parts[i] = {0, disk.writes()[i].bytes.size()};
+    states.Add(cutAfter, at + "of the unflushed writes only " + WriteNumbers(kept) + " kept",
+               disk.State(changes, parts));
+  };
+  for (std::size_t i = 0; i < count; ++i) add({i});
+  if (count <= kEverySubsetUpTo) {
+    for (std::size_t mask = 1; mask + 1 < (std::size_t{1} << count); ++mask) {
+      std::vector<std::size_t> kept;
+      for (std::size_t i = 0; i < count; ++i) {
+        if ((mask >> i & 1U) != 0) kept.push_back(i);
+      }
+      add(kept);
+    }
+    return;
+  }
+  std::vector<std::size_t> first;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    first.push_back(i);
+    add(first);
+  }
+}
+
 void AddStatesAt(const SimulatedDisk& disk, std::size_t cutAfter, StateCollector& states) {
   const std::size_t changes = disk.changeCount();
   const std::map<std::size_t, WritePart> all = disk.AllWrites();
@@ -193,6 +233,7 @@ void AddStatesAt(const SimulatedDisk& disk, std::size_t cutAfter, StateCollector
     states.Add(cutAfter, at + undone + ", every unflushed write lost", disk.State(kept, {}));
   }
   const std::vector<PendingWrite>& writes = disk.writes();
+  AddSubsetsOfWrites(disk, cutAfter, states);
   for (std::size_t i = 0; i < writes.size(); ++i) {
     std::map<std::size_t, WritePart> parts = all;
     parts.erase(i);

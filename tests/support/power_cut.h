@@ -35,9 +35,11 @@ struct PowerCutState {
 // the order they were changed, until the folder is flushed. From the folder as
 // it was before and the journal since, this gives the states a power cut could
 // leave after each entry: every unflushed change kept, every one lost, the
-// unflushed folder changes undone from each one on, each unflushed write lost
-// alone, and each write crossing a sector boundary torn there. States equal to
-// one given before are left out.
+// unflushed folder changes undone from each one on; of the unflushed writes,
+// each whole or absent, every subset while they are few (six at most), and
+// beyond that each one kept alone, each one lost alone and the first ones
+// kept; and each write crossing a sector boundary torn there. States equal
+// to one given before are left out.
 std::vector<PowerCutState> PowerCutStates(const FolderSnapshot& before,
                                           std::span<const FaultyDisk::Entry> journal);
 

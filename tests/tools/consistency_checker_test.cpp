@@ -323,11 +323,11 @@ TEST(ConsistencyCheckerTest, WorkInProgressOfAModuleIsNoFinding) {
     bool inProgress;
   } kCases[] = {
       {"the key-file rewrite's temporary file", [](Harness& h) { h.folder.Write("TMPFLE", ""); }, true,
-       "B:TMPFLE", 0, "the key-file rewrite is in progress in the module", true},
+       "B:TMPFLE", 0, "the key-file rewrite is in progress in the other run", true},
       {"the compaction's new file", [](Harness& h) { h.folder.Write("NEWAGEXX.AGE", ""); }, true,
-       "B:NEWAGEXX.AGE", 0, "the ageing file compaction is in progress in the module", true},
+       "B:NEWAGEXX.AGE", 0, "the ageing file compaction is in progress in the other run", true},
       {"the compaction's mark", [](Harness& h) { Patch(h, "ACME.AGE", 15, "K"); }, true, "B:ACME.AGE", 1,
-       "compaction in progress in the module", true},
+       "compaction in progress in the other run", true},
       {"the temporary file with no module running", [](Harness& h) { h.folder.Write("TMPFLE", ""); }, false,
        "B:TMPFLE", 0, "the key-file rewrite was left unfinished", false},
       {"the mark with no module running", [](Harness& h) { Patch(h, "ACME.AGE", 15, "K"); }, false,
