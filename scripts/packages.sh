@@ -19,5 +19,7 @@ ensure_packages() {
 }
 
 RUN_PACKAGES=(cmake make g++ pkg-config libncurses-dev ncurses-base)
-# mandoc: the lint of the manual page; locales: the sources localedef builds the ISO-8859-1 locale of the terminal tests from.
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev man-db mandoc locales)
+# mandoc: the lint of the manual page; locales: the sources localedef builds the ISO-8859-1 locale of the terminal tests from;
+# bash-completion: the functions the shell completion is tested through.
+TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev man-db mandoc locales
+  bash-completion)

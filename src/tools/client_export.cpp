@@ -144,8 +144,17 @@ std::string CsvAmount(double amount) {
   return decimal == "-0.00" ? "0.00" : decimal;
 }
 
+// A billing name without its padding; the blank billing name, which a line
+// of blanks at the adding prompt gives, as its 12 blanks, quoted so that a
+// spreadsheet keeps them: an empty cell is no billing name at all.
+std::string CsvBillingName(std::string_view padded) {
+  const std::string_view trimmed = TrimTrailingBlanks(padded);
+  if (trimmed.empty()) return "\"" + std::string(padded) + "\"";
+  return CsvField(trimmed);
+}
+
 std::string CsvRow(const ClientList& list, const ExportedClient& client) {
-  std::string row = CsvField(TrimTrailingBlanks(client.key.billingName));
+  std::string row = CsvBillingName(client.key.billingName);
   const std::array<std::string_view, 7> texts = {client.name,           client.lines[0], client.lines[1],
                                                  client.lines[2],       client.lines[3], client.key.reLine,
                                                  client.key.rateVersion};
@@ -157,7 +166,7 @@ std::string CsvRow(const ClientList& list, const ExportedClient& client) {
   row += ',';
   if (client.sharesAddressOf >= 0) {
     const ExportedClient& first = list.clients[static_cast<std::size_t>(client.sharesAddressOf)];
-    row += CsvField(TrimTrailingBlanks(first.key.billingName));
+    row += CsvBillingName(first.key.billingName);
   }
   return row + "\r\n";
 }

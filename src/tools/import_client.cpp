@@ -44,12 +44,21 @@ struct Converted {
   std::optional<std::string> refusal;
 };
 
+// A cell of blanks alone, as the file holds it, is the blank billing name, as
+// a line of blanks at the adding prompt gives it; an empty cell gives none.
+bool IsBlankBillingName(std::string_view text) { return !text.empty() && TrimBlanks(text).empty(); }
+
 // A billing name given in the file: counted as typed, so one longer than the
 // field is refused rather than cut; blanks round it, as a spreadsheet's cell
 // may have, do not count.
 std::optional<std::string> GivenBillingName(std::string_view utf8, Converted& converted) {
   const std::string text = ImportText(utf8, std::string::npos, "billing name", converted.reports);
   const std::string_view typed = TrimBlanks(text);
+  if (IsBlankBillingName(utf8)) return std::string(kBillingNameSize, ' ');
+  if (typed.empty()) {
+    converted.refusal = "no billing name";
+    return std::nullopt;
+  }
   if (typed.size() > kBillingNameSize) {
     converted.refusal = "billing name " + Quoted(typed) + " is too long";
     return std::nullopt;
@@ -195,7 +204,7 @@ void ImportRules::ShareAddress(std::string_view utf8, const std::vector<Imported
   std::vector<std::string> conversion;
   const std::string text = ImportText(utf8, std::string::npos, "", conversion);
   const std::string_view typed = TrimBlanks(text);
-  if (typed.empty()) return;
+  if (typed.empty() && !IsBlankBillingName(utf8)) return;
   const std::string unknown = "shares the address of " + Quoted(typed) + ", ";
   const std::string ownAddress = ": its own address is taken";
   if (typed.size() > kBillingNameSize) {
@@ -232,7 +241,7 @@ void ImportRules::TakeAll(const std::vector<ClientDraft>& drafts, ImportReading&
     std::vector<std::string> ignored;
     const std::string text = ImportText(*draft.billingName, std::string::npos, "", ignored);
     const std::string_view typed = TrimBlanks(text);
-    if (!typed.empty() && typed.size() <= kBillingNameSize)
+    if ((!typed.empty() || IsBlankBillingName(*draft.billingName)) && typed.size() <= kBillingNameSize)
       given_.try_emplace(NormalisedBillingName(typed), draft.source);
   }
   for (const ClientDraft& draft : drafts) Take(draft, reading);
@@ -288,7 +297,6 @@ void ImportRules::Take(const ClientDraft& draft, ImportReading& reading) {
       draft.billingName ? GivenBillingName(*draft.billingName, converted)
                         : MadeBillingName(draft.nameLine, converted.reports, converted.refusal);
   if (converted.refusal) return refuse(*converted.refusal);
-  if (TrimBlanks(*name).empty()) return refuse("no billing name");
   // Every removed entry carries the marker, so it counts as stored.
   if (*name == kRemovalMarker) return refuse("the billing name is the removal marker");
   if (const auto earlier = taken_.find(*name); earlier != taken_.end()) {

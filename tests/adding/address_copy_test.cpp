@@ -19,6 +19,15 @@ void AddTo(Harness& harness, std::string_view keys) {
   harness.Run();
 }
 
+// SMITH's key record holds summary record numbers 7 to 10; the look-up of
+// the base client leaves it in the key buffer, and the new name's key record
+// must take none of them.
+void GiveSmithSummaryRecords(const Harness& harness) {
+  std::string key = harness.folder.Read("ACME.KEY");
+  key.replace(57 + 14, 8, Int16(7) + Int16(8) + Int16(9) + Int16(10));
+  harness.folder.Write("ACME.KEY", key);
+}
+
 TEST(AddressCopyTest, BaseClientsLinesThenTheQuestion) {
   Harness harness;
   AddTo(harness, "smith.2\r");
@@ -50,6 +59,7 @@ TEST(AddressCopyTest, CopySharesTheAddressRecordOfTheBaseClient) {
     Harness stored;
     const std::string addressFile = [&] {
       WriteBillingCode(stored, "ACME", {"SMITH", "JONES"});
+      GiveSmithSummaryRecords(stored);
       return stored.folder.Read("ACME.ADD");
     }();
     stored.Keys(std::string("\rACME\rasmith.2\r") + key + "\rq");
@@ -63,7 +73,10 @@ TEST(AddressCopyTest, DifferentAddressGivesTheDottedNameOneOfItsOwn) {
   for (const char* key : {"d", "D"}) {
     SCOPED_TRACE(key);
     Harness harness;
-    AddTo(harness, std::string("smith.2\r") + key + "Smith Annex\rq");
+    StartAdding(harness, {"SMITH", "JONES"});
+    GiveSmithSummaryRecords(harness);
+    harness.Keys(std::string("smith.2\r") + key + "Smith Annex\rq");
+    harness.Run();
     EXPECT_EQ(KeyRecordOf(harness, 4), NewKeyRecordBytes("SMITH.2", 4, "", 5, "0")) << harness.Dump();
     EXPECT_EQ(AddressRecordOf(harness, 4), AddressBytes("Smith Annex"));
     EXPECT_EQ(AddressRecordOf(harness, 1), AddressHeaderBytes(" 4", " 3"));

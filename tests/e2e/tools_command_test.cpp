@@ -207,8 +207,9 @@ TEST(ToolsCommandTest, ImportBesideARunningModuleIsRefusedWith70) {
   EXPECT_EQ(folder.temp.Read("DEMO.KEY"), key);
 }
 
-// cmake --install into a temporary prefix gives the program in bin/ and its
-// manual page in share/man/man1/; both work from there.
+// cmake --install into a temporary prefix gives the program in bin/, its
+// manual page in share/man/man1/ and its bash completion in
+// share/bash-completion/completions/; the program and the page work from there.
 TEST(ToolsCommandTest, InstallPutsTheProgramAndTheManualPageInThePrefix) {
   const test::TempFolder prefix;
   const Finished install =
@@ -219,6 +220,8 @@ TEST(ToolsCommandTest, InstallPutsTheProgramAndTheManualPageInThePrefix) {
   const std::filesystem::path page = prefix.path() / "share" / "man" / "man1" / "custaddr.1";
   ASSERT_TRUE(std::filesystem::exists(program));
   ASSERT_TRUE(std::filesystem::exists(page));
+  EXPECT_TRUE(
+      std::filesystem::exists(prefix.path() / "share" / "bash-completion" / "completions" / "custaddr"));
 
   const BillingCodeFolder folder;
   const Finished help = RunIn(folder.path(), Quote(program.string()) + " --help");

@@ -67,20 +67,32 @@ TEST(ChangeEntryTest, TextsAreCheckedAgainstTheirFieldAsTyped) {
   }
 }
 
+// Changed through either name, the shared address record is written and no
+// other (SMITH.2's key record 3 leads to address record 2, not to record 3),
+// and the other name shows it.
 TEST(ChangeEntryTest, AddressLinesAreWrittenAndShownUnderEveryNameOfTheAddress) {
-  Harness harness;
-  Acme acme(harness, {"SMITH", "SMITH.2"});
-  acme.SetKeyNumber(3, key_field::kAddressRecordNo, 2);  // SMITH.2 shares SMITH's address
-  ChangeAfterLookUp(harness, "SMITH", "3High Road\r ");
-  EXPECT_EQ(harness.Line(3), "  Address       3) High Road") << harness.Dump();
-  EXPECT_EQ(harness.Line(6), "  Billing Name  6) SMITH.2");
-  EXPECT_EQ(acme.AddressRecord(2),
-            Padded("SMITH LTD", 28) + Padded("1 MAIN STREET", 25) + Padded("High Road", 25) + Padded("", 50));
+  struct Case {
+    const char* name;
+    const char* keys;  // the change, then the other name
+    const char* other;
+  };
+  const Case kCases[] = {{"SMITH", "3High Road\r ", "SMITH.2"}, {"SMITH.2", "3High Road\rP", "SMITH"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Harness harness;
+    Acme acme(harness, {"SMITH", "SMITH.2"});
+    acme.SetKeyNumber(3, key_field::kAddressRecordNo, 2);  // SMITH.2 shares SMITH's address
+    std::string expected = harness.folder.Read("ACME.ADD");
+    expected.replace(
+        kAddressRecordLength, kAddressRecordLength,
+        Padded("SMITH LTD", 28) + Padded("1 MAIN STREET", 25) + Padded("High Road", 25) + Padded("", 50));
+    ChangeAfterLookUp(harness, c.name, c.keys);
+    EXPECT_EQ(harness.Line(3), "  Address       3) High Road") << harness.Dump();
+    EXPECT_EQ(harness.Line(6), std::string("  Billing Name  6) ") + c.other);
+    EXPECT_EQ(harness.folder.Read("ACME.ADD"), expected);
+  }
 }
 
-// A name line that begins with the removal marker would mark the address
-// record free for the next client: it is refused as a line too long is. The
-// marker anywhere else, or on another line, is ordinary text.
 TEST(ChangeEntryTest, NameLineBeginningWithTheRemovalMarkerIsRefused) {
   struct Case {
     char line;

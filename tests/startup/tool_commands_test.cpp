@@ -1,6 +1,7 @@
 #include "startup/tool_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -189,6 +190,18 @@ TEST(ToolCommandsTest, UnreadableFilesEndWithStatus2AndTheReason) {
        "cannot read the files of ACME: ", "DISKDRVE: Not a directory (DOS error 71)"},
       {"a name DOS refuses", [](Harness&) {},
        "cannot read the files of ../ACME: ", "B:../ACME.ADD: not a name DOS takes (DOS error 64)", "../ACME"},
+      {"a pipe under the summary file's name",
+       [](Harness& h) {
+         h.folder.Remove("ACME.SUM");
+         ASSERT_EQ(::mkfifo((h.folder.path() / "ACME.SUM").c_str(), 0600), 0);
+       },
+       "cannot read the files of ACME: ", "ACME.SUM: not a regular file (DOS error 75)"},
+      {"a pipe under the ageing file's name",
+       [](Harness& h) {
+         h.folder.Remove("ACME.AGE");
+         ASSERT_EQ(::mkfifo((h.folder.path() / "ACME.AGE").c_str(), 0600), 0);
+       },
+       "cannot read the files of ACME: ", "ACME.AGE: not a regular file (DOS error 75)"},
   };
   // Permissions do not stop the superuser.
   if (geteuid() != 0) {
@@ -307,6 +320,39 @@ TEST(ToolCommandsTest, ImportOfAnExportGivesTheSameExport) {
             "NONAME,,5 Side St,,,,,0,0.00,0.00,0.00,0.00,\r\n");
 }
 
+// The blank billing name, which a line of blanks at the adding prompt gives,
+// survives the CSV round trip, with a client sharing its address: the export
+// writes its 12 blanks, the import takes a cell of blanks as it. An empty
+// cell is no billing name.
+TEST(ToolCommandsTest, ABlankBillingNameSurvivesTheCsvRoundTrip) {
+  Harness harness;
+  harness.WriteDiskDrive();
+  WriteSetUpFiles(harness, "ACME");
+  WriteSetUpFiles(harness, "NEWCO");
+  const Ran acme = Import(harness, ImportFormat::kCsv, "ACME",
+                          "Billing Name,Name,Address 1,Shares Address Of\r\n"
+                          "\"  \",Blank Ltd,1 Main St,\r\n"
+                          "OTHER,Blank Ltd,1 Main St, \r\n");
+  ASSERT_EQ(acme.status, 0) << acme.err;
+  const std::string blank = "\"" + std::string(12, ' ') + "\"";
+  const Ran first = Export(harness, ExportFormat::kCsv);
+  EXPECT_EQ(first.out,
+            "Billing Name,Name,Address 1,Address 2,Address 3,Address 4,RE Line,Rate Version,"
+            "Start Balance,Charges,Credits,Total Due,Shares Address Of\r\n" +
+                blank + ",Blank Ltd,1 Main St,,,,,0,0.00,0.00,0.00,0.00,\r\n" +
+                "OTHER,Blank Ltd,1 Main St,,,,,0,0.00,0.00,0.00,0.00," + blank + "\r\n");
+  const Ran imported = Import(harness, ImportFormat::kCsv, "NEWCO", first.out);
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(Export(harness, ExportFormat::kCsv, "NEWCO").out, first.out);
+  EXPECT_TRUE(CheckBillingCode(harness.drives, "B", "NEWCO").Clean());
+
+  const Ran empty = Import(harness, ImportFormat::kCsv, "NEWCO", "Billing Name,Name\r\n,Nameless Ltd\r\n");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err,
+            "(standard input): row 2: refused: no billing name\n"
+            "custaddr: 0 clients imported into NEWCO, 1 refused\n");
+}
+
 // Each refusal and stop reaches standard error with its row, the summary
 // counts it and the status says so; what was not refused is imported.
 TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
@@ -371,6 +417,20 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
 // has no room for: the ones before are imported, the rest reported.
 TEST(ToolCommandsTest, ImportStopsWhereAFileIsFull) {
   const std::string csv = "Billing Name,Name\r\nNEW1,One\r\nNEW2,Two\r\n";
+  {
+    // One name short of the limit: the 999th is added.
+    Harness harness;
+    std::vector<std::string> names;
+    for (int n = 1; n <= 998; ++n) names.push_back(NumberedClientName(n));
+    WriteBillingCode(harness, "ACME", names);
+    const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", "Billing Name,Name\r\nNEW1,One\r\n");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    const std::string key = harness.folder.Read("ACME.KEY");
+    ASSERT_EQ(key.size(), 1000 * kKeyRecordLength);
+    EXPECT_EQ(key.substr(0, 14), Padded(" 1000", 12) + Int16(1000));
+    EXPECT_EQ(key.substr(999 * kKeyRecordLength, 12), Padded("NEW1", 12));
+    EXPECT_TRUE(CheckBillingCode(harness.drives, "B", "ACME").Clean());
+  }
   {
     Harness harness;
     WriteBillingCodeAtTheLimits(harness.folder);

@@ -51,6 +51,11 @@ std::string ZeroRecord(std::size_t length) { return std::string(length, '\0'); }
 
 void WriteBillingCode(Harness& harness, std::string_view code, std::initializer_list<std::string_view> names,
                       std::string_view sortFlag) {
+  WriteBillingCode(harness, code, std::vector<std::string>(names.begin(), names.end()), sortFlag);
+}
+
+void WriteBillingCode(Harness& harness, std::string_view code, const std::vector<std::string>& names,
+                      std::string_view sortFlag) {
   const std::string base(code);
   const int count = static_cast<int>(names.size());
   const std::string top = " " + std::to_string(count + 1);
@@ -63,9 +68,9 @@ void WriteBillingCode(Harness& harness, std::string_view code, std::initializer_
   std::string ageing =
       AgeingHeaderBytes(" " + std::to_string(count + 2), " " + std::to_string(count), " 1") + ZeroRecord(96);
   int record = 2;
-  for (const std::string_view name : names) {
+  for (const std::string& name : names) {
     key += KeyRecordBytes(name, record, record + 1);
-    address += AddressRecordBytes(std::string(name) + " LTD");
+    address += AddressRecordBytes(name + " LTD");
     ageing += ZeroRecord(96);
     ++record;
   }

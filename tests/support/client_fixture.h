@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/harness.h"
 
@@ -28,6 +29,8 @@ std::string NumberedClientName(int n);
 // Writes DISKDRVE (drive B), the set-up files and the four client files of
 // `code` with these billing names (key records 2.., address records 2.., ageing records 3..).
 void WriteBillingCode(Harness& harness, std::string_view code, std::initializer_list<std::string_view> names,
+                      std::string_view sortFlag = "S ");
+void WriteBillingCode(Harness& harness, std::string_view code, const std::vector<std::string>& names,
                       std::string_view sortFlag = "S ");
 
 }  // namespace custaddr::test

@@ -61,6 +61,9 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
         {"card 1: name line: 1 character without a CP437 form became \"?\"",
          "card 1: billing name CAFECOFFEE made from the name line"}},
        {"the file is not UTF-8: read as Windows-1252 (--encoding=NAME reads it as another character set)"}},
+      {"quoted-printable UTF-8 that ends with an encoded byte",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Caf=C3=A9\r\nEND:VCARD\r\n",
+       {{"CAFE | name: Caf\x82 | rate: 0"}, {"card 1: billing name CAFE made from the name line"}}},
       {"3.0 as a phone writes it: folded lines, groups, escapes and a place with region and postal code",
        "BEGIN:VCARD\r\n"
        "VERSION:3.0\r\n"
