@@ -6,6 +6,7 @@
 #include "adding/new_address.h"
 #include "console/input_helpers.h"
 #include "index/name_search.h"
+#include "records/billing_name.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
 #include "run/locations.h"
@@ -32,12 +33,6 @@ void ShowBillingNamePrompt(Screen& screen) {
   screen.MoveCursor(screen.CursorRow() - 1, kFieldColumn);
 }
 
-std::string PaddedBillingName(std::string_view typed) {
-  std::string name = NormaliseInput(typed);
-  name.resize(kBillingNameWidth, ' ');
-  return name;
-}
-
 }  // namespace
 
 Next AddBillingNames(Module& module) {
@@ -61,19 +56,15 @@ Next AddBillingNames(Module& module) {
     screen.ClearScreen();
     return {Step::kModuleMenu};
   }
-  // Counted as typed: blanks count here and are dropped only afterwards.
-  if (typed.size() > kBillingNameWidth) {
+  if (BillingNameTooLong(typed)) {
     screen.ClearScreen();
     ShowTooLong(screen);
     return {Step::kAddBillingNames};
   }
-  add.newBillingName = PaddedBillingName(typed);
+  add.newBillingName = NormalisedBillingName(typed);
 
-  // The removal marker is the name every removed entry carries, so it exists
-  // even when no removed entry is in the index: stored, the client would
-  // count as removed.
   const bool exists =
-      add.newBillingName == kRemovalMarker ||
+      MarksRemovedName(add.newBillingName) ||
       (module.clientFiles.key.topRecord >= 2 &&
        ScanNameIndex(module.clientFiles.nameIndex, module.browse.currentPosition, add.newBillingName));
   if (exists) {

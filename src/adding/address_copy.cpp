@@ -3,6 +3,7 @@
 #include "adding/new_address.h"
 #include "console/input_helpers.h"
 #include "index/name_search.h"
+#include "records/billing_name.h"
 #include "records/name_index.h"
 #include "run/locations.h"
 #include "text/text.h"
@@ -34,9 +35,7 @@ void AskCopyQuestion(Module& module) {
 }  // namespace
 
 std::string BaseName(std::string_view dottedBillingName) {
-  std::string base(dottedBillingName.substr(0, dottedBillingName.find('.')));
-  base.resize(kBillingNameWidth, ' ');
-  return base;
+  return PaddedBillingName(dottedBillingName.substr(0, dottedBillingName.find('.')));
 }
 
 Next OfferAddressCopy(Module& module) {

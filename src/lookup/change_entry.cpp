@@ -7,6 +7,7 @@
 #include "index/name_search.h"
 #include "lookup/balance_screen.h"
 #include "records/address_file.h"
+#include "records/billing_name.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
 #include "run/entry_lines.h"
@@ -82,12 +83,8 @@ Next ChangeBillingName(Module& module, std::string_view typed) {
   Screen& screen = module.screen();
   FileTable& files = module.clientFiles.files;
   const int keyRecordNo = module.browse.currentKeyRecord;
-  std::string name = NormaliseInput(typed);
-  name.resize(kBillingNameWidth, ' ');
-
-  // The removal marker is the name every removed entry carries: it exists
-  // even when no removed entry is in the index.
-  if (name == kRemovalMarker ||
+  const std::string name = NormalisedBillingName(typed);
+  if (MarksRemovedName(name) ||
       FindBillingName(module.clientFiles.nameIndex, module.browse.currentPosition, module.notices, name)) {
     screen.ClearScreen();
     PrintBlankLine(screen);

@@ -5,6 +5,7 @@
 #include "console/input_helpers.h"
 #include "index/name_search.h"
 #include "index/sort_name_index.h"
+#include "records/billing_name.h"
 #include "run/locations.h"
 
 namespace custaddr {
@@ -40,7 +41,7 @@ Next LookUpDialogue(Module& module) {
 
 Next LookUpName(Module& module) {
   module.location = location::kLookUpName;
-  if (module.answer.size() > kBillingNameWidth) {
+  if (BillingNameTooLong(module.answer)) {
     // The prompt is written below the message: the screen is not cleared again.
     ShowTooLong(module.screen());
     return {Step::kLookUpPrompt};

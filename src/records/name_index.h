@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace custaddr {
+#include "records/billing_name.h"
 
-// Marks a removed billing name in its key record and index entry, and a
-// removed address record at the start of its name line.
-inline constexpr std::string_view kRemovalMarker = "||||||||.|||";
-inline constexpr int kBillingNameWidth = 12;
+namespace custaddr {
 
 // The sort marks of the key header's sortFlag and of the index's sort state.
 inline constexpr char kSortedMark = 'S';

@@ -1,9 +1,9 @@
 #include "startup/billing_code_entry.h"
 
-#include <array>
 #include <string_view>
 
 #include "console/input_helpers.h"
+#include "records/billing_code_name.h"
 #include "run/locations.h"
 #include "startup/client_files_opening.h"
 #include "startup/prerequisite_tests.h"
@@ -12,41 +12,44 @@
 namespace custaddr {
 
 namespace {
-constexpr std::size_t kMaxCodeNameLength = 7;
 constexpr int kFieldColumn = 39;
 
-struct RefusedCharacter {
-  char character;
-  std::string_view message;
-};
+// The message of a refused character.
+std::string_view Refusal(CodeNameFault fault) {
+  switch (fault) {
+    case CodeNameFault::kBlank:
+      return "*** NO SPACES ***";
+    case CodeNameFault::kBackslash:
+      return "*** NO BACKSLASHES ***";
+    case CodeNameFault::kPeriod:
+      return "*** NO PERIODS ***";
+    case CodeNameFault::kComma:
+      return "*** NO COMMAS ***";
+    case CodeNameFault::kSlash:
+      return "*** NO SLASHES ***";
+    case CodeNameFault::kColon:
+      return "*** NO COLONS ***";
+    case CodeNameFault::kEmpty:
+    case CodeNameFault::kTooLong:
+      break;
+  }
+  return {};
+}
 
-// Characters that would break the file names built from the code name, in the
-// order of the checks: the first that fails is the one the operator sees.
-constexpr std::array<RefusedCharacter, 6> kRefused{{
-    {' ', "*** NO SPACES ***"},
-    {'\\', "*** NO BACKSLASHES ***"},
-    {'.', "*** NO PERIODS ***"},
-    {',', "*** NO COMMAS ***"},
-    {'/', "*** NO SLASHES ***"},
-    {':', "*** NO COLONS ***"},
-}};
-
-// Shows the first failed check's message; false when the answer passes.
+// Shows the first failed check's message; false when the answer passes. The
+// empty answer is taken before.
 bool RefuseAnswer(Module& module, std::string_view answer) {
+  const std::optional<CodeNameFault> fault = CheckBillingCodeName(answer);
+  if (!fault) return false;
   Screen& screen = module.screen();
-  if (answer.size() > kMaxCodeNameLength) {
-    screen.ClearScreen();
-    ShowTooLong(module.screen());
+  screen.ClearScreen();
+  if (*fault == CodeNameFault::kTooLong) {
+    ShowTooLong(screen);
     return true;
   }
-  for (const auto& refused : kRefused) {
-    if (answer.find(refused.character) == std::string_view::npos) continue;
-    screen.ClearScreen();
-    PrintZoneLine(screen, refused.message);
-    PrintBlankLine(screen);
-    return true;
-  }
-  return false;
+  PrintZoneLine(screen, Refusal(*fault));
+  PrintBlankLine(screen);
+  return true;
 }
 }  // namespace
 
@@ -59,7 +62,7 @@ Next BillingCodePrompt(Module& module, bool fromBeginning) {
   }
   screen.PrintZoneSeparator();
   screen.PrintText("Billing Code File Name: ");
-  screen.PrintText(Repeat(static_cast<int>(kMaxCodeNameLength), kLightShade));
+  screen.PrintText(Repeat(static_cast<int>(kBillingCodeNameLength), kLightShade));
   screen.PrintNewLine();
   screen.MoveCursor(screen.CursorRow() - 1, kFieldColumn);
 

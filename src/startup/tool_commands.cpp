@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/file_table.h"
+#include "records/billing_code_name.h"
 #include "text/dos_error.h"
 #include "text/text.h"
 #include "tools/client_export.h"
@@ -47,12 +48,12 @@ std::string Sizes(const CheckReport& report) {
 // What the billing code prompt refuses in a name, which would break the
 // file names made from it; none when it passes.
 std::optional<std::string> BillingCodeNameFault(std::string_view name) {
-  constexpr std::size_t kMaxCodeNameLength = 7;
-  if (name.empty()) return "the billing code name is empty";
-  if (name.size() > kMaxCodeNameLength) return "the billing code name is longer than 7 characters";
-  if (name.find_first_of(" \\.,/:") != std::string_view::npos)
-    return "the billing code name holds a blank, \\, period, comma, / or colon";
-  return std::nullopt;
+  const std::optional<CodeNameFault> fault = CheckBillingCodeName(name);
+  if (!fault) return std::nullopt;
+  if (*fault == CodeNameFault::kEmpty) return "the billing code name is empty";
+  if (*fault == CodeNameFault::kTooLong)
+    return "the billing code name is longer than " + std::to_string(kBillingCodeNameLength) + " characters";
+  return "the billing code name holds a blank, \\, period, comma, / or colon";
 }
 
 std::string ShownFile(const std::string& file) { return file == "-" ? "(standard input)" : file; }

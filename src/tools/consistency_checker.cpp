@@ -11,6 +11,7 @@
 #include "files/encoding.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
+#include "records/billing_name.h"
 #include "records/key_file.h"
 #include "records/name_index.h"
 #include "records/summary_file.h"
@@ -47,18 +48,6 @@ constexpr std::array<std::string_view, std::size(kLeftovers)> LeftoverNames() {
 constexpr auto kLeftoverNames = LeftoverNames();
 
 std::string Quoted(std::string_view bytes) { return "\"" + Cp437ToUtf8(TrimTrailingBlanks(bytes)) + "\""; }
-
-// A billing name as the adding and changing dialogues store it: 1 to 12
-// characters above code 32, no "a".."z", padded with blanks.
-// Twelve blanks are a stored name too: the adding dialogue and the change of
-// line 6 store a line of blanks only as the name of none.
-bool IsStoredBillingName(std::string_view name) {
-  const std::string_view text = TrimTrailingBlanks(name);
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    const auto code = static_cast<unsigned char>(c);
-    return code > ' ' && !(c >= 'a' && c <= 'z');
-  });
-}
 
 bool IsZeroRecord(std::string_view record) {
   return std::all_of(record.begin(), record.end(), [](char c) { return c == '\0'; });
@@ -272,7 +261,9 @@ class Checker {
   }
 
   void CheckBillingName(long recordNo, std::string_view name) {
-    if (!IsStoredBillingName(name)) {
+    // Twelve blanks pass: the adding dialogue and the change of line 6 store
+    // a line of blanks only as the name of none.
+    if (!IsNormalisedBillingName(name)) {
       Add(keyName_, recordNo,
           "billing name " + Quoted(name) +
               " is not a stored billing name (no blanks before its end, no "

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "records/address_file.h"
+#include "records/billing_name.h"
 #include "records/key_file.h"
-#include "records/name_index.h"
 #include "text/cp437.h"
 #include "text/text.h"
 
@@ -54,12 +54,12 @@ bool IsBlankBillingName(std::string_view text) { return !text.empty() && TrimBla
 std::optional<std::string> GivenBillingName(std::string_view utf8, Converted& converted) {
   const std::string text = ImportText(utf8, std::string::npos, "billing name", converted.reports);
   const std::string_view typed = TrimBlanks(text);
-  if (IsBlankBillingName(utf8)) return std::string(kBillingNameSize, ' ');
+  if (IsBlankBillingName(utf8)) return PaddedBillingName("");
   if (typed.empty()) {
     converted.refusal = "no billing name";
     return std::nullopt;
   }
-  if (typed.size() > kBillingNameSize) {
+  if (BillingNameTooLong(typed)) {
     converted.refusal = "billing name " + Quoted(typed) + " is too long";
     return std::nullopt;
   }
@@ -191,12 +191,6 @@ std::string ImportText(std::string_view utf8, std::size_t width, std::string_vie
   return text;
 }
 
-std::string NormalisedBillingName(std::string_view cp437) {
-  std::string name = NormaliseInput(cp437);
-  name.resize(kBillingNameSize, ' ');
-  return name;
-}
-
 ImportRules::ImportRules(StoredNameTest isStored) : isStored_(std::move(isStored)) {}
 
 void ImportRules::ShareAddress(std::string_view utf8, const std::vector<ImportedClient>& taken,
@@ -207,7 +201,7 @@ void ImportRules::ShareAddress(std::string_view utf8, const std::vector<Imported
   if (typed.empty() && !IsBlankBillingName(utf8)) return;
   const std::string unknown = "shares the address of " + Quoted(typed) + ", ";
   const std::string ownAddress = ": its own address is taken";
-  if (typed.size() > kBillingNameSize) {
+  if (BillingNameTooLong(typed)) {
     reports.push_back(unknown + "which is too long for a billing name" + ownAddress);
     return;
   }
@@ -241,7 +235,7 @@ void ImportRules::TakeAll(const std::vector<ClientDraft>& drafts, ImportReading&
     std::vector<std::string> ignored;
     const std::string text = ImportText(*draft.billingName, std::string::npos, "", ignored);
     const std::string_view typed = TrimBlanks(text);
-    if ((!typed.empty() || IsBlankBillingName(*draft.billingName)) && typed.size() <= kBillingNameSize)
+    if ((!typed.empty() || IsBlankBillingName(*draft.billingName)) && !BillingNameTooLong(typed))
       given_.try_emplace(NormalisedBillingName(typed), draft.source);
   }
   for (const ClientDraft& draft : drafts) Take(draft, reading);
@@ -297,8 +291,7 @@ void ImportRules::Take(const ClientDraft& draft, ImportReading& reading) {
       draft.billingName ? GivenBillingName(*draft.billingName, converted)
                         : MadeBillingName(draft.nameLine, converted.reports, converted.refusal);
   if (converted.refusal) return refuse(*converted.refusal);
-  // Every removed entry carries the marker, so it counts as stored.
-  if (*name == kRemovalMarker) return refuse("the billing name is the removal marker");
+  if (MarksRemovedName(*name)) return refuse("the billing name is the removal marker");
   if (const auto earlier = taken_.find(*name); earlier != taken_.end()) {
     return refuse("billing name " + NameForReport(*name) + " is taken earlier in the file, at " +
                   reading.clients[earlier->second].source.Text());

@@ -146,8 +146,4 @@ std::string ImportText(std::string_view utf8, std::size_t width, std::string_vie
 // SS, ø as O), every other character is left out.
 std::string TypeableName(std::string_view utf8);
 
-// A billing name as the adding prompt makes it from a typed text: "a".."z"
-// upper-cased, blanks and control characters taken out, padded to 12.
-std::string NormalisedBillingName(std::string_view cp437);
-
 }  // namespace custaddr
