@@ -214,9 +214,13 @@ int ImportStatus(const ImportRun& run) {
 }  // namespace
 
 int DeliverOutput(std::ostream& out, std::ostream& err) {
+  // A stream keeps no reason; the system's is told when this flush is what failed.
+  errno = 0;
   out.flush();
   if (out) return tool_status::kDone;
-  err << "custaddr: cannot write to standard output\n";
+  const int reason = errno;
+  err << "custaddr: cannot write to standard output"
+      << (reason != 0 ? ": " + std::string(std::strerror(reason)) : "") << "\n";
   return tool_status::kNotReadable;
 }
 
