@@ -29,6 +29,8 @@ _custaddr_billing_codes() {
 
 _custaddr() {
     local cur prev words cword split
+    # Sourced without bash-completion loaded: no completion rather than an error at each TAB.
+    declare -F _init_completion >/dev/null || return 1
     _init_completion -s || return
 
     # --import=, --export= and --encoding= take their value after the "=".
