@@ -117,14 +117,22 @@ int AllocateAddressRecord(ClientFiles& clientFiles, int keyTopRecord) {
 }
 
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo) {
-  clientFiles.files.ReadRecord(handle::kAddress, recordNo);
-  clientFiles.files.SetField(handle::kAddress, address_field::kName, kRemovalMarker);
-  clientFiles.files.WriteRecord(handle::kAddress, recordNo);
+  MarkAddressRemoved(clientFiles, recordNo);
   // The mark lasts before the count drops: a count below the records not
   // marked would say the file holds fewer addresses than it does.
   clientFiles.files.Sync(handle::kAddress);
+  LowerAddressCount(clientFiles, 1);
+}
+
+void MarkAddressRemoved(ClientFiles& clientFiles, int recordNo) {
+  clientFiles.files.ReadRecord(handle::kAddress, recordNo);
+  clientFiles.files.SetField(handle::kAddress, address_field::kName, kRemovalMarker);
+  clientFiles.files.WriteRecord(handle::kAddress, recordNo);
+}
+
+void LowerAddressCount(ClientFiles& clientFiles, int released) {
   const AddressHeaderFields header = ReadHeader(clientFiles);
-  WriteHeader(clientFiles, {header.topRecord, header.addressCount - 1});
+  WriteHeader(clientFiles, {header.topRecord, header.addressCount - released});
 }
 
 }  // namespace custaddr
