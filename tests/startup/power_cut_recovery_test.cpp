@@ -4,6 +4,7 @@
 // the screen shows the operation done, every state is the finished one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <iostream>
@@ -26,6 +27,8 @@ TEST_P(PowerCutStatesTest, EveryStateOpensWithEveryClientAndItsOwnFigures) {
   const std::span journal = std::span(clean.harness.disk.Journal()).subspan(clean.journalBefore);
   const Clients before = StoredClients(clean.filesBefore.files, operation.code);
   const Clients done = Reopen(operation, finished).clients;
+  const std::vector<std::string> leftBefore =
+      ReleasedRecordsOfLiveNames(clean.filesBefore.files, operation.code);
 
   // Once the screen shows it done, or the run has ended, it is done on the disk.
   for (const PowerCutState& state : PowerCutStatesAtTheEnd(clean.filesBefore, journal)) {
@@ -34,9 +37,12 @@ TEST_P(PowerCutStatesTest, EveryStateOpensWithEveryClientAndItsOwnFigures) {
   for (const PowerCutState& state : PowerCutStates(clean.filesBefore, journal)) {
     SCOPED_TRACE(state.what);
     ++statesTried;
-    // As the cut leaves it, before any opening could put anything right.
-    for (const std::string& problem : ReleasedRecordsOfLiveNames(state.files, operation.code))
-      ADD_FAILURE() << problem;
+    // As the cut leaves it, before any opening could put anything right;
+    // what an older run left (the repair's case) is no fault of this one.
+    for (const std::string& problem : ReleasedRecordsOfLiveNames(state.files, operation.code)) {
+      if (std::find(leftBefore.begin(), leftBefore.end(), problem) == leftBefore.end())
+        ADD_FAILURE() << problem;
+    }
     const Reopened left = Reopen(operation, state.files);
     ExpectClean(left.report);
     ExpectClientsKept(before, done, left.clients, operation.changed);
