@@ -189,6 +189,7 @@ void ReportImport(const ImportRequest& request, const std::string& code, const I
   // The reader's reports and the writer's refusals in the file's order.
   std::vector<ImportReport> reports = run.reading.reports;
   reports.insert(reports.end(), run.outcome.refusals.begin(), run.outcome.refusals.end());
+  reports.insert(reports.end(), run.outcome.reports.begin(), run.outcome.reports.end());
   std::stable_sort(reports.begin(), reports.end(),
                    [](const ImportReport& a, const ImportReport& b) { return a.at.number < b.at.number; });
   for (const ImportReport& report : reports) err << file << ": " << report.Line() << "\n";

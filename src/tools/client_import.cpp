@@ -13,7 +13,9 @@
 #include "records/amount_rounding.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
+#include "text/cp437.h"
 #include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 
@@ -190,12 +192,36 @@ class ImportBatch {
     }
     clientFiles_.files.ReadRecord(handle::kKey, stored->second);
     const int recordNo = DecodeInt16(clientFiles_.files.Field(handle::kKey, key_field::kAddressRecordNo));
-    if (IsAddressRecordNo(recordNo)) return recordNo;
+    if (IsAddressRecordNo(recordNo)) {
+      ReportOwnLinesLeftOut(client, recordNo, outcome);
+      return recordNo;
+    }
     outcome.refusals.push_back(
         {client.source,
          "refused: the address it shares is damaged (address record " + std::to_string(recordNo) + ")",
          true});
     return std::nullopt;
+  }
+
+  // A client sharing a stored client's address whose own lines differ from
+  // those stored: they are not written, and the operator is told.
+  void ReportOwnLinesLeftOut(const ImportedClient& client, int recordNo, ImportOutcome& outcome) {
+    const bool givesLines =
+        !client.nameLine.empty() || std::any_of(client.addressLines.begin(), client.addressLines.end(),
+                                                [](const std::string& line) { return !line.empty(); });
+    if (!givesLines) return;
+    FileTable& files = clientFiles_.files;
+    files.ReadRecord(handle::kAddress, recordNo);
+    bool same = TrimTrailingBlanks(files.Field(handle::kAddress, address_field::kName)) == client.nameLine;
+    for (int line = 0; line < 4; ++line) {
+      same = same && TrimTrailingBlanks(files.Field(handle::kAddress, address_field::kAddress1 + line)) ==
+                         client.addressLines[static_cast<std::size_t>(line)];
+    }
+    if (same) return;
+    const std::string base(TrimTrailingBlanks(*client.sharesAddressOf));
+    outcome.reports.push_back(
+        {client.source, "its own name and address lines are left out: it shares the address of " +
+                            Cp437ToUtf8(base) + ", whose stored lines are kept"});
   }
 
   ClientFiles& clientFiles_;

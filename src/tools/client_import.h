@@ -37,6 +37,9 @@ struct ImportOutcome {
   std::optional<ImportReport> stop;
   // Clients refused here: one sharing an address that is damaged.
   std::vector<ImportReport> refusals;
+  // What else the adding tells: a client sharing a stored address whose own
+  // lines are left out.
+  std::vector<ImportReport> reports;
   // The key header that counts the imported clients was written: they are
   // stored, though a failed flush after it may not have made them last.
   bool counted = false;

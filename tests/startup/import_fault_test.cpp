@@ -30,7 +30,16 @@ struct ImportCase {
   const char* operation;  // the operation of the table whose files and reopening it takes
   std::set<std::string> imported;
   std::function<void(Harness&)> more = {};  // after the operation's own preparation
+  std::string input = kClients;
 };
+
+// An address book's CSV in Windows-1252: billing names made from the names,
+// one numbered after a name of the file, one after a stored name.
+const std::string kAddressBookClients =
+    "First Name,Last Name,Organization Name,Address 1 - Street,Phone 1 - Value\r\n"
+    "J\xF6rg,M\xFCller,,1 New Street,0221 1\r\n"
+    "J\xF6rg,M\xFCller,,2 New Street,\r\n"
+    ",,Adams,,\r\n";
 
 // ACME with a removed address record after its clients' ones, which the
 // first client imported is handed.
@@ -53,6 +62,11 @@ const ImportCase kCases[] = {
     {"into NEWCO, made anew",
      "O for a missing address file",
      {Padded("NEWONE", 12), Padded("ADAMS.2", 12), Padded("NEWONE.2", 12)}},
+    {"into ACME, from an address book's CSV",
+     "the commit of a new client",
+     {Padded("JORGMULLER", 12), Padded("JORGMULLER2", 12), Padded("ADAMS2", 12)},
+     {},
+     kAddressBookClients},
 };
 
 struct ImportRun {
@@ -74,7 +88,7 @@ void RunImportOf(const ClientOperation& operation, const ImportCase& c, ImportRu
   run.journalBefore = harness.disk.Journal().size();
   run.filesBefore = TakeSnapshot(harness.disk, harness.folder.path());
   if (arm) arm(harness.disk);
-  std::istringstream in(kClients);
+  std::istringstream in(c.input);
   std::ostringstream err;
   try {
     run.status =

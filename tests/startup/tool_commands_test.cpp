@@ -378,6 +378,14 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
        "",
        2,
        {"custaddr: cannot import (standard input): the file is empty: it has no header row"}},
+      {"a client sharing a stored address with lines of its own",
+       "Billing Name,Name,Address 1,Address 2,Shares Address Of\r\nALPHA.2,Other Ltd,9 Other St,,ALPHA\r\n"
+       "ALPHA.3,,,,ALPHA\r\nALPHA.4,ALPHA LTD,1 MAIN STREET,SPRINGFIELD,alpha\r\n",
+       0,
+       {"(standard input): row 2: its own name and address lines are left out: it shares the address of "
+        "ALPHA, "
+        "whose stored lines are kept",
+        "custaddr: 3 clients imported into ACME, 0 refused"}},
       {"a file that is not UTF-8 is said so once",
        header + "NEW,M\xFCller\r\nNEW2,K\xF6ln\r\n",
        0,

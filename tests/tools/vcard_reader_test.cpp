@@ -25,6 +25,7 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
     const char* what;
     std::string cards;
     ExpectedReading expected;
+    std::vector<std::string> notes = {};
   } kCases[] = {
       {"the export's own cards",
        kExportedCards,
@@ -51,13 +52,15 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
          "e 12 | 2: Hinterhaus | 3: K\x94ln 50667 | 4: Deutschland | rate: 0"},
         {"card 1: TEL line \"@0221 12345\": no room in the address lines, left out",
          "card 1: TEL line \"@0170 9876\": no room in the address lines, left out",
+         "card 1: EMAIL line \"@j@example.org\": no room in the address lines, left out",
          "card 1: billing name JORGMULLER made from the name line"}}},
       {"2.1 in windows-1252 with bare parameters; its folds keep their blank",
        "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=WINDOWS-1252:Caf\xE9 \x80 Co\n ffee\n"
        "ADR;HOME;QUOTED-PRINTABLE:;;1 Rue =\nde la Paix;Paris;;75002\nEND:VCARD\n",
        {{"CAFECOFFEE | name: Caf\x82 ? Co ffee | 1: 1 Rue de la Paix | 2: Paris 75002 | rate: 0"},
         {"card 1: name line: 1 character without a CP437 form became \"?\"",
-         "card 1: billing name CAFECOFFEE made from the name line"}}},
+         "card 1: billing name CAFECOFFEE made from the name line"}},
+       {"the file is not UTF-8: read as Windows-1252 (--encoding=NAME reads it as another character set)"}},
       {"quoted-printable UTF-8 that ends with an encoded byte",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Caf=C3=A9\r\nEND:VCARD\r\n",
        {{"CAFE | name: Caf\x82 | rate: 0"}, {"card 1: billing name CAFE made from the name line"}}},
@@ -76,7 +79,9 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        {{"JOHNSMITH | name: John Smith | 1: 1 Long Road | 2: Springfield IL 62701 | 3: USA | 4: @+1 5550100 "
          "| "
          "rate: 0"},
-        {"card 1: billing name JOHNSMITH made from the name line"}}},
+        {"card 1: ORG \"Smith & Sons, Ltd.\" has no place beside the person's name: left out",
+         "card 1: billing name JOHNSMITH made from the name line"}},
+       {"X-ABADR has no place: left out in 1 card, the first at card 1: \"us\""}},
       {"4.0 without ADR, with several TELs and escapes",
        "BEGIN:VCARD\r\n"
        "VERSION:4.0\r\n"
@@ -87,7 +92,8 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        "NOTE:Likes tea\r\n"
        "END:VCARD\r\n",
        {{"DUPONTMARIEF | name: Dupont, Marie;\\ Fils | 1: @+33-1-23 | 2: @06 12 | 3: @07 34 | rate: 0"},
-        {"card 1: billing name DUPONTMARIEF made from the name line"}}},
+        {"card 1: NOTE \"Likes tea\" has no place: left out",
+         "card 1: billing name DUPONTMARIEF made from the name line"}}},
       {"several cards, the name line from ORG and from N, a UID that is no billing name",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nORG:ACME Inc.;Sales\r\nUID:urn:uuid:12/34\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jane;Q.;Dr.;\r\nUID:4f2a-77\r\nEND:VCARD\r\n"
@@ -102,7 +108,8 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        "AGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Someone Else\r\nEND:VCARD\r\n"
        "ADR:Box 7;Floor 2;1 Main St\\nBack door;Town;;;Land\r\nEND:VCARD\r\n",
        {{"AGENTSMITH | name: Agent Smith | 1: Box 7 | 2: Floor 2 | 3: 1 Main St | 4: Back door | rate: 0"},
-        {"card 1: ADR line \"Town\": no room in the address lines, left out",
+        {"card 1: a vCard inside the card has no place: left out",
+         "card 1: ADR line \"Town\": no room in the address lines, left out",
          "card 1: ADR line \"Land\": no room in the address lines, left out",
          "card 1: billing name AGENTSMITH made from the name line"}}},
       {"a character set iconv does not know",
@@ -133,6 +140,7 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
     EXPECT_EQ(Summaries(reading), c.expected.clients) << c.what;
     EXPECT_EQ(ReportLines(reading), c.expected.reports) << c.what;
     EXPECT_EQ(reading.refused, c.expected.refused) << c.what;
+    EXPECT_EQ(reading.notes, c.notes) << c.what;
   }
 }
 
