@@ -84,5 +84,9 @@ bool MarksRemovedAddress(std::string_view nameLine);
 int AllocateAddressRecord(ClientFiles& clientFiles, int keyTopRecord);
 // Marks the record removed and counts one address fewer.
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo);
+// Its two steps, for many records at once: each record marked, then the
+// count lowered by their number in one header write.
+void MarkAddressRemoved(ClientFiles& clientFiles, int recordNo);
+void LowerAddressCount(ClientFiles& clientFiles, int released);
 
 }  // namespace custaddr

@@ -16,6 +16,11 @@ namespace custaddr {
 // import, like the module, adds no client before they are there.
 std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles);
 
+// 75, with nothing opened or made, when a folder, a pipe or a device has the
+// name of one of the four client files or of the work file of a new one:
+// the import stops there before anything else, and so does its dry run.
+void RequireClientFileKinds(ClientFiles& clientFiles);
+
 // Opens the client files of the billing code as the module opens them for
 // adding, with the lock on the key file taken first, so nothing is written
 // while a module or another import has them (70). Files that do not exist yet

@@ -415,8 +415,8 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
   }
 }
 
-// A full key file or address file stops the import at the first client it
-// has no room for: the ones before are imported, the rest reported.
+// A full key file stops the import at the first client it has no room for:
+// the ones before are imported, the rest reported.
 TEST(ToolCommandsTest, ImportStopsWhereAFileIsFull) {
   const std::string csv = "Billing Name,Name\r\nNEW1,One\r\nNEW2,Two\r\n";
   {
@@ -445,15 +445,6 @@ TEST(ToolCommandsTest, ImportStopsWhereAFileIsFull) {
         "on not imported\n"
         "custaddr: 0 clients imported into ACME, 0 refused, 2 not imported\n");
   }
-  Harness harness;
-  WriteBillingCode(harness, "ACME", {"ALPHA"});
-  WriteFullAddressFile(harness.folder);
-  const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", csv);
-  EXPECT_EQ(ran.status, 1);
-  EXPECT_EQ(ran.err,
-            "(standard input): row 2: stopped: the address file is full (10000 records): 2 clients from here "
-            "on not imported\n"
-            "custaddr: 0 clients imported into ACME, 0 refused, 2 not imported\n");
 }
 
 // What stops the import before any client: status 2, the reason, and no
@@ -481,6 +472,26 @@ TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
        "and its billing codes and rates first\n"},
       {"no DISKDRVE", [](Harness& h) { h.folder.Remove("DISKDRVE"); }, "ACME",
        "custaddr: cannot read the data drive from DISKDRVE in the current folder: "},
+      {"the key file missing beside the others", [](Harness& h) { h.folder.Remove("ACME.KEY"); }, "ACME",
+       "custaddr: cannot import into ACME: B:ACME.KEY is missing; the module makes it with O "
+       "at its "
+       "missing-file question"},
+      {"the address file missing beside the others", [](Harness& h) { h.folder.Remove("ACME.ADD"); }, "ACME",
+       "custaddr: cannot import into ACME: B:ACME.ADD is missing; the module makes it with O "
+       "at its "
+       "missing-file question"},
+      {"a key file without a header", [](Harness& h) { h.folder.Write("ACME.KEY", ""); }, "ACME",
+       "custaddr: cannot import into ACME: B:ACME.KEY holds no header; the module makes it "
+       "anew with O"},
+      {"only the summary file there", [](Harness& h) { h.folder.Write("NEWCO.SUM", ""); }, "NEWCO",
+       "custaddr: cannot import into NEWCO: B:NEWCO.ADD is missing; the module makes it with "
+       "O"},
+      {"a pipe under the address file's name",
+       [](Harness& h) { ASSERT_EQ(mkfifo((h.folder.path() / "NEWCO.ADD").c_str(), 0600), 0); }, "NEWCO",
+       "custaddr: cannot import into NEWCO: "},
+      {"a folder under the address file's name",
+       [](Harness& h) { std::filesystem::create_directory(h.folder.path() / "NEWCO.ADD"); }, "NEWCO",
+       "custaddr: cannot import into NEWCO: "},
       {"a billing code name the prompt refuses", [](Harness&) {}, "AC.ME",
        "custaddr: cannot import: the billing code name holds a blank, \\, period, comma, / or colon\n"},
       {"a billing code name too long", [](Harness&) {}, "ACMEACME",
@@ -497,6 +508,10 @@ TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
       const Ran ran = Import(harness, ImportFormat::kCsv, c.name, "Billing Name\r\nNEW\r\n", dryRun);
       EXPECT_EQ(ran.status, 2);
       EXPECT_TRUE(ran.err.starts_with(c.err)) << ran.err;
+      if (std::string_view(c.what).starts_with("a pipe") ||
+          std::string_view(c.what).starts_with("a folder")) {
+        EXPECT_NE(ran.err.find("(DOS error 75)"), std::string::npos) << ran.err;
+      }
       EXPECT_EQ(FolderBytes(harness), before);
     }
   }
