@@ -1,5 +1,5 @@
 # Bash completion of custaddr: the options, the formats after --import= and
-# --export=, the billing code names on the data drive that DISKDRVE in the
+# --export=, the character sets after --encoding=, the billing code names on the data drive that DISKDRVE in the
 # current folder names, and the file names of an import. Installed as
 # share/bash-completion/completions/custaddr; needs the bash-completion package.
 
@@ -38,6 +38,10 @@ _custaddr() {
         case $prev in
         --import | --export)
             COMPREPLY=($(compgen -W 'csv vcard' -- "$cur"))
+            ;;
+        --encoding)
+            # The character sets iconv knows, as the import names them.
+            COMPREPLY=($(compgen -W "$(iconv -l 2>/dev/null | tr -s ', ' '\n\n' | sed 's,//$,,')" -- "${cur^^}"))
             ;;
         esac
         return

@@ -281,7 +281,7 @@ const std::string kSpreadsheet =
 
 // Export, import into a billing code without client files, export again:
 // the same output. The CSV carries every field but the record numbers; the
-// cards carry no amounts and no sharing, and a card's FN is the billing name
+// cards carry all but the amounts and the sharing, and a card's FN is the billing name
 // where the name line is empty, so the NEWCO clients differ from ACME's
 // there while their cards are the same.
 TEST(ToolCommandsTest, ImportOfAnExportGivesTheSameExport) {
@@ -306,6 +306,8 @@ TEST(ToolCommandsTest, ImportOfAnExportGivesTheSameExport) {
       again.replace(at + 15, 5, "ACME");
     EXPECT_EQ(again, first.out);
     EXPECT_TRUE(CheckBillingCode(harness.drives, "B", "NEWCO").Clean());
+    // The cards carry the RE line and the rate version too.
+    EXPECT_NE(Export(harness, ExportFormat::kCsv, "NEWCO").out.find(",Re: order,3,"), std::string::npos);
   }
   Harness harness;
   harness.WriteDiskDrive();

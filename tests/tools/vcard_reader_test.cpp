@@ -13,6 +13,16 @@ namespace {
 // The cards the export writes for a small billing code (its own test pins them).
 constexpr const char* kExportedCards =
     "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:J\u00f6rg M\u00fcller\r\n"
+    "N:M\u00fcller;J\u00f6rg;;;\r\nADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\n"
+    "X-CUSTADDR-RE-LINE:Re: \"Smith\\, J\"\r\nX-CUSTADDR-RATE-VERSION:3\r\nTEL:0123 456\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN\r\nFN:Brown & Co\r\nN:Brown & Co;;;;\r\n"
+    "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN\r\nX-CUSTADDR-RATE-VERSION:1\r\n"
+    "END:VCARD\r\n";
+
+// The cards of an earlier export: no N, no RE line or rate version, the
+// telephone lines as notes.
+constexpr const char* kEarlierExportedCards =
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:J\u00f6rg M\u00fcller\r\n"
     "ADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\nNOTE:@0123 456\r\n"
     "END:VCARD\r\n"
     "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN\r\nFN:Brown & Co\r\n"
@@ -29,6 +39,12 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
   } kCases[] = {
       {"the export's own cards",
        kExportedCards,
+       {{"ADAMS | name: J\x94rg M\x81ller | 1: 12 Hauptstra\xE1"
+         "e | 2: Berlin | 3: @0123 456 | re: Re: \"Smith, J\" | rate: 3",
+         "BROWN | name: Brown & Co | 1: 1 Main St | 2: Springfield | rate: 1"},
+        {}}},
+      {"an earlier export's cards",
+       kEarlierExportedCards,
        {{"ADAMS | name: J\x94rg M\x81ller | 1: 12 Hauptstra\xE1"
          "e | 2: Berlin | 3: @0123 456 | rate: 0",
          "BROWN | name: Brown & Co | 1: 1 Main St | 2: Springfield | rate: 0",
