@@ -1,5 +1,5 @@
 # Bash completion of custaddr: the options, the formats after --import= and
-# --export=, the billing code names on the data drive that DISKDRVE in the
+# --export=, the character sets after --encoding=, the billing code names on the data drive that DISKDRVE in the
 # current folder names, and the file names of an import. Installed as
 # share/bash-completion/completions/custaddr; needs the bash-completion package.
 
@@ -29,6 +29,8 @@ _custaddr_billing_codes() {
 
 _custaddr() {
     local cur prev words cword split
+    # Sourced without bash-completion loaded: no completion rather than an error at each TAB.
+    declare -F _init_completion >/dev/null || return 1
     _init_completion -s || return
 
     # --import=, --export= and --encoding= take their value after the "=".
@@ -36,6 +38,10 @@ _custaddr() {
         case $prev in
         --import | --export)
             COMPREPLY=($(compgen -W 'csv vcard' -- "$cur"))
+            ;;
+        --encoding)
+            # The character sets iconv knows, as the import names them.
+            COMPREPLY=($(compgen -W "$(iconv -l 2>/dev/null | tr -s ', ' '\n\n' | sed 's,//$,,')" -- "${cur^^}"))
             ;;
         esac
         return

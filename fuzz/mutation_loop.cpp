@@ -7,6 +7,7 @@
 //   custaddr_fuzz [--seconds S] [--runs N] [--seed X] [--last FILE]
 //   custaddr_fuzz --write-seeds FOLDER    (a starting corpus for libFuzzer)
 //   custaddr_fuzz INPUT...                (replays saved inputs)
+//   custaddr_fuzz --help
 
 #include <unistd.h>
 
@@ -31,7 +32,28 @@ using custaddr::fuzz::ClientFilesInput;
 // An input that runs this long has hung: the loop stops with it saved.
 constexpr unsigned kHangSeconds = 20;
 
+constexpr const char* kUsage =
+    "Usage: custaddr_fuzz [--seconds S] [--runs N] [--seed X] [--last FILE]\n"
+    "       custaddr_fuzz --write-seeds FOLDER\n"
+    "       custaddr_fuzz INPUT...\n"
+    "\n"
+    "Opens damaged billing codes made by a seeded mutation loop from a few seed\n"
+    "billing codes, shows every entry with its balance screen and leaves through X.\n"
+    "  --seconds S          run for S seconds (default 5)\n"
+    "  --runs N             run N inputs instead, whatever the time\n"
+    "  --seed X             the seed of the loop (default: a new one, printed;\n"
+    "                       CUSTADDR_FUZZ_SEED=X does the same)\n"
+    "  --last FILE          where the input running is kept, to replay after a\n"
+    "                       crash or a hang (default custaddr-fuzz-last-input)\n"
+    "  --write-seeds FOLDER the seed inputs as files, a corpus for libFuzzer\n"
+    "  INPUT...             replay saved inputs\n"
+    "A long run says every 30 seconds how far it has got.\n";
+
+// How often a long run says how far it has got.
+constexpr std::chrono::seconds kProgressEvery{30};
+
 struct Options {
+  bool help = false;
   double seconds = 5;
   long runs = -1;
   std::uint64_t seed = 0;
@@ -180,7 +202,9 @@ Options ParseOptions(int argc, char** argv) {
       if (i + 1 >= argc) throw std::runtime_error(word + " needs a value");
       return argv[++i];
     };
-    if (word == "--seconds") {
+    if (word == "--help" || word == "-h") {
+      options.help = true;
+    } else if (word == "--seconds") {
       options.seconds = std::stod(value());
     } else if (word == "--runs") {
       options.runs = std::stol(value());
@@ -191,6 +215,8 @@ Options ParseOptions(int argc, char** argv) {
       options.last = value();
     } else if (word == "--write-seeds") {
       options.seedFolder = value();
+    } else if (word.starts_with("--")) {
+      throw std::runtime_error("unknown option " + word + "; see --help");
     } else {
       options.replays.push_back(word);
     }
@@ -223,6 +249,7 @@ int Loop(const Options& options) {
   const auto start = std::chrono::steady_clock::now();
   const auto limit = std::chrono::duration<double>(options.seconds);
   long runs = 0;
+  auto nextProgress = start + kProgressEvery;
   ClientFilesInput previous = seeds.front();
   while (options.runs < 0 ? std::chrono::steady_clock::now() - start < limit : runs < options.runs) {
     // Now and then the last input is changed further, for damage on damage.
@@ -236,6 +263,14 @@ int Loop(const Options& options) {
     alarm(0);
     previous = input;
     ++runs;
+    if (const auto now = std::chrono::steady_clock::now(); now >= nextProgress) {
+      nextProgress = now + kProgressEvery;
+      const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
+      std::cout << "custaddr_fuzz: " << runs << " inputs run in " << elapsed << " s"
+                << (options.runs < 0 ? " of " + std::to_string(static_cast<long>(options.seconds))
+                                     : ", " + std::to_string(options.runs - runs) + " to go")
+                << std::endl;
+    }
   }
   std::error_code ignored;
   std::filesystem::remove(options.last, ignored);
@@ -248,6 +283,10 @@ int Loop(const Options& options) {
 int main(int argc, char** argv) {
   try {
     const Options options = ParseOptions(argc, argv);
+    if (options.help) {
+      std::cout << kUsage;
+      return 0;
+    }
     if (!options.seedFolder.empty()) {
       std::filesystem::create_directories(options.seedFolder);
       int n = 0;

@@ -139,6 +139,16 @@ long long Instructions(const Program& program, const std::string& keepIn) {
   throw std::runtime_error("callgrind wrote no totals for " + program.name);
 }
 
+constexpr const char* kHelp =
+    "Times custaddr opening ACME at the limits and leaving it against abook\n"
+    "starting with 999 contacts and quitting, as whole processes in an 80 x 25\n"
+    "pseudo-terminal, then the instructions of one run of each under callgrind.\n"
+    "  --runs N             the pairs of runs (default 40)\n"
+    "  --no-callgrind       no callgrind runs\n"
+    "  --keep-profiles DIR  keep both callgrind profiles in DIR\n"
+    "  CUSTADDR             the program to time (default: the one built here)\n"
+    "Each run is named on standard error as it ends.\n";
+
 int Main(int argc, char** argv) {
   int runs = 40;
   bool callgrind = true;
@@ -146,6 +156,11 @@ int Main(int argc, char** argv) {
   std::string custaddr = CUSTADDR_BINARY;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::printf("usage: %s [--runs N] [--no-callgrind] [--keep-profiles DIR] [CUSTADDR]\n\n%s", argv[0],
+                  kHelp);
+      return 0;
+    }
     if (argument == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (argument == "--keep-profiles" && i + 1 < argc) {
@@ -182,12 +197,14 @@ int Main(int argc, char** argv) {
     moduleTimes.push_back(RunOnce(module, {}, timeout));
     abookTimes.push_back(RunOnce(abook, {}, timeout));
     ratios.push_back(moduleTimes.back() / abookTimes.back());
+    std::fprintf(stderr, "run %d of %d\n", run + 1, runs);
   }
   std::printf("%d runs each, alternating; whole processes in a pseudo-terminal\n", runs);
   PrintTimings("custaddr open and exit", moduleTimes, 1000, "ms");
   PrintTimings("abook start and quit", abookTimes, 1000, "ms");
   PrintTimings("custaddr / abook, per pair", ratios, 1, " ");
   if (!callgrind) return 0;
+  std::fprintf(stderr, "one run of each under callgrind ...\n");
   const long long moduleInstructions = Instructions(module, keepProfilesIn);
   const long long abookInstructions = Instructions(abook, keepProfilesIn);
   std::printf("instructions (callgrind)     custaddr %lld   abook %lld   custaddr / abook %.3f\n",

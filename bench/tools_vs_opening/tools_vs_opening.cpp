@@ -173,11 +173,23 @@ bool AllImported(const ToolRun& run) {
   return run.status == 0 && run.err.ends_with("custaddr: 999 clients imported into NEWCO, 0 refused\n");
 }
 
+constexpr const char* kHelp =
+    "Times --check, --export=csv, --export=vcard, --import=csv and --import=vcard\n"
+    "of a billing code at the limits against the module's opening of it, as whole\n"
+    "processes.\n"
+    "  --runs N             the rounds (default 40)\n"
+    "  CUSTADDR             the program to time (default: the one built here)\n"
+    "Each round is named on standard error as it ends.\n";
+
 int Main(int argc, char** argv) {
   int runs = 40;
   std::string custaddr = CUSTADDR_BINARY;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::printf("usage: %s [--runs N] [CUSTADDR]\n\n%s", argv[0], kHelp);
+      return 0;
+    }
     if (argument == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (!argument.starts_with("--")) {
@@ -216,6 +228,7 @@ int Main(int argc, char** argv) {
       tool.seconds.push_back(RunTool(custaddr, tool).seconds);
       tool.ratios.push_back(tool.seconds.back() / openings.back());
     }
+    std::fprintf(stderr, "round %d of %d\n", round + 1, runs);
   }
   std::printf("%d rounds, alternating; whole processes, from exec\n", runs);
   PrintTimings("module opens ACME (look-up prompt)", openings, 1000, "ms");

@@ -64,7 +64,11 @@ void OpenAgeingFile(ClientFiles& clientFiles, LongOperationNotices& notices, Age
   files.Close(handle::kAgeing);
   files.OpenRecordFile(handle::kAgeing, clientFiles.ClientFile(".AGE"), kAgeingRecordLength);
   DefineAgeingFields(clientFiles, handle::kAgeing);
+  SetUpAgeingFile(clientFiles, notices, swap);
+}
 
+void SetUpAgeingFile(ClientFiles& clientFiles, LongOperationNotices& notices, AgeingSwap swap) {
+  FileTable& files = clientFiles.files;
   files.ReadRecord(handle::kAgeing, 1);
   const bool finishing = CompactionUnfinished(clientFiles);
   if (finishing) FinishCompaction(clientFiles, swap);
@@ -110,14 +114,14 @@ int AllocateAgeingRecord(ClientFiles& clientFiles) {
   return recordNo;
 }
 
-void ReleaseAgeingRecord(ClientFiles& clientFiles) {
+void ReleaseAgeingRecord(ClientFiles& clientFiles, int released) {
   FileTable& files = clientFiles.files;
   files.ReadRecord(handle::kAgeing, 1);
   const AgeingState header = DecodeAgeingHeader(files.Buffer(handle::kAgeing));
   if (header.lastUsedRecord < kFirstClientAgeingRecord) return;
 
   AgeingState& ageing = clientFiles.ageing;
-  ageing.inUseCount = header.inUseCount - 1;
+  ageing.inUseCount = header.inUseCount - released;
   SetAgeingNumber(clientFiles, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
   files.WriteRecord(handle::kAgeing, 1);
 }

@@ -74,13 +74,16 @@ void ClearNextClientRecord(ClientFiles& clientFiles, int handle);
 enum class AgeingSwap { kMayBeUndone, kLasting };
 void OpenAgeingFile(ClientFiles& clientFiles, LongOperationNotices& notices,
                     AgeingSwap swap = AgeingSwap::kMayBeUndone);
+// The same on the file open on handle 4 with its fields, from the reading of its header on.
+void SetUpAgeingFile(ClientFiles& clientFiles, LongOperationNotices& notices,
+                     AgeingSwap swap = AgeingSwap::kMayBeUndone);
 // Hands out lastUsedRecord + 1 and puts it into ageingRecordNo of the key
 // record in the key buffer; returns the number (below 3 when the header is
 // not set up, and then nothing is written).
 int AllocateAgeingRecord(ClientFiles& clientFiles);
-// Counts one client record less as in use; the record itself stays until the
-// next compaction.
-void ReleaseAgeingRecord(ClientFiles& clientFiles);
+// Counts one client record less as in use (or `released` records less); the
+// record itself stays until the next compaction.
+void ReleaseAgeingRecord(ClientFiles& clientFiles, int released = 1);
 // The typed amount without its blanks, at most 8 characters.
 std::string SqueezeBlanks(std::string_view text);
 

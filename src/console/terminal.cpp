@@ -218,6 +218,26 @@ void Terminal::Repaint() {
   Redraw();
 }
 
+std::vector<std::string> SmallTerminalNotice(int columns, int rows) {
+  const std::string notice = "custaddr needs a terminal of at least 80 columns by 25 rows (now " +
+                             std::to_string(columns) + "x" + std::to_string(rows) + ")";
+  std::vector<std::string> lines;
+  if (columns < 1) return lines;
+  const auto width = static_cast<std::size_t>(columns);
+  std::size_t at = 0;
+  while (at < notice.size() && static_cast<int>(lines.size()) < rows) {
+    std::size_t end = std::min(notice.size(), at + width);
+    if (end < notice.size()) {
+      const std::size_t blank = notice.rfind(' ', end);
+      if (blank != std::string::npos && blank > at) end = blank;
+    }
+    lines.push_back(notice.substr(at, end - at));
+    at = end;
+    while (at < notice.size() && notice[at] == ' ') ++at;
+  }
+  return lines;
+}
+
 bool Terminal::Fits() const {
   return getmaxy(stdscr) >= Screen::kRows && getmaxx(stdscr) >= Screen::kColumns;
 }
@@ -244,13 +264,11 @@ void Terminal::PutCell(int row, int column, Cell cell) {
 void Terminal::Present() { wrefresh(stdscr); }
 
 void Terminal::DrawNotice() {
-  const int rows = getmaxy(stdscr);
-  const int columns = getmaxx(stdscr);
-  const std::string notice = "custaddr needs a terminal of at least 80 columns by 25 rows (now " +
-                             std::to_string(columns) + "x" + std::to_string(rows) + ")";
   werase(stdscr);
   SetCursorVisibility(1);
-  mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::min(columns, static_cast<int>(notice.size())));
+  int row = 0;
+  for (const std::string& line : SmallTerminalNotice(getmaxx(stdscr), getmaxy(stdscr)))
+    mvwaddstr(stdscr, row++, 0, line.c_str());
   wrefresh(stdscr);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/display.h"
 #include "console/key_sequence.h"
@@ -31,6 +32,11 @@ class Terminated : public std::runtime_error {
 
 // The termination signal received and not yet acted on, or 0.
 int PendingSignal();
+
+// The notice shown in place of the screen on a terminal smaller than 80x25,
+// in lines that fit `columns`, broken between words (a word too long for
+// the width is cut), as many as `rows` holds.
+std::vector<std::string> SmallTerminalNotice(int columns, int rows);
 
 // The real text screen and keyboard: the 80x25 grid drawn with curses at the
 // top left of the terminal, keys translated to DOS key bytes. Each Show hands

@@ -120,11 +120,19 @@ AddressHandOut HandOutAddressRecord(ClientFiles& clientFiles, int keyTopRecord) 
 }
 
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo) {
+  MarkAddressRemoved(clientFiles, recordNo);
+  LowerAddressCount(clientFiles, 1);
+}
+
+void MarkAddressRemoved(ClientFiles& clientFiles, int recordNo) {
   clientFiles.files.ReadRecord(handle::kAddress, recordNo);
   clientFiles.files.SetField(handle::kAddress, address_field::kName, kRemovalMarker);
   clientFiles.files.WriteRecord(handle::kAddress, recordNo);
+}
+
+void LowerAddressCount(ClientFiles& clientFiles, int released) {
   const AddressHeaderFields header = ReadHeader(clientFiles);
-  WriteHeader(clientFiles, {header.topRecord, header.addressCount - 1});
+  WriteHeader(clientFiles, {header.topRecord, header.addressCount - released});
 }
 
 }  // namespace custaddr

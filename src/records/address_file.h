@@ -90,5 +90,9 @@ struct AddressHandOut {
 AddressHandOut HandOutAddressRecord(ClientFiles& clientFiles, int keyTopRecord);
 // Marks the record removed and counts one address fewer.
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo);
+// Its two steps, for many records at once: each record marked, then the
+// count lowered by their number in one header write.
+void MarkAddressRemoved(ClientFiles& clientFiles, int recordNo);
+void LowerAddressCount(ClientFiles& clientFiles, int released);
 
 }  // namespace custaddr

@@ -17,6 +17,7 @@ inline constexpr int kOpenKeyFile = 90;
 inline constexpr int kAlignAddressHeader = 100;
 inline constexpr int kOpenAgeingFile = 110;
 inline constexpr int kPeriodDateLabel = 120;
+inline constexpr int kFinishInterruptedWrites = 125;  // what a write cut off left, finished or reclaimed
 inline constexpr int kLoadNameIndex = 130;
 inline constexpr int kOpenSummaryFile = 140;
 inline constexpr int kMissingAddressFile = 150;

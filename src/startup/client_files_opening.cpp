@@ -2,9 +2,12 @@
 
 #include "ageing/ageing_file.h"
 #include "ageing/ageing_rebuild.h"
+#include "ageing/interrupted_writes.h"
+#include "ageing/new_client_files.h"
 #include "console/input_helpers.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
+#include "records/existence_test.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
 #include "run/locations.h"
@@ -15,21 +18,8 @@
 namespace custaddr {
 
 namespace {
-// Opening a file for reading is the existence test; an error counts as a
-// missing file and its number is returned (0 when the file is there). Only
-// something under the name that is no file to open (a pipe, a device, a link
-// leading off the drive) is no missing file: the trap reports it, so that no
-// dialogue offers to make a new file in its place.
 int ExistenceTestError(Module& module, int fileHandle, const std::string& name) {
-  try {
-    module.clientFiles.files.Close(fileHandle);
-    module.clientFiles.files.OpenInput(fileHandle, name);
-    module.clientFiles.files.Close(fileHandle);
-    return 0;
-  } catch (const DosError& error) {
-    if (error.Number() == dos_error::kPathAccessError) throw;
-    return error.Number();
-  }
+  return custaddr::ExistenceTestError(module.clientFiles, fileHandle, name);
 }
 
 // An existence test can fail on a file that is there (a read error, a drive
@@ -104,16 +94,12 @@ Next EnterModule(Module& module) {
 }
 }  // namespace
 
-void RequireDataDriveReady(const Module& module) {
-  const std::string& drive = module.clientFiles.dataDrive;
-  const bool letter =
-      drive.size() == 1 && ((drive[0] >= 'A' && drive[0] <= 'Z') || (drive[0] >= 'a' && drive[0] <= 'z'));
-  if (letter) module.clientFiles.files.drives().Folder(drive[0]);
-}
+void RequireDataDriveReady(const Module& module) { custaddr::RequireDataDriveReady(module.clientFiles); }
 
 Next OpenClientFiles(Module& module) {
   module.location = location::kOpenAddressFile;
   RequireDataDriveReady(module);
+  FinishNewClientFiles(module.clientFiles);
   const int addressError =
       ExistenceTestError(module, handle::kAddress, module.clientFiles.ClientFile(".ADD"));
   if (addressError != 0) return {Step::kMissingAddressFile, addressError};
@@ -141,6 +127,8 @@ Next OpenFromAddressHeader(Module& module) {
   module.location = location::kPeriodDateLabel;
   MakePeriodDateLabel(module);
 
+  module.location = location::kFinishInterruptedWrites;
+  FinishInterruptedWrites(module.clientFiles);
   module.location = location::kLoadNameIndex;
   module.clientFiles.nameIndex.indexSize = 0;
   if (module.clientFiles.key.topRecord > 1) LoadNameIndex(module.clientFiles);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -84,7 +85,7 @@ int ClosedOutput(int status) {
   std::fflush(stdout);
   // Closed by the shell from the start: every write would have failed and been told.
   if (close(STDOUT_FILENO) == 0 || errno == EBADF || reported) return status;
-  std::cerr << "custaddr: cannot write to standard output\n";
+  std::cerr << "custaddr: cannot write to standard output: " << std::strerror(errno) << "\n";
   return custaddr::tool_status::kNotReadable;
 }
 

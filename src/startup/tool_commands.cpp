@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ageing/new_client_files.h"
 #include "files/file_table.h"
 #include "records/billing_code_name.h"
 #include "text/dos_error.h"
@@ -119,16 +120,28 @@ void Import(const DriveMap& drives, Disk& disk, const std::string& dataDrive, co
   }
 }
 
+void WriteCopy(const std::filesystem::path& path, std::string_view bytes) {
+  errno = 0;
+  std::ofstream copy(path, std::ios::binary);
+  copy.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  copy.close();
+  if (!copy) {
+    throw DosError(dos_error::kDiskFull, "cannot copy to " + path.string() + " for the dry run",
+                   errno != 0 ? errno : ENOSPC);
+  }
+}
+
 // A folder of its own for a dry run, removed with what it holds.
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "custaddr-dry-run-XXXXXX").string();
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error) throw DosError(dos_error::kDiskNotReady, "no folder for a dry run: " + error.message());
+    std::string pattern = (temporary / "custaddr-dry-run-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
-      throw DosError(
-          dos_error::kDiskNotReady,
-          "cannot make a folder for the dry run in " + std::filesystem::temp_directory_path().string(),
-          errno);
+      throw DosError(dos_error::kDiskNotReady,
+                     "cannot make a folder for the dry run in " + temporary.string(), errno);
     path_ = pattern;
   }
   ScratchFolder(const ScratchFolder&) = delete;
@@ -143,36 +156,54 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-// The client files there are, copied into the scratch folder under the same
-// names, without a lock and without changing anything; 70 when a module
-// holds the key file's lock, as the import would meet it.
-void CopyClientFiles(const DriveMap& drives, const DriveMap& scratch, const std::string& dataDrive,
-                     const std::string& code) {
+// What the import reads of the client files there are, copied into the
+// scratch folder under the same names, without a lock and without changing
+// anything; 70 when a module holds the key file's lock, as the import would
+// meet it. The summary file is only written by an import (a released
+// record), never read: an empty one stands in for it. Work files of new
+// files a run left are copied as well, for the opening to finish.
+void CopyClientFiles(ClientFiles& real, const DriveMap& scratch) {
+  const DriveMap& drives = real.files.drives();
   for (const std::string_view extension : {".ADD", ".KEY", ".AGE", ".SUM"}) {
-    const std::string name = dataDrive + ":" + code + std::string(extension);
+    const std::string name = real.ClientFile(extension);
     if (!IsExistingFile(drives.Resolve(name))) continue;
-    const ClientFileReading reading = ReadClientFile(drives, dataDrive, code, extension);
-    if (extension == ".KEY" && reading.lockedElsewhere)
-      throw DosError(dos_error::kPermissionDenied,
-                     drives.Resolve(name).string() + " is locked: another run holds the billing code");
-    const std::filesystem::path copyPath = scratch.Resolve(name);
-    errno = 0;
-    std::ofstream copy(copyPath, std::ios::binary);
-    copy << reading.bytes;
-    copy.close();
-    if (!copy)
-      throw DosError(dos_error::kDiskFull,
-                     "cannot copy " + name + " to " + copyPath.string() + " for the dry run",
-                     errno != 0 ? errno : ENOSPC);
+    std::string bytes;
+    if (extension != ".SUM") {
+      const ClientFileReading reading =
+          ReadClientFile(drives, real.dataDrive, real.billingCodeName, extension, real.files.disk());
+      if (extension == ".KEY" && reading.lockedElsewhere)
+        throw DosError(dos_error::kPermissionDenied,
+                       drives.Resolve(name).string() + " is locked: another run holds the billing code");
+      bytes = reading.bytes;
+    }
+    WriteCopy(scratch.Resolve(name), bytes);
+  }
+  for (const std::string_view extension : {".ADD", ".KEY", ".AGE", ".SUM"}) {
+    const std::string work = NewFileWorkName(real, extension);
+    if (!IsExistingFile(drives.Resolve(work))) continue;
+    // Made with headers alone: a little is all there is to copy.
+    constexpr std::size_t kWorkFileBytes = 1 << 16;
+    std::ifstream in(drives.Resolve(work), std::ios::binary);
+    std::string bytes(kWorkFileBytes, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    WriteCopy(scratch.Resolve(work), bytes);
   }
 }
 
+// The import on a copy of the files; what the import meets before it opens
+// them (a folder or a pipe under a file's name, a module's lock) it meets too.
 void DryRun(const DriveMap& drives, const std::string& dataDrive, const std::string& code,
             const ImportRequest& request, std::string_view bytes, ImportRun& run) {
+  FileTable table(drives);
+  ClientFiles real(table);
+  real.dataDrive = dataDrive;
+  real.billingCodeName = code;
+  RequireClientFileKinds(real);
   const ScratchFolder folder;
   DriveMap scratch;
   if (dataDrive.size() == 1) scratch.SetFolder(dataDrive[0], folder.path());
-  CopyClientFiles(drives, scratch, dataDrive, code);
+  CopyClientFiles(real, scratch);
   Import(scratch, TheSystemDisk(), dataDrive, code, request, bytes, run);
 }
 
@@ -189,6 +220,7 @@ void ReportImport(const ImportRequest& request, const std::string& code, const I
   // The reader's reports and the writer's refusals in the file's order.
   std::vector<ImportReport> reports = run.reading.reports;
   reports.insert(reports.end(), run.outcome.refusals.begin(), run.outcome.refusals.end());
+  reports.insert(reports.end(), run.outcome.reports.begin(), run.outcome.reports.end());
   std::stable_sort(reports.begin(), reports.end(),
                    [](const ImportReport& a, const ImportReport& b) { return a.at.number < b.at.number; });
   for (const ImportReport& report : reports) err << file << ": " << report.Line() << "\n";
@@ -213,9 +245,13 @@ int ImportStatus(const ImportRun& run) {
 }  // namespace
 
 int DeliverOutput(std::ostream& out, std::ostream& err) {
+  // A stream keeps no reason; the system's is told when this flush is what failed.
+  errno = 0;
   out.flush();
   if (out) return tool_status::kDone;
-  err << "custaddr: cannot write to standard output\n";
+  const int reason = errno;
+  err << "custaddr: cannot write to standard output"
+      << (reason != 0 ? ": " + std::string(std::strerror(reason)) : "") << "\n";
   return tool_status::kNotReadable;
 }
 
@@ -232,6 +268,7 @@ int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostr
     DeliverOutput(out, err);
     return tool_status::kNotReadable;
   }
+  for (const Finding& note : report.harmless) out << FormatFinding(note) << ": harmless\n";
   if (report.openInModule) {
     // The lock says that another run holds the billing code, not which: a
     // module, or an import while it writes.

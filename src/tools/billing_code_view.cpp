@@ -22,16 +22,22 @@ std::string ClientFileName(std::string_view dataDrive, std::string_view billingC
   return std::string(dataDrive) + ":" + std::string(billingCodeName) + std::string(extension);
 }
 
-// Each client file on its own handle, with its own record length.
+// Each client file on its own handle, with its own record length, and the
+// records a record number can reach in it: the key file's names fit the name
+// index, address numbers end at 10000, the others are 16-bit numbers. What
+// lies beyond is read by nothing, so a file of any size (a sparse one of
+// gigabytes) is read in bounded memory.
 struct ClientFileKind {
   std::string_view extension;
   int fileHandle;
   std::size_t recordLength;
+  long reachableRecords;
 };
-constexpr ClientFileKind kAddressFile{".ADD", handle::kAddress, kAddressRecordLength};
-constexpr ClientFileKind kKeyFile{".KEY", handle::kKey, kKeyRecordLength};
-constexpr ClientFileKind kSummaryFile{".SUM", handle::kSummary, kSummaryRecordLength};
-constexpr ClientFileKind kAgeingFile{".AGE", handle::kAgeing, kAgeingRecordLength};
+constexpr long kLastSixteenBitRecord = 32767;
+constexpr ClientFileKind kAddressFile{".ADD", handle::kAddress, kAddressRecordLength, kLastAddressRecord};
+constexpr ClientFileKind kKeyFile{".KEY", handle::kKey, kKeyRecordLength, kMaxKeyTopRecord};
+constexpr ClientFileKind kSummaryFile{".SUM", handle::kSummary, kSummaryRecordLength, kLastSixteenBitRecord};
+constexpr ClientFileKind kAgeingFile{".AGE", handle::kAgeing, kAgeingRecordLength, kLastSixteenBitRecord};
 constexpr ClientFileKind kClientFileKinds[] = {kAddressFile, kKeyFile, kSummaryFile, kAgeingFile};
 
 void OpenForReading(FileTable& table, const ClientFileBytes& files, const ClientFileKind& kind) {
@@ -39,11 +45,12 @@ void OpenForReading(FileTable& table, const ClientFileBytes& files, const Client
                        RecordAccess::kReadOnly);
 }
 
-// The file's bytes as they are, a partial last record without the zero
-// bytes a record read pads it with.
+// The file's bytes as they are up to the last record a number reaches, a
+// partial last record without the zero bytes a record read pads it with.
 std::string ReadWhole(FileTable& table, const ClientFileKind& kind) {
   const std::size_t size = table.ByteCount(kind.fileHandle);
-  std::string bytes = table.ReadRecords(kind.fileHandle, 1, table.RecordCount(kind.fileHandle));
+  const long count = std::min(table.RecordCount(kind.fileHandle), kind.reachableRecords);
+  std::string bytes = table.ReadRecords(kind.fileHandle, 1, count);
   bytes.resize(std::min(bytes.size(), size));
   return bytes;
 }

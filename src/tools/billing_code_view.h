@@ -14,7 +14,8 @@
 
 namespace custaddr {
 
-// The bytes of the four client files of a billing code, each read whole: the
+// The bytes of the four client files of a billing code, each read whole (up
+// to the last record a record number can reach): the
 // address and key files, and the summary and ageing files unless they are
 // missing (the module creates those two, so their absence is a finding for
 // the check, not a reason to give up).

@@ -175,15 +175,18 @@ std::string CsvRow(const ClientList& list, const ExportedClient& client) {
 
 constexpr std::size_t kVcardLineOctets = 75;
 
-// A stored text as a text value: backslash, comma and semicolon escaped.
-std::string VcardText(std::string_view cp437) {
+// A UTF-8 text as a text value: backslash, comma and semicolon escaped.
+std::string VcardUtf8Text(std::string_view utf8) {
   std::string escaped;
-  for (const char c : Cp437ToUtf8(cp437)) {
+  for (const char c : utf8) {
     if (c == '\\' || c == ',' || c == ';') escaped += '\\';
     escaped += c;
   }
   return escaped;
 }
+
+// A stored text as a text value.
+std::string VcardText(std::string_view cp437) { return VcardUtf8Text(Cp437ToUtf8(cp437)); }
 
 // A content line with its line end, folded: a line break and a blank go in
 // before a character that would take the line past 75 octets, so no UTF-8
@@ -206,6 +209,58 @@ std::string Folded(std::string_view line) {
   return folded + "\r\n";
 }
 
+// Forms of companies that end a name line and are no family name.
+constexpr std::string_view kCompanyWords[] = {"Ltd", "Co", "Inc", "Corp", "Llc", "Plc", "Sa",  "Sarl",
+                                              "Bv",  "Nv", "Oy",  "Ab",   "As",  "Srl", "Spa", "Gmbh",
+                                              "Ag",  "Kg", "Ohg", "Ug",   "Eg",  "Ev",  "Cie", "Sons"};
+
+bool IsCapital(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7); }
+bool IsSmall(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }
+
+// A word as a name is written: a capital, then small letters, a hyphen or an
+// apostrophe starting another part ("Marie-Th\u00e9r\u00e8se", "O'Brien").
+bool IsNameWord(std::u32string_view word) {
+  bool partStart = true;
+  for (const char32_t c : word) {
+    if (partStart) {
+      if (!IsCapital(c)) return false;
+      partStart = false;
+      continue;
+    }
+    if (c == U'-' || c == U'\'') {
+      partStart = true;
+      continue;
+    }
+    if (!IsSmall(c)) return false;
+  }
+  return !partStart;
+}
+
+bool IsCompanyWord(std::string_view utf8) {
+  const std::string folded = LowerCase(utf8);
+  return std::any_of(std::begin(kCompanyWords), std::end(kCompanyWords),
+                     [&](std::string_view word) { return LowerCase(word) == folded; });
+}
+
+// N of a name line: "Given Family" split into its two names only when the
+// line is two words written as names are and the second is no company form;
+// anything else is the family name whole, so an editor never splits a
+// company's name.
+std::string NameParts(std::string_view utf8Name) {
+  const std::string whole = VcardUtf8Text(utf8Name) + ";;;;";
+  const std::size_t blank = utf8Name.find(' ');
+  if (blank == std::string_view::npos || utf8Name.find(' ', blank + 1) != std::string_view::npos)
+    return whole;
+  const std::string_view given = utf8Name.substr(0, blank);
+  const std::string_view family = utf8Name.substr(blank + 1);
+  const auto givenCharacters = DecodeUtf8(given);
+  const auto familyCharacters = DecodeUtf8(family);
+  if (!givenCharacters || !familyCharacters || !IsNameWord(*givenCharacters) ||
+      !IsNameWord(*familyCharacters) || IsCompanyWord(family))
+    return whole;
+  return VcardUtf8Text(family) + ";" + VcardUtf8Text(given) + ";;;";
+}
+
 // A line beginning with "@" holds a telephone number or the like, the text after it.
 bool IsTelephoneLine(std::string_view line) { return line.starts_with('@'); }
 bool IsStreetLine(std::string_view line) { return !line.empty() && !IsTelephoneLine(line); }
@@ -224,6 +279,7 @@ std::string Vcard(const ExportedClient& client, std::string_view billingCodeName
   std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
   card += Folded("UID;VALUE=text:" + VcardText(billingCodeName) + "/" + VcardText(billingName));
   card += Folded("FN:" + VcardText(formattedName));
+  card += Folded("N:" + NameParts(Cp437ToUtf8(formattedName)));
   if (std::any_of(client.lines.begin(), client.lines.end(), IsStreetLine)) {
     std::string street;
     for (const std::string& line : client.lines) {
@@ -234,6 +290,10 @@ std::string Vcard(const ExportedClient& client, std::string_view billingCodeName
     card += Folded("ADR:;;" + street + ";;;;");
   }
   card += Folded("NOTE:Billing name: " + VcardText(billingName));
+  // What a card has no property for, in properties the import reads back.
+  if (!client.key.reLine.empty()) card += Folded("X-CUSTADDR-RE-LINE:" + VcardText(client.key.reLine));
+  if (!client.key.rateVersion.empty())
+    card += Folded("X-CUSTADDR-RATE-VERSION:" + VcardText(client.key.rateVersion));
   const std::array<std::string_view, 5> allLines = {client.name, client.lines[0], client.lines[1],
                                                     client.lines[2], client.lines[3]};
   for (const std::string_view line : allLines) {

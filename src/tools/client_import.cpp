@@ -7,47 +7,61 @@
 #include <string_view>
 
 #include "ageing/ageing_file.h"
-#include "ageing/ageing_rebuild.h"
+#include "ageing/interrupted_writes.h"
+#include "ageing/new_client_files.h"
 #include "ageing/new_clients.h"
 #include "files/encoding.h"
 #include "records/address_file.h"
+#include "records/existence_test.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
+#include "text/cp437.h"
 #include "text/dos_error.h"
+#include "text/text.h"
 
 namespace custaddr {
 
 namespace {
 
-// Opening a file for reading is the existence test, as in the module: any
-// error counts as a missing file.
-bool Opens(ClientFiles& clientFiles, int fileHandle, const std::string& name) {
-  try {
-    clientFiles.files.Close(fileHandle);
-    clientFiles.files.OpenInput(fileHandle, name);
-    clientFiles.files.Close(fileHandle);
-    return true;
-  } catch (const DosError&) {
-    return false;
+constexpr std::string_view kClientFileExtensions[] = {".ADD", ".KEY", ".AGE", ".SUM"};
+
+// Which of the four client files are there, the kind of every one known
+// first: 75, with nothing made, for a folder, a pipe or a device under any
+// of their names or the work names of new files.
+struct Presence {
+  std::vector<std::string> there;
+  std::vector<std::string> missing;
+};
+
+Presence FindClientFiles(ClientFiles& clientFiles) {
+  RequireClientFileKinds(clientFiles);
+  Presence presence;
+  for (const std::string_view extension : kClientFileExtensions) {
+    const std::string name = clientFiles.ClientFile(extension);
+    // Files are made on the strength of this test: a file that fails to
+    // open for another reason than being missing stops the import.
+    const int error = ExistenceTestError(clientFiles, handle::kAddress, name);
+    if (error != 0 && error != dos_error::kFileNotFound) throw DosError(error, name + " cannot be opened");
+    (error == 0 ? presence.there : presence.missing).push_back(name);
   }
+  return presence;
 }
 
-// A data drive whose folder is missing fails every open, which the
-// existence tests would take for missing files to be made: 71 first.
-void RequireDataDriveReady(const ClientFiles& clientFiles) {
-  const std::string& drive = clientFiles.dataDrive;
-  const bool letter =
-      drive.size() == 1 && ((drive[0] >= 'A' && drive[0] <= 'Z') || (drive[0] >= 'a' && drive[0] <= 'z'));
-  if (letter) clientFiles.files.drives().Folder(drive[0]);
+bool Missing(const Presence& presence, const ClientFiles& clientFiles, std::string_view extension) {
+  const std::string name = clientFiles.ClientFile(extension);
+  return std::find(presence.missing.begin(), presence.missing.end(), name) != presence.missing.end();
 }
 
-// "O" at the missing key file: the headers of every other file start again too.
-void MakeNewKeyFile(ClientFiles& clientFiles, LongOperationNotices& notices) {
-  CreateKeyHeader(clientFiles);
-  OpenAgeingFile(clientFiles, notices);
-  ResetAgeingHeader(clientFiles);
-  OpenSummaryFile(clientFiles);
-  InitialiseNewHeaders(clientFiles);
+// Files are made only for a billing code that has none: a missing address
+// or key file beside the others is the module's to make, with the operator
+// deciding at its question (a lost key file may yet be put back).
+void RequireAddressAndKeyFiles(const Presence& presence, const ClientFiles& clientFiles) {
+  for (const std::string_view extension : {".ADD", ".KEY"}) {
+    if (!Missing(presence, clientFiles, extension)) continue;
+    throw DosError(dos_error::kFileNotFound,
+                   clientFiles.ClientFile(extension) +
+                       " is missing; the module makes it with O at its missing-file question");
+  }
 }
 
 // The client as the writer takes it: its own lines only where it has an
@@ -128,12 +142,36 @@ class ImportBatch {
     }
     clientFiles_.files.ReadRecord(handle::kKey, stored->second);
     const int recordNo = DecodeInt16(clientFiles_.files.Field(handle::kKey, key_field::kAddressRecordNo));
-    if (IsAddressRecordNo(recordNo)) return recordNo;
+    if (IsAddressRecordNo(recordNo)) {
+      ReportOwnLinesLeftOut(client, recordNo, outcome);
+      return recordNo;
+    }
     outcome.refusals.push_back(
         {client.source,
          "refused: the address it shares is damaged (address record " + std::to_string(recordNo) + ")",
          true});
     return std::nullopt;
+  }
+
+  // A client sharing a stored client's address whose own lines differ from
+  // those stored: they are not written, and the operator is told.
+  void ReportOwnLinesLeftOut(const ImportedClient& client, int recordNo, ImportOutcome& outcome) {
+    const bool givesLines =
+        !client.nameLine.empty() || std::any_of(client.addressLines.begin(), client.addressLines.end(),
+                                                [](const std::string& line) { return !line.empty(); });
+    if (!givesLines) return;
+    FileTable& files = clientFiles_.files;
+    files.ReadRecord(handle::kAddress, recordNo);
+    bool same = TrimTrailingBlanks(files.Field(handle::kAddress, address_field::kName)) == client.nameLine;
+    for (int line = 0; line < 4; ++line) {
+      same = same && TrimTrailingBlanks(files.Field(handle::kAddress, address_field::kAddress1 + line)) ==
+                         client.addressLines[static_cast<std::size_t>(line)];
+    }
+    if (same) return;
+    const std::string base(TrimTrailingBlanks(*client.sharesAddressOf));
+    outcome.reports.push_back(
+        {client.source, "its own name and address lines are left out: it shares the address of " +
+                            Cp437ToUtf8(base) + ", whose stored lines are kept"});
   }
 
   ClientFiles& clientFiles_;
@@ -161,34 +199,53 @@ std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles) {
   return std::nullopt;
 }
 
+void RequireClientFileKinds(ClientFiles& clientFiles) {
+  for (const std::string_view extension : kClientFileExtensions) {
+    RequireRecordFileKind(clientFiles, clientFiles.ClientFile(extension));
+    RequireRecordFileKind(clientFiles, NewFileWorkName(clientFiles, extension));
+  }
+}
+
 bool OpenForImport(ClientFiles& clientFiles, LongOperationNotices& notices) {
   RequireDataDriveReady(clientFiles);
-  const bool addressFileThere = Opens(clientFiles, handle::kAddress, clientFiles.ClientFile(".ADD"));
+  FinishNewClientFiles(clientFiles);
+  Presence presence = FindClientFiles(clientFiles);
+  bool newFiles = false;
+  if (presence.there.empty()) {
+    LockNewKeyFile(clientFiles);
+    presence = FindClientFiles(clientFiles);
+    newFiles = presence.there.empty();
+    if (newFiles) {
+      MakeNewClientFiles(clientFiles, notices);
+    } else {
+      DropNewKeyFile(clientFiles);
+    }
+  }
+  if (!newFiles) {
+    RequireAddressAndKeyFiles(presence, clientFiles);
+    OpenKeyFile(clientFiles);
+    clientFiles.files.Lock(handle::kKey);
+    // Under the lock, what another run may have changed meanwhile.
+    RequireAddressAndKeyFiles(FindClientFiles(clientFiles), clientFiles);
+  }
   OpenKeyFile(clientFiles);
   clientFiles.files.Lock(handle::kKey);
-
   OpenAddressFile(clientFiles);
-  if (!addressFileThere) {
-    if (ReadAddressTopRecord(clientFiles) >= 1) {
-      throw DosError(dos_error::kFileAlreadyExists,
-                     clientFiles.ClientFile(".ADD") + " is there with a header that holds clients");
-    }
-    CreateAddressHeader(clientFiles);
-  }
   ReadAddressTopRecord(clientFiles);
-
   ReadKeyHeader(clientFiles);
   if (clientFiles.key.topRecord < 1) {
-    MakeNewKeyFile(clientFiles, notices);
-    return true;
+    throw DosError(dos_error::kFileNotFound,
+                   clientFiles.ClientFile(".KEY") +
+                       " holds no header; the module makes it anew with O at its missing-file question");
   }
   CheckKeyTopRecord(clientFiles);
   AlignAddressHeader(clientFiles, clientFiles.key.topRecord);
   OpenAgeingFile(clientFiles, notices);
+  FinishInterruptedWrites(clientFiles);
   clientFiles.nameIndex.indexSize = 0;
   if (clientFiles.key.topRecord > 1) LoadNameIndex(clientFiles);
   OpenSummaryFile(clientFiles);
-  return false;
+  return newFiles;
 }
 
 StoredNameTest StoredNames(const ClientFiles& clientFiles) {

@@ -16,6 +16,11 @@ namespace custaddr {
 // import, like the module, adds no client before they are there.
 std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles);
 
+// 75, with nothing opened or made, when a folder, a pipe or a device has the
+// name of one of the four client files or of the work file of a new one:
+// the import stops there before anything else, and so does its dry run.
+void RequireClientFileKinds(ClientFiles& clientFiles);
+
 // Opens the client files of the billing code as the module opens them for
 // adding, with the lock on the key file taken first, so nothing is written
 // while a module or another import has them (70). Files that do not exist yet
@@ -37,6 +42,9 @@ struct ImportOutcome {
   std::optional<ImportReport> stop;
   // Clients refused here: one sharing an address that is damaged.
   std::vector<ImportReport> refusals;
+  // What else the adding tells: a client sharing a stored address whose own
+  // lines are left out.
+  std::vector<ImportReport> reports;
   // The key header that counts the imported clients was written: they are
   // stored, though a failed flush after it may not have made them last.
   bool counted = false;

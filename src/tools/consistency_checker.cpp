@@ -4,10 +4,12 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "ageing/ageing_compaction.h"
 #include "ageing/ageing_file.h"
+#include "ageing/interrupted_writes.h"
 #include "files/encoding.h"
 #include "files/file_system.h"
 #include "records/address_file.h"
@@ -72,13 +74,23 @@ class Checker {
         summaryRecordCount_(files.summary ? FileRecords(*files.summary, kSummaryRecordLength).Count() : 0) {}
 
   void Run() {
-    CheckWholeRecords(keyName_, keyRecords_, kKeyRecordLength);
-    CheckWholeRecords(addressName_, addressRecords_, kAddressRecordLength);
+    CheckWholeRecords(keyName_, keyRecords_, kKeyRecordLength,
+                      DecodeKeyHeader(keyRecords_.Record(1)).topRecord);
     CheckAddressFile();
     CheckSummaryFile();
     CheckAgeingFile();
     CheckKeyFile();
     CheckAgeingCounts();
+    // A record no live name leads to is read by nothing until it is handed
+    // out again, and then written whole.
+    CheckWholeRecords(addressName_, addressRecords_, kAddressRecordLength,
+                      usedAddresses_.contains(addressRecords_.Count()) ? addressRecords_.Count() : 0);
+    if (files_.ageing) {
+      const bool held = firstHolderOfAgeingRecord_.contains(static_cast<int>(ageingRecords_.Count()));
+      CheckWholeRecords(ageingName_, ageingRecords_, kAgeingRecordLength,
+                        held ? std::optional<long>(ageingRecords_.Count()) : 0);
+    }
+    CheckInterruptedWrites();
   }
 
  private:
@@ -86,11 +98,57 @@ class Checker {
     report_.findings.push_back({file, recordNo, std::move(problem)});
   }
 
-  void CheckWholeRecords(const std::string& file, const FileRecords& records, std::size_t length) {
+  // Beyond the records in use (`inUse`: the last of them), a partial record
+  // is what a write cut short left (a full disk): nothing reads it, and it
+  // is written whole when it is handed out.
+  void CheckWholeRecords(const std::string& file, const FileRecords& records, std::size_t length,
+                         std::optional<long> inUse = std::nullopt) {
     if (records.Tail() == 0) return;
-    Add(file, records.Count(),
-        "the file ends inside this record (" + std::to_string(records.Tail()) + " of its " +
-            std::to_string(length) + " bytes)");
+    const std::string partial = "the file ends inside this record (" + std::to_string(records.Tail()) +
+                                " of its " + std::to_string(length) + " bytes)";
+    if (inUse && records.Count() > *inUse) {
+      AddHarmless(file, records.Count(),
+                  partial + ", which nothing in use leads to: it is written whole when it is handed out");
+      return;
+    }
+    Add(file, records.Count(), partial);
+  }
+
+  void AddHarmless(const std::string& file, long recordNo, std::string note) {
+    // While a module has the files open, what it has handed out and not yet
+    // counted is its work in progress.
+    auto& list = openInModule_ ? report_.inProgress : report_.harmless;
+    list.push_back({file, recordNo, std::move(note)});
+  }
+
+  // Interrupted writes ------------------------------------------------------
+
+  void CheckInterruptedWrites() {
+    const KeyHeaderFields keyHeader = DecodeKeyHeader(keyRecords_.Record(1));
+    const long lastKey = std::min<long>({keyHeader.topRecord, keyRecords_.Count(), kMaxKeyTopRecord});
+    const long lastAddress = std::min<long>(addressTop_, kLastAddressRecord);
+    if (lastKey < 1 || addressTop_ < 1) return;
+    const InterruptedWrites found = FindInterruptedWrites(Block(keyRecords_, lastKey),
+                                                          Block(addressRecords_, lastAddress), ageingHeader_);
+    for (const int recordNo : found.unusedAddresses) {
+      AddHarmless(addressName_, recordNo,
+                  "counted in use, but no billing name leads to it (a write cut off, or the deletion of "
+                  "its last billing name, left it): the next opening releases it");
+    }
+    if (found.unusedAgeingRecords > 0) {
+      AddHarmless(ageingName_, 1,
+                  "header inUseCount " + std::to_string(ageingHeader_->inUseCount) + " counts " +
+                      std::to_string(found.unusedAgeingRecords) +
+                      " records no billing name holds (left by a write cut off): the next opening "
+                      "releases them");
+    }
+  }
+
+  // Records 2..last as one block.
+  static std::string Block(const FileRecords& records, long last) {
+    std::string block;
+    for (long recordNo = 2; recordNo <= last; ++recordNo) block += records.Record(recordNo);
+    return block;
   }
 
   // Address file ------------------------------------------------------------
@@ -154,7 +212,6 @@ class Checker {
           "the file is missing: the next opening creates it and clears every client's figures");
       return;
     }
-    CheckWholeRecords(ageingName_, ageingRecords_, kAgeingRecordLength);
     const std::string_view headerBytes = ageingRecords_.Record(1);
     if (HeaderMarksUnfinishedCompaction(headerBytes)) {
       // The key records may still hold the numbers of the old file: the
@@ -300,7 +357,13 @@ class Checker {
       Add(keyName_, recordNo, number + " lies beyond the end of the address file");
       return;
     }
-    if (AddressRemoved(addressRecordNo)) Add(keyName_, recordNo, number + " is marked removed");
+    usedAddresses_.insert(addressRecordNo);
+    if (AddressRemoved(addressRecordNo)) {
+      Add(keyName_, recordNo,
+          number +
+              " is marked removed: an erase was cut off before it removed this billing name; the next "
+              "opening removes it");
+    }
   }
 
   void CheckAgeingRecordNo(long recordNo, int ageingRecordNo, std::string_view billingName) {
@@ -361,6 +424,7 @@ class Checker {
   std::optional<std::string_view> previousLiveName_;
   std::map<std::string_view, long> firstRecordOfName_;  // names are views of keyRecords_
   std::map<int, std::string_view> firstHolderOfAgeingRecord_;
+  std::set<long> usedAddresses_;  // by live names
 };
 
 }  // namespace

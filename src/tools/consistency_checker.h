@@ -29,6 +29,11 @@ struct CheckReport {
   // a work file or a mark that would be a finding at rest, not counted.
   bool openInModule = false;
   std::vector<Finding> inProgress;
+  // What a write cut off left that does no harm and that the next opening
+  // finishes or reclaims (records counted that no billing name uses), and a
+  // file ending inside a record beyond every count, which the next hand-out
+  // writes whole: told, not counted as inconsistencies.
+  std::vector<Finding> harmless;
   // The files kept changing while they were read, so they were not checked
   // (`unreadable` says so too).
   bool keptChanging = false;

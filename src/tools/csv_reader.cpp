@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/text.h"
+#include "tools/csv_layouts.h"
 #include "tools/import_encoding.h"
 
 namespace custaddr {
@@ -105,13 +106,55 @@ std::optional<std::size_t> KnownColumn(std::string_view name) {
   return std::nullopt;
 }
 
+// The position in a service's layout of the column a header names.
+std::optional<std::size_t> LayoutColumnOf(const CsvLayout& layout, std::string_view name) {
+  const std::string_view trimmed = TrimBlanksAndTabs(name);
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    if (EqualIgnoringAsciiCase(trimmed, layout.columns[i].name)) return i;
+  }
+  return std::nullopt;
+}
+
+bool IsKnownName(std::string_view name) {
+  if (KnownColumn(name)) return true;
+  const std::vector<CsvLayout>& layouts = ServiceLayouts();
+  return std::any_of(layouts.begin(), layouts.end(),
+                     [&](const CsvLayout& layout) { return LayoutColumnOf(layout, name).has_value(); });
+}
+
 int KnownColumnCount(std::string_view text, char separator) {
   const std::optional<CsvRecord> header = NextRecord(text, separator);
   if (!header) return 0;
-  return static_cast<int>(
-      std::count_if(header->fields.begin(), header->fields.end(),
-                    [](const std::string& name) { return KnownColumn(name).has_value(); }));
+  return static_cast<int>(std::count_if(header->fields.begin(), header->fields.end(), IsKnownName));
 }
+
+// The layout a header row is in: the export's own (nullptr) or a service's,
+// whichever knows more of its column names; a tie goes to the export's, then
+// to the earlier service. Also how many names the choice knows.
+std::pair<const CsvLayout*, int> LayoutOf(const CsvRecord& header) {
+  const auto count = [&](const auto& known) {
+    return static_cast<int>(std::count_if(header.fields.begin(), header.fields.end(), known));
+  };
+  const CsvLayout* best = nullptr;
+  int bestCount = count([](const std::string& name) { return KnownColumn(name).has_value(); });
+  for (const CsvLayout& layout : ServiceLayouts()) {
+    const int known =
+        count([&](const std::string& name) { return LayoutColumnOf(layout, name).has_value(); });
+    if (known > bestCount) {
+      best = &layout;
+      bestCount = known;
+    }
+  }
+  return {best, bestCount};
+}
+
+// What the import takes, for a file it cannot read.
+constexpr std::string_view kWhatTheImportTakes =
+    "; the import takes the columns of the export (\"Billing Name\", \"Name\", \"Address 1\" to \"Address "
+    "4\", "
+    "\"RE Line\", \"Rate Version\", \"Start Balance\", \"Charges\", \"Credits\", \"Shares Address Of\") "
+    "and the CSV of Google Contacts, Outlook, Thunderbird and Evolution; from another address book "
+    "(abook, for one) export the contacts as vCards and import them with --import=vcard";
 
 // The separator the header row reads best with: the one that finds the most
 // known column names; a tie goes to the comma, then the semicolon.
@@ -132,21 +175,60 @@ char SeparatorOf(std::string_view text) {
 // field, or nullopt.
 using ColumnPositions = std::array<std::optional<std::size_t>, kCsvColumnNames.size()>;
 
-ColumnPositions ReadHeader(const CsvRecord& header, std::vector<std::string>& notices) {
-  ColumnPositions positions;
+// The header's columns the layout has no place for, by position.
+using UnplacedColumns = std::vector<std::size_t>;
+
+// For each column of a layout (known names counted from 0) the position of
+// its field, or nullopt; a column named twice is taken the first time.
+template <typename Positions, typename Known>
+Positions ReadHeader(const CsvRecord& header, Positions positions, const Known& known,
+                     std::vector<std::string>& notices, UnplacedColumns& unplaced) {
   for (std::size_t at = 0; at < header.fields.size(); ++at) {
     const std::string_view name = TrimBlanksAndTabs(header.fields[at]);
     if (name.empty()) continue;
-    const std::optional<std::size_t> known = KnownColumn(name);
-    if (!known) {
-      notices.push_back("column \"" + std::string(name) + "\" is not known: left out");
-    } else if (positions[*known]) {
+    const std::optional<std::size_t> column = known(name);
+    if (!column) {
+      unplaced.push_back(at);
+    } else if (positions[*column]) {
       notices.push_back("column \"" + std::string(name) + "\" appears again: the first is taken");
+      unplaced.push_back(at);
     } else {
-      positions[*known] = at;
+      positions[*column] = at;
     }
   }
   return positions;
+}
+
+std::string Rows(std::size_t count) { return std::to_string(count) + (count == 1 ? " row" : " rows"); }
+
+// One line for each column with no place that holds something, with the
+// first value it loses; one line for those empty in every row.
+std::vector<std::string> UnplacedColumnReports(const CsvRecord& header, const std::vector<CsvRecord>& records,
+                                               const UnplacedColumns& unplaced) {
+  std::vector<std::string> reports;
+  std::string empty;
+  std::size_t emptyCount = 0;
+  for (const std::size_t at : unplaced) {
+    const std::string name(TrimBlanksAndTabs(header.fields[at]));
+    std::size_t filled = 0;
+    std::string first;
+    for (std::size_t row = 0; row < records.size(); ++row) {
+      if (at >= records[row].fields.size()) continue;
+      const std::string_view value = TrimBlanksAndTabs(records[row].fields[at]);
+      if (value.empty()) continue;
+      if (filled++ == 0) first = "row " + std::to_string(row + 2) + ": \"" + std::string(value) + "\"";
+    }
+    if (filled > 0) {
+      reports.push_back("column \"" + name + "\" has no place: left out in " + Rows(filled) +
+                        ", the first at " + first);
+      continue;
+    }
+    empty += (emptyCount++ == 0 ? "\"" : ", \"") + name + "\"";
+  }
+  if (emptyCount == 1) reports.push_back("column " + empty + " has no place; it is empty in every row");
+  if (emptyCount > 1)
+    reports.push_back(std::to_string(emptyCount) + " columns with no place are empty in every row: " + empty);
+  return reports;
 }
 
 bool IsEmptyRow(const CsvRecord& record) {
@@ -251,6 +333,190 @@ ClientDraft DraftOf(const CsvRecord& record, const ColumnPositions& positions, s
   draft.charges = Amount(row, column::kCharges, mark, draft);
   draft.credits = Amount(row, column::kCredits, mark, draft);
   draft.sharesAddressOf = row.OptionalField(column::kSharesAddressOf);
+  if (const int beyond = FieldsBeyondHeader(record, headerFields); beyond > 0) {
+    draft.notices.push_back(std::to_string(beyond) + (beyond == 1 ? " field" : " fields") +
+                            " beyond the header's columns left out");
+  }
+  return draft;
+}
+
+// The values of one row of a service's CSV by role, its cells trimmed.
+class ServiceRow {
+ public:
+  ServiceRow(const CsvRecord& record, const CsvLayout& layout,
+             const std::vector<std::optional<std::size_t>>& positions)
+      : record_(record), layout_(layout), positions_(positions) {}
+
+  std::string Value(std::size_t column) const {
+    const std::optional<std::size_t> at = positions_[column];
+    if (!at || *at >= record_.fields.size()) return {};
+    return std::string(TrimBlanksAndTabs(record_.fields[*at]));
+  }
+
+  // The first value of a role that is not empty.
+  std::string First(ContactRole role) const {
+    for (std::size_t i = 0; i < layout_.columns.size(); ++i) {
+      if (layout_.columns[i].role != role) continue;
+      if (std::string value = Value(i); !value.empty()) return value;
+    }
+    return {};
+  }
+
+ private:
+  const CsvRecord& record_;
+  const CsvLayout& layout_;
+  const std::vector<std::optional<std::size_t>>& positions_;
+};
+
+// The lines of a cell that may hold line breaks, trimmed, empty ones left out.
+std::vector<std::string> CellLines(std::string_view cell) {
+  std::vector<std::string> lines;
+  while (!cell.empty()) {
+    const std::size_t end = cell.find_first_of("\r\n");
+    const std::string_view line = TrimBlanksAndTabs(cell.substr(0, end));
+    if (!line.empty()) lines.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    cell.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string JoinedWords(std::initializer_list<std::string> words, std::string_view between = " ") {
+  std::string joined;
+  for (const std::string& word : words) {
+    if (word.empty()) continue;
+    if (!joined.empty()) joined += between;
+    joined += word;
+  }
+  return joined;
+}
+
+// The lines of one address of a row: the street lines, the extended
+// address, the PO box, then town, region and postal code on one line, then
+// the country; the whole-address cell only when its parts are all empty.
+std::vector<std::string> AddressLinesOf(const ServiceRow& row, const CsvLayout& layout, int address) {
+  std::vector<std::string> streets;
+  std::string extended, poBox, town, region, postalCode, country, whole;
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    const LayoutColumn& column = layout.columns[i];
+    if (column.address != address) continue;
+    const std::string value = row.Value(i);
+    switch (column.role) {
+      case ContactRole::kStreet:
+        for (std::string& line : CellLines(value)) streets.push_back(std::move(line));
+        break;
+      case ContactRole::kExtendedAddress:
+        extended = value;
+        break;
+      case ContactRole::kPoBox:
+        poBox = value;
+        break;
+      case ContactRole::kTown:
+        town = value;
+        break;
+      case ContactRole::kRegion:
+        region = value;
+        break;
+      case ContactRole::kPostalCode:
+        postalCode = value;
+        break;
+      case ContactRole::kCountry:
+        country = value;
+        break;
+      case ContactRole::kWholeAddress:
+        whole = value;
+        break;
+      default:
+        break;
+    }
+  }
+  std::vector<std::string> lines = streets;
+  for (const std::string& part : {extended, poBox, JoinedWords({town, region, postalCode}), country}) {
+    if (!part.empty()) lines.push_back(part);
+  }
+  if (lines.empty()) return CellLines(whole);
+  return lines;
+}
+
+int AddressCount(const CsvLayout& layout) {
+  int count = 0;
+  for (const LayoutColumn& column : layout.columns) {
+    if (column.role >= ContactRole::kStreet && column.role <= ContactRole::kWholeAddress)
+      count = std::max(count, column.address + 1);
+  }
+  return count;
+}
+
+// A cell of e-mail addresses or telephone numbers; Google's export puts
+// several in one, set off by " ::: ".
+std::vector<std::string> Several(std::string_view cell) {
+  constexpr std::string_view kBetween = ":::";
+  std::vector<std::string> values;
+  for (;;) {
+    const std::size_t end = cell.find(kBetween);
+    const std::string_view value = TrimBlanksAndTabs(cell.substr(0, end));
+    if (!value.empty()) values.emplace_back(value);
+    if (end == std::string_view::npos) return values;
+    cell.remove_prefix(end + kBetween.size());
+  }
+}
+
+// A client from a row of a service's CSV: the name line from the display
+// name, else the given and family names, else the company; the address lines
+// from the first address the row gives, then each telephone number and
+// e-mail address as a line "@" in the lines left over. The billing name is
+// made from the name line.
+ClientDraft ServiceDraftOf(const CsvRecord& record, const CsvLayout& layout,
+                           const std::vector<std::optional<std::size_t>>& positions, std::size_t headerFields,
+                           int rowNo) {
+  const ServiceRow row(record, layout, positions);
+  ClientDraft draft;
+  draft.source = {SourcePosition::Kind::kRow, rowNo};
+  if (record.quoteOpen) {
+    draft.refusal = "a quoted field is not closed before the end of the file";
+    return draft;
+  }
+  const std::string company = row.First(ContactRole::kCompany);
+  draft.nameLine = row.First(ContactRole::kDisplayName);
+  if (draft.nameLine.empty())
+    draft.nameLine = JoinedWords({row.First(ContactRole::kGivenName), row.First(ContactRole::kMiddleName),
+                                  row.First(ContactRole::kFamilyName)});
+  if (draft.nameLine.empty()) {
+    draft.nameLine = company;
+  } else if (!company.empty()) {
+    draft.notices.push_back("company \"" + company + "\" has no place beside the person's name: left out");
+  }
+
+  std::vector<std::pair<std::string, std::string>> lines;  // the line, the column it came from
+  bool addressTaken = false;
+  for (int address = 0; address < AddressCount(layout); ++address) {
+    const std::vector<std::string> addressLines = AddressLinesOf(row, layout, address);
+    if (addressLines.empty()) continue;
+    if (addressTaken) {
+      std::string joined;
+      for (const std::string& line : addressLines) joined += (joined.empty() ? "" : ", ") + line;
+      draft.notices.push_back("address " + std::to_string(address + 1) + " \"" + joined +
+                              "\" has no place: only the first address is taken");
+      continue;
+    }
+    addressTaken = true;
+    for (const std::string& line : addressLines) lines.emplace_back(line, "address");
+  }
+  for (const ContactRole role : {ContactRole::kPhone, ContactRole::kEmail}) {
+    for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+      if (layout.columns[i].role != role) continue;
+      for (const std::string& value : Several(row.Value(i)))
+        lines.emplace_back("@" + value, layout.columns[i].name);
+    }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i < draft.addressLines.size()) {
+      draft.addressLines[i] = lines[i].first;
+      continue;
+    }
+    draft.notices.push_back(lines[i].second + " line \"" + lines[i].first +
+                            "\": no room in the address lines, left out");
+  }
   if (const int beyond = FieldsBeyondHeader(record, headerFields); beyond > 0) {
     draft.notices.push_back(std::to_string(beyond) + (beyond == 1 ? " field" : " fields") +
                             " beyond the header's columns left out");
@@ -400,25 +666,59 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
     reading.failure = "the file is empty: it has no header row";
     return reading;
   }
-  std::vector<std::string> headerNotices;
-  const ColumnPositions positions = ReadHeader(*header, headerNotices);
-  if (!positions[column::kBillingName] && !positions[column::kName]) {
-    reading.failure = "the header row names neither a \"Billing Name\" nor a \"Name\" column";
+  const auto [layout, knownCount] = LayoutOf(*header);
+  if (knownCount == 0) {
+    reading.failure =
+        "the header row names no column the import takes (a file without a header row, such as "
+        "abook's CSV, has none)" +
+        std::string(kWhatTheImportTakes);
     return reading;
   }
-  constexpr SourcePosition kHeaderRow{SourcePosition::Kind::kRow, 1};
-  for (std::string& notice : headerNotices) reading.reports.push_back({kHeaderRow, std::move(notice)});
+  std::vector<std::string> headerNotices;
+  UnplacedColumns unplaced;
+  ColumnPositions positions{};
+  std::vector<std::optional<std::size_t>> servicePositions;
+  if (layout == nullptr) {
+    positions = ReadHeader(*header, ColumnPositions{}, KnownColumn, headerNotices, unplaced);
+    if (!positions[column::kBillingName] && !positions[column::kName]) {
+      reading.failure = "the header row names neither a \"Billing Name\" nor a \"Name\" column" +
+                        std::string(kWhatTheImportTakes);
+      return reading;
+    }
+  } else {
+    const auto known = [&](std::string_view name) { return LayoutColumnOf(*layout, name); };
+    servicePositions = ReadHeader(*header, std::vector<std::optional<std::size_t>>(layout->columns.size()),
+                                  known, headerNotices, unplaced);
+    const bool named =
+        std::any_of(layout->columns.begin(), layout->columns.end(), [&](const LayoutColumn& column) {
+          const std::size_t i = static_cast<std::size_t>(&column - layout->columns.data());
+          return column.role <= ContactRole::kCompany && servicePositions[i].has_value();
+        });
+    if (!named) {
+      reading.failure = "the header row of this " + layout->service +
+                        " CSV names no column of a name or a company" + std::string(kWhatTheImportTakes);
+      return reading;
+    }
+    reading.notes.push_back("read as the CSV of " + layout->service);
+  }
 
   std::vector<CsvRecord> records;
   while (std::optional<CsvRecord> record = NextRecord(rest, separator)) records.push_back(std::move(*record));
-  const DecimalMark mark = FileDecimalMark(records, positions);
 
+  constexpr SourcePosition kHeaderRow{SourcePosition::Kind::kRow, 1};
+  for (std::string& notice : headerNotices) reading.reports.push_back({kHeaderRow, std::move(notice)});
+  for (std::string& report : UnplacedColumnReports(*header, records, unplaced))
+    reading.reports.push_back({kHeaderRow, std::move(report)});
+
+  const DecimalMark mark = layout == nullptr ? FileDecimalMark(records, positions) : DecimalMark::kUnsettled;
   std::vector<ClientDraft> drafts;
   int rowNo = 1;
   for (const CsvRecord& record : records) {
     ++rowNo;
     if (IsEmptyRow(record)) continue;
-    drafts.push_back(DraftOf(record, positions, header->fields.size(), mark, rowNo));
+    drafts.push_back(layout == nullptr
+                         ? DraftOf(record, positions, header->fields.size(), mark, rowNo)
+                         : ServiceDraftOf(record, *layout, servicePositions, header->fields.size(), rowNo));
   }
   ImportRules(isStored).TakeAll(drafts, reading);
   return reading;

@@ -209,7 +209,10 @@ void ImportRules::ShareAddress(std::string_view utf8, const std::vector<Imported
   if (const auto earlier = taken_.find(target); earlier != taken_.end()) {
     client.sharesAddressOf = target;
     const ImportedClient& first = taken[earlier->second];
-    if (first.nameLine != client.nameLine || first.addressLines != client.addressLines) {
+    const bool givesLines =
+        !client.nameLine.empty() || std::any_of(client.addressLines.begin(), client.addressLines.end(),
+                                                [](const std::string& line) { return !line.empty(); });
+    if (givesLines && (first.nameLine != client.nameLine || first.addressLines != client.addressLines)) {
       reports.push_back("its name and address lines differ from those of " + NameForReport(target) +
                         ", whose address it shares: those of " + NameForReport(target) + " are kept");
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,19 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBillingNameNote = "Billing name:";
+
+// The properties the export writes for what a card has no property of its own for.
+constexpr std::string_view kReLineProperty = "X-CUSTADDR-RE-LINE";
+constexpr std::string_view kRateVersionProperty = "X-CUSTADDR-RATE-VERSION";
+
+// Properties about the card itself rather than the client: nothing of the
+// client is lost with them. N is the name FN gives already.
+bool IsAboutTheCard(std::string_view name) {
+  for (const std::string_view card : {"VERSION", "PRODID", "REV", "KIND", "N", "SORT-STRING", "X-ABUID"}) {
+    if (name == card) return true;
+  }
+  return false;
+}
 
 bool StartsWithLetters(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
@@ -290,26 +305,36 @@ struct Card {
   std::optional<std::string> organisation;
   std::optional<std::string> nameParts;
   std::optional<std::vector<std::string>> address;
-  std::vector<CardLine> noteLines;
+  std::vector<CardLine> noteLines;  // TEL, and NOTE beginning with "@"
+  std::vector<CardLine> emailLines;
+  std::optional<std::string> reLine;
+  std::optional<std::string> rateVersion;
+  // The properties the client has no place for, and their values.
+  std::vector<std::pair<std::string, std::string>> unplaced;
   std::optional<std::string> billingNameNote;
   std::optional<std::string> uidBillingName;
   std::vector<std::string> notices;
 
   void Take(const Property& property) {
     const std::string encoding = property.Encoding();
-    if (encoding == "BASE64" || encoding == "B") return;
     const std::string& name = property.name;
+    if (encoding == "BASE64" || encoding == "B") return unplaced.push_back({name, "(binary data)"});
     if (name == "FN") return TakeFirst(formattedName, Unescaped(Decoded(property)));
     if (name == "ORG") return TakeFirst(organisation, Joined(Components(Decoded(property)), ", "));
     if (name == "N") return TakeFirst(nameParts, NameOfParts(Components(Decoded(property))));
-    if (name == "ADR") {
-      if (!address) address = AddressLines(Components(Decoded(property)));
+    if (name == "ADR") return TakeAddress(AddressLines(Components(Decoded(property))));
+    if (name == "TEL") return TakeTelephone(Unescaped(Decoded(property)));
+    if (name == "EMAIL") return TakeEmail(Unescaped(Decoded(property)));
+    if (name == "NOTE") return TakeNote(Unescaped(Decoded(property)));
+    if (name == kReLineProperty) return TakeFirst(reLine, Unescaped(Decoded(property)));
+    if (name == kRateVersionProperty) return TakeFirst(rateVersion, Unescaped(Decoded(property)));
+    if (name == "UID") {
+      if (!uidBillingName) uidBillingName = UidBillingName(TrimBlanksAndTabs(Unescaped(Decoded(property))));
       return;
     }
-    if (name == "TEL") return TakeTelephone(Unescaped(Decoded(property)));
-    if (name == "NOTE") return TakeNote(Unescaped(Decoded(property)));
-    if (name == "UID" && !uidBillingName)
-      uidBillingName = UidBillingName(TrimBlanksAndTabs(Unescaped(Decoded(property))));
+    if (IsAboutTheCard(name)) return;
+    const std::string value(TrimBlanksAndTabs(Unescaped(Decoded(property))));
+    if (!value.empty()) unplaced.push_back({name, value});
   }
 
   ClientDraft Draft() const {
@@ -317,12 +342,19 @@ struct Card {
     draft.source = {SourcePosition::Kind::kCard, number};
     draft.notices = notices;
     draft.nameLine = FirstNonEmpty({formattedName, organisation, nameParts});
+    const bool personsName = !FirstNonEmpty({formattedName}).empty() || !FirstNonEmpty({nameParts}).empty();
+    if (organisation && !organisation->empty() && personsName && *organisation != draft.nameLine)
+      draft.notices.push_back("ORG \"" + *organisation +
+                              "\" has no place beside the person's name: left out");
     draft.billingName = billingNameNote ? billingNameNote : uidBillingName;
+    draft.reLine = reLine.value_or("");
+    draft.rateVersion = rateVersion.value_or("");
     std::vector<CardLine> lines;
     if (address) {
       for (const std::string& line : *address) lines.push_back({line, "ADR"});
     }
     lines.insert(lines.end(), noteLines.begin(), noteLines.end());
+    lines.insert(lines.end(), emailLines.begin(), emailLines.end());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i < draft.addressLines.size()) {
         draft.addressLines[i] = lines[i].text;
@@ -348,6 +380,20 @@ struct Card {
     return {};
   }
 
+  void TakeAddress(const std::vector<std::string>& lines) {
+    if (!address) {
+      address = lines;
+      return;
+    }
+    if (lines.empty()) return;
+    notices.push_back("ADR \"" + Joined(lines, ", ") + "\" has no place: only the first address is taken");
+  }
+
+  void TakeEmail(std::string_view value) {
+    const std::string_view email = TrimBlanksAndTabs(value);
+    if (!email.empty()) emailLines.push_back({"@" + std::string(email), "EMAIL"});
+  }
+
   void TakeTelephone(std::string_view value) {
     std::string_view telephone = TrimBlanksAndTabs(value);
     if (StartsWithLetters(telephone, "tel:")) telephone.remove_prefix(4);
@@ -361,8 +407,46 @@ struct Card {
       if (!billingNameNote && !name.empty()) billingNameNote = std::string(name);
       return;
     }
-    if (text.starts_with('@')) noteLines.push_back({std::string(text), "NOTE"});
+    if (text.starts_with('@')) return noteLines.push_back({std::string(text), "NOTE"});
+    if (!text.empty()) notices.push_back("NOTE \"" + std::string(text) + "\" has no place: left out");
   }
+};
+
+// The properties the cards' clients have no place for, counted by name.
+class UnplacedProperties {
+ public:
+  void Add(const Card& card) {
+    std::set<std::string> counted;
+    for (const auto& [name, value] : card.unplaced) {
+      if (!counted.insert(name).second) continue;
+      Seen& seen = byName_[name];
+      if (seen.cards++ == 0)
+        seen.first = "card " + std::to_string(card.number) + ": \"" + Shortened(value) + "\"";
+    }
+  }
+
+  // A line for each property: the cards that lose it and the first value.
+  void Report(std::vector<std::string>& notes) const {
+    for (const auto& [name, seen] : byName_) {
+      notes.push_back(name + " has no place: left out in " + std::to_string(seen.cards) +
+                      (seen.cards == 1 ? " card" : " cards") + ", the first at " + seen.first);
+    }
+  }
+
+ private:
+  static std::string Shortened(std::string_view value) {
+    constexpr std::size_t kShown = 40;
+    if (value.size() <= kShown) return std::string(value);
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0U) == 0x80U) --cut;
+    return std::string(value.substr(0, cut)) + "...";
+  }
+
+  struct Seen {
+    int cards = 0;
+    std::string first;
+  };
+  std::map<std::string, Seen> byName_;
 };
 
 }  // namespace
@@ -381,6 +465,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
     encoding.charset.clear();
   }
   std::vector<ClientDraft> drafts;
+  UnplacedProperties unplaced;
   std::optional<Card> card;
   int cards = 0;
   for (const std::string& line : ContentLines(bytes)) {
@@ -389,7 +474,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
     const bool ofCard = EqualIgnoringAsciiCase(TrimBlanksAndTabs(property->value), "VCARD");
     if (property->name == "BEGIN" && ofCard) {
       if (card) {
-        ++card->nested;
+        if (card->nested++ == 0) card->notices.push_back("a vCard inside the card has no place: left out");
         continue;
       }
       card = Card{};
@@ -404,6 +489,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
         continue;
       }
       drafts.push_back(card->Draft());
+      unplaced.Add(*card);
       card.reset();
       continue;
     }
@@ -415,6 +501,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
     drafts.push_back(std::move(draft));
   }
   ImportRules(isStored).TakeAll(drafts, reading);
+  unplaced.Report(reading.notes);
   if (cards == 0) reading.failure = "the file holds no vCard (no BEGIN:VCARD line)";
   return reading;
 }

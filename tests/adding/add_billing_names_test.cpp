@@ -147,7 +147,9 @@ TEST(AddBillingNamesTest, RemovalMarkerIsRefusedOnAnEmptyKeyFile) {
 // With 10,000 address records handed out and none removed, a name that needs
 // an address of its own is refused before its entry screen, the way a full
 // key file is, and nothing is written; sharing the base client's address
-// takes no record and still works.
+// takes no record and still works. The opening releases records no name
+// leads to, so the file fills within the run: it is written full once the
+// billing code is open.
 TEST(AddBillingNamesTest, FullAddressFileRefusesANameThatNeedsAnAddressOfItsOwn) {
   struct Case {
     const char* keys;
@@ -162,10 +164,15 @@ TEST(AddBillingNamesTest, FullAddressFileRefusesANameThatNeedsAnAddressOfItsOwn)
     SCOPED_TRACE(c.keys);
     Harness harness;
     WriteBillingCode(harness, "ACME", {"SMITH"});
-    WriteFullAddressFile(harness.folder);
-    const std::string keyFile = harness.folder.Read("ACME.KEY");
-    const std::string addressFile = harness.folder.Read("ACME.ADD");
-    const std::string ageingFile = harness.folder.Read("ACME.AGE");
+    std::string keyFile;
+    std::string addressFile;
+    std::string ageingFile;
+    harness.AtKeyWait(std::string_view("\rACME\r").size(), [&] {
+      WriteFullAddressFile(harness.folder);
+      keyFile = harness.folder.Read("ACME.KEY");
+      addressFile = harness.folder.Read("ACME.ADD");
+      ageingFile = harness.folder.Read("ACME.AGE");
+    });
     harness.Keys("\rACME\ra");
     harness.Keys(c.keys);
     harness.Run();

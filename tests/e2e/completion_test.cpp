@@ -61,9 +61,9 @@ std::string Complete(const std::filesystem::path& folder, const std::string& lin
   return pclose(pipe) == 0 ? out : "failed: " + out;
 }
 
-// The options, the formats after --import= and --export=, the billing code
-// names on the drive DISKDRVE names (its folder set as a drive setting), and
-// file names for the import's file.
+// The options, the formats after --import= and --export=, the character sets
+// after --encoding=, the billing code names on the drive DISKDRVE names (its folder set as a drive setting),
+// and file names for the import's file.
 TEST(CompletionTest, BashCompletesOptionsFormatsBillingCodesAndFiles) {
   ASSERT_TRUE(std::filesystem::exists(kBashCompletion)) << "the bash-completion package is missing";
   const test::TempFolder folder;
@@ -89,6 +89,7 @@ TEST(CompletionTest, BashCompletesOptionsFormatsBillingCodesAndFiles) {
       {"custaddr --dry-run --import=vcard ACME c", "clients.csv\ncontacts.vcf\n"},
       {"custaddr --import=csv --dry-run ACME cl", "clients.csv\n"},
       {"custaddr --check ACME ", ""},
+      {"custaddr --import=csv --encoding=iso-8859-15", "ISO-8859-15\n"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(Complete(folder.path(), c.line), c.candidates) << c.line;

@@ -114,10 +114,12 @@ TEST(OpeningScreenTest, TerminationSignalWhileWaitingEndsWithStatus143) {
 TEST(OpeningScreenTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   ModuleFolder folder;
   folder.temp.Write("DISKDRVE", "B\r\n");
-  const auto session = folder.Start({}, 20, 60);
-  ASSERT_TRUE(session->WaitForText("80 columns by 25 rows")) << session->Dump();
+  // The notice is broken between words to fit the terminal.
+  const auto session = folder.Start({}, 20, 40);
+  ASSERT_TRUE(session->WaitForText("columns by 25 rows (now 40x20)")) << session->Dump();
+  EXPECT_EQ(session->Row(1), "custaddr needs a terminal of at least 80");
   EXPECT_FALSE(session->WaitForText("CUSTOMER", milliseconds{0}));
-  for (int row = 2; row <= 20; ++row) EXPECT_EQ(session->Row(row), std::string(60, ' ')) << row;
+  for (int row = 3; row <= 20; ++row) EXPECT_EQ(session->Row(row), std::string(40, ' ')) << row;
 
   // A key typed blind is not acted on.
   session->Send("X");

@@ -85,7 +85,7 @@ TEST(ToolsCommandTest, OutputThatCannotBeWrittenEndsWithStatus2) {
        {" --help", " -h", " --version", " --check ACME", " --export=csv ACME", " --export=vcard ACME"}) {
     const Finished run = RunIn(folder.path(), Quote(CUSTADDR_BINARY) + arguments + " >/dev/full");
     EXPECT_EQ(run.status, 2) << arguments;
-    EXPECT_EQ(run.err, "custaddr: cannot write to standard output\n") << arguments;
+    EXPECT_EQ(run.err, "custaddr: cannot write to standard output: No space left on device\n") << arguments;
   }
 }
 

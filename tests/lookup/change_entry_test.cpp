@@ -86,6 +86,9 @@ TEST(ChangeEntryTest, AddressLinesAreWrittenAndShownUnderEveryNameOfTheAddress) 
     expected.replace(
         kAddressRecordLength, kAddressRecordLength,
         Padded("SMITH LTD", 28) + Padded("1 MAIN STREET", 25) + Padded("High Road", 25) + Padded("", 50));
+    // Record 3, which no name leads to any more, is released as the billing code opens.
+    expected.replace(28, 25, Padded(" 1", 25));
+    expected.replace(kAddressRecordLength * 2, 28, Padded("||||||||.|||", 28));
     ChangeAfterLookUp(harness, c.name, c.keys);
     EXPECT_EQ(harness.Line(3), "  Address       3) High Road") << harness.Dump();
     EXPECT_EQ(harness.Line(6), std::string("  Billing Name  6) ") + c.other);

@@ -210,7 +210,8 @@ TEST(EntryScreenTest, AClientWithoutAnAgeingRecordIsGivenTheNextOne) {
   Browse(harness, "jones\r");
   EXPECT_EQ(harness.Line(8), "  Present Bal   8)      $0.00") << harness.Dump();
   EXPECT_EQ(acme.KeyNumber(3, key_field::kAgeingRecordNo), 5);
-  EXPECT_EQ(acme.AgeingRecord(1).substr(0, 16), Padded(" 5", 8) + Padded(" 3", 8));
+  // The opening counted out the record JONES no longer holds, then the hand-out counted this one in.
+  EXPECT_EQ(acme.AgeingRecord(1).substr(0, 16), Padded(" 5", 8) + Padded(" 2", 8));
   EXPECT_EQ(acme.AgeingRecord(5), ZeroRecord(96));
   EXPECT_EQ(acme.AgeingRecord(6), ZeroRecord(96)) << "the next hand-out is ready";
   EXPECT_EQ(acme.KeyNumber(2, key_field::kAgeingRecordNo), 3) << "no other client holds it";

@@ -147,7 +147,11 @@ TEST(EraseAddressTest, RemovesEveryNameOfTheAddressAndTheAddress) {
   EXPECT_EQ(acme.KeyRecord(1).substr(0, 16), Padded(" 3", 12) + Int16(6) + "U ");
   EXPECT_EQ(acme.AddressRecord(3).substr(0, 28), Padded(kMarker, 28));
   EXPECT_EQ(acme.AddressRecord(3).substr(28, 25), Padded("1 MAIN STREET", 25)) << "the address lines stay";
-  EXPECT_EQ(acme.AddressRecord(1).substr(28, 25), Padded(" 4", 25));
+  // Addresses 4 and 5, which no name led to once three shared address 3,
+  // were released as the billing code opened.
+  EXPECT_EQ(acme.AddressRecord(4).substr(0, 28), Padded(kMarker, 28));
+  EXPECT_EQ(acme.AddressRecord(5).substr(0, 28), Padded(kMarker, 28));
+  EXPECT_EQ(acme.AddressRecord(1).substr(28, 25), Padded(" 2", 25));
   EXPECT_EQ(acme.AgeingRecord(1).substr(0, 16), Padded(" 7", 8) + Padded(" 2", 8));
   EXPECT_EQ(Findings(harness), "");
 }

@@ -81,6 +81,20 @@ void WriteAcmeWithoutAgeingRecordFor(Harness& harness, int keyRecordNo) {
         Int16(0));
 }
 
+// ACME as cut writes of an older run left it: an erase that marked JONES's
+// address removed (and counted it out) but not JONES, and an adding that
+// handed out address record 13 and ageing record 14 to a client it never
+// counted. The opening removes JONES and releases both records.
+void WriteAcmeLeftByCutWrites(Harness& harness) {
+  WriteAcme(harness);
+  std::string address = harness.folder.Read("ACME.ADD");
+  address.replace(0, kAddressLength, AddressHeaderBytes(" 13", " 11"));
+  address.replace(kAddressLength * 9, kAddressLength, AddressRecordBytes("||||||||.|||"));
+  harness.folder.Write("ACME.ADD", address + AddressRecordBytes("NEVER COUNTED LTD"));
+  Patch(harness, "ACME.AGE", 0, AgeingHeaderBytes(" 14", " 12", " 1").substr(0, 24));
+  harness.folder.Write("ACME.AGE", harness.folder.Read("ACME.AGE") + std::string(kAgeingLength * 2, '\0'));
+}
+
 // The set-up files of a new billing code, and its address file when asked.
 void WriteNewco(Harness& harness, bool withAddressFile) {
   harness.WriteDiskDrive("B\r\n");
@@ -138,6 +152,8 @@ const std::vector<ClientOperation>& ClientOperations() {
        "LOOK At/Change/Delete Addresses",
        {},
        kAcmeReopen},
+      {"the repair of what cut writes left, as the billing code opens", WriteAcmeLeftByCutWrites, "ACME",
+       "\r", "ACME\r", "LOOK At/Change/Delete Addresses", Names({"JONES"}), kAcmeReopen},
       {"the rebuild as the billing code opens",
        [](Harness& h) {
          WriteBillingCode(h, "ACME", {"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS", "JONES", "SMITH"});

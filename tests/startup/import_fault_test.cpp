@@ -30,7 +30,16 @@ struct ImportCase {
   const char* operation;  // the operation of the table whose files and reopening it takes
   std::set<std::string> imported;
   std::function<void(Harness&)> more = {};  // after the operation's own preparation
+  std::string input = kClients;
 };
+
+// An address book's CSV in Windows-1252: billing names made from the names,
+// one numbered after a name of the file, one after a stored name.
+const std::string kAddressBookClients =
+    "First Name,Last Name,Organization Name,Address 1 - Street,Phone 1 - Value\r\n"
+    "J\xF6rg,M\xFCller,,1 New Street,0221 1\r\n"
+    "J\xF6rg,M\xFCller,,2 New Street,\r\n"
+    ",,Adams,,\r\n";
 
 // ACME with a removed address record after its clients' ones, which the
 // first client imported is handed.
@@ -50,10 +59,25 @@ const ImportCase kCases[] = {
     {"into ACME, compacting its ageing file as it opens",
      "the compaction as the billing code opens",
      {Padded("NEWONE", 12), Padded("ADAMS.2", 12), Padded("NEWONE.2", 12)}},
+    {"into ACME, finishing what cut writes left",
+     "the repair of what cut writes left, as the billing code opens",
+     {Padded("NEWONE", 12), Padded("ADAMS.2", 12), Padded("NEWONE.2", 12)}},
     {"into NEWCO, made anew",
      "O for a missing address file",
      {Padded("NEWONE", 12), Padded("ADAMS.2", 12), Padded("NEWONE.2", 12)}},
+    {"into ACME, from an address book's CSV",
+     "the commit of a new client",
+     {Padded("JORGMULLER", 12), Padded("JORGMULLER2", 12), Padded("ADAMS2", 12)},
+     {},
+     kAddressBookClients},
 };
+
+// The clients the import adds, and those the opening may remove.
+std::set<std::string> Changed(const ImportCase& c, const ClientOperation& operation) {
+  std::set<std::string> changed = c.imported;
+  changed.insert(operation.changed.begin(), operation.changed.end());
+  return changed;
+}
 
 struct ImportRun {
   Harness harness;
@@ -74,7 +98,7 @@ void RunImportOf(const ClientOperation& operation, const ImportCase& c, ImportRu
   run.journalBefore = harness.disk.Journal().size();
   run.filesBefore = TakeSnapshot(harness.disk, harness.folder.path());
   if (arm) arm(harness.disk);
-  std::istringstream in(kClients);
+  std::istringstream in(c.input);
   std::ostringstream err;
   try {
     run.status =
@@ -114,25 +138,10 @@ TEST(ImportFaultTest, AFailureOrAStopAtAnyCallLosesNothingStored) {
       }
       const Reopened left = Reopen(operation, ReadFolder(faulted.harness.folder.path()));
       ExpectClean(left.report);
-      ExpectClientsKept(before, done.clients, left.clients, c.imported);
+      ExpectClientsKept(before, done.clients, left.clients, Changed(c, operation));
       if (HasFailure()) return;
     }
     std::cout << "[          ] " << faultsTried << " fault points of the import " << c.what << "\n";
-  }
-}
-
-// Clean, but for the end of a file torn inside a record that a write was
-// appending: the tear keeps whole sectors, so a file of 57- or 96-byte
-// records may end inside the record appended last. It lies beyond what any
-// header counts, reads as zero bytes and is written whole by the next
-// hand-out; a commit of the adding dialogue that appends across a sector
-// boundary leaves the same.
-void ExpectCleanButForATornAppend(const CheckReport& report, const PowerCutState& state) {
-  EXPECT_FALSE(report.unreadable) << *report.unreadable;
-  for (const Finding& finding : report.findings) {
-    const bool tornAppend = state.what.find("torn") != std::string::npos &&
-                            finding.problem.starts_with("the file ends inside this record");
-    if (!tornAppend) ADD_FAILURE() << FormatFinding(finding);
   }
 }
 
@@ -157,8 +166,9 @@ TEST(ImportFaultTest, EveryPowerCutStateOpensWithEveryClientWholeOrAbsent) {
       SCOPED_TRACE(state.what);
       ++statesTried;
       const Reopened left = Reopen(operation, state.files);
-      ExpectCleanButForATornAppend(left.report, state);
-      ExpectClientsKept(before, done, left.clients, c.imported);
+      // A file torn inside a record appended beyond every count is no finding.
+      ExpectClean(left.report);
+      ExpectClientsKept(before, done, left.clients, Changed(c, operation));
       // All of the file's clients or none: one key header write counts them.
       std::size_t present = 0;
       for (const std::string& name : c.imported) present += left.clients.contains(name) ? 1 : 0;
@@ -170,6 +180,51 @@ TEST(ImportFaultTest, EveryPowerCutStateOpensWithEveryClientWholeOrAbsent) {
     }
     std::cout << "[          ] " << statesTried << " power-cut states of the import " << c.what << " ("
               << journal.size() << " journal entries)\n";
+  }
+}
+
+}  // namespace
+}  // namespace custaddr::test
+
+namespace custaddr::test {
+namespace {
+
+// What a cut import into a billing code without client files can leave is
+// as before (no client file) or whole: the next opening asks no question
+// about a missing file and finds the files consistent.
+void ExpectAsBeforeOrWhole(const FolderFiles& left) {
+  std::size_t clientFiles = 0;
+  for (const char* name : {"NEWCO.ADD", "NEWCO.KEY", "NEWCO.AGE", "NEWCO.SUM"})
+    clientFiles += left.count(name);
+  if (clientFiles == 0) return;
+  Harness next;
+  WriteFolder(left, next.folder.path());
+  next.Keys("\rNEWCO\rX");
+  next.Run();
+  for (const KeyWait& wait : next.KeyWaits())
+    EXPECT_EQ(wait.Text().find("NOT FOUND"), std::string::npos) << wait.Text();
+  ExpectClean(CheckBillingCode(next.drives, "B", "NEWCO"));
+}
+
+TEST(ImportFaultTest, ACutImportIntoANewBillingCodeLeavesItAsBeforeOrWhole) {
+  const ImportCase& c = kCases[std::size(kCases) - 1];
+  const ClientOperation& operation = FindOperation(c.operation);
+  ImportRun clean;
+  RunImportOf(operation, c, clean);
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  const std::span journal = std::span(clean.harness.disk.Journal()).subspan(clean.journalBefore);
+  for (const PowerCutState& state : PowerCutStates(clean.filesBefore, journal)) {
+    SCOPED_TRACE(state.what);
+    ExpectAsBeforeOrWhole(state.files);
+    if (HasFailure()) return;
+  }
+  for (const DiskFault& fault : FaultsAtEveryCall(clean.countsBefore, clean.harness.disk.AllCounts())) {
+    if (!fault.stop) continue;
+    SCOPED_TRACE(fault.Describe());
+    ImportRun stopped;
+    RunImportOf(operation, c, stopped, [&](FaultyDisk& disk) { fault.ArmOn(disk); });
+    ExpectAsBeforeOrWhole(ReadFolder(stopped.harness.folder.path()));
+    if (HasFailure()) return;
   }
 }
 

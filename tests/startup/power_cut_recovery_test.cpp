@@ -18,6 +18,7 @@ TEST(PowerCutRecoveryTest, EveryStateOpensWithEveryClientAndItsOwnFigures) {
   for (const std::string_view what :
        {"the key-file rewrite on leaving", "the compaction as the billing code opens",
         "the commit of a new client", "the look-up of a client without an ageing record",
+        "the repair of what cut writes left, as the billing code opens",
         "the address printout of a client without an ageing record"}) {
     const ClientOperation& operation = FindOperation(what);
     SCOPED_TRACE(operation.what);

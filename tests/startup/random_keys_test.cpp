@@ -175,8 +175,10 @@ std::uint64_t SeedFromEnvironment(const char* name, std::uint64_t otherwise) {
 
 // Runs of one seed one after the other on the same files, each a fresh start
 // of the module, as an operator starts it again.
-void RunSeed(std::uint64_t seed, int& keysRun) {
-  std::cerr << "random keys: seed " << seed << " (CUSTADDR_RANDOM_KEYS_SEED=" << seed << " replays it)\n";
+// `progress` says which of how many seeds this is, for a long search.
+void RunSeed(std::uint64_t seed, const std::string& progress, int& keysRun) {
+  std::cerr << "random keys: seed " << seed << progress << " (CUSTADDR_RANDOM_KEYS_SEED=" << seed
+            << " replays it)\n";
   UnflushedDisk disk;
   Harness base(disk);
   PrepareDrive(base);
@@ -213,8 +215,10 @@ TEST(RandomKeysTest, NoRunCrashesAndEveryBillingCodeStaysConsistent) {
   const auto seeds =
       static_cast<int>(SeedFromEnvironment("CUSTADDR_RANDOM_KEYS_SEEDS", replaying ? 1 : kSeeds));
   int keysRun = 0;
-  for (int n = 0; n < seeds && !HasFatalFailure(); ++n)
-    RunSeed(first + static_cast<std::uint64_t>(n), keysRun);
+  for (int n = 0; n < seeds && !HasFatalFailure(); ++n) {
+    const std::string progress = ", " + std::to_string(n + 1) + " of " + std::to_string(seeds);
+    RunSeed(first + static_cast<std::uint64_t>(n), progress, keysRun);
+  }
   std::cerr << "random keys: " << keysRun << " keys in " << seeds << " seeds\n";
 }
 

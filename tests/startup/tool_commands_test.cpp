@@ -279,7 +279,7 @@ const std::string kSpreadsheet =
 
 // Export, import into a billing code without client files, export again:
 // the same output. The CSV carries every field but the record numbers; the
-// cards carry no amounts and no sharing, and a card's FN is the billing name
+// cards carry all but the amounts and the sharing, and a card's FN is the billing name
 // where the name line is empty, so the NEWCO clients differ from ACME's
 // there while their cards are the same.
 TEST(ToolCommandsTest, ImportOfAnExportGivesTheSameExport) {
@@ -304,6 +304,8 @@ TEST(ToolCommandsTest, ImportOfAnExportGivesTheSameExport) {
       again.replace(at + 15, 5, "ACME");
     EXPECT_EQ(again, first.out);
     EXPECT_TRUE(CheckBillingCode(harness.drives, "B", "NEWCO").Clean());
+    // The cards carry the RE line and the rate version too.
+    EXPECT_NE(Export(harness, ExportFormat::kCsv, "NEWCO").out.find(",Re: order,3,"), std::string::npos);
   }
   Harness harness;
   harness.WriteDiskDrive();
@@ -378,6 +380,14 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
        "",
        2,
        {"custaddr: cannot import (standard input): the file is empty: it has no header row"}},
+      {"a client sharing a stored address with lines of its own",
+       "Billing Name,Name,Address 1,Address 2,Shares Address Of\r\nALPHA.2,Other Ltd,9 Other St,,ALPHA\r\n"
+       "ALPHA.3,,,,ALPHA\r\nALPHA.4,ALPHA LTD,1 MAIN STREET,SPRINGFIELD,alpha\r\n",
+       0,
+       {"(standard input): row 2: its own name and address lines are left out: it shares the address of "
+        "ALPHA, "
+        "whose stored lines are kept",
+        "custaddr: 3 clients imported into ACME, 0 refused"}},
       {"a file that is not UTF-8 is said so once",
        header + "NEW,M\xFCller\r\nNEW2,K\xF6ln\r\n",
        0,
@@ -405,8 +415,8 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
   }
 }
 
-// A full key file or address file stops the import at the first client it
-// has no room for: the ones before are imported, the rest reported.
+// A full key file stops the import at the first client it has no room for:
+// the ones before are imported, the rest reported.
 TEST(ToolCommandsTest, ImportStopsWhereAFileIsFull) {
   const std::string csv = "Billing Name,Name\r\nNEW1,One\r\nNEW2,Two\r\n";
   {
@@ -435,15 +445,6 @@ TEST(ToolCommandsTest, ImportStopsWhereAFileIsFull) {
         "on not imported\n"
         "custaddr: 0 clients imported into ACME, 0 refused, 2 not imported\n");
   }
-  Harness harness;
-  WriteBillingCode(harness, "ACME", {"ALPHA"});
-  WriteFullAddressFile(harness.folder);
-  const Ran ran = Import(harness, ImportFormat::kCsv, "ACME", csv);
-  EXPECT_EQ(ran.status, 1);
-  EXPECT_EQ(ran.err,
-            "(standard input): row 2: stopped: the address file is full (10000 records): 2 clients from here "
-            "on not imported\n"
-            "custaddr: 0 clients imported into ACME, 0 refused, 2 not imported\n");
 }
 
 // What stops the import before any client: status 2, the reason, and no
@@ -471,6 +472,26 @@ TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
        "and its billing codes and rates first\n"},
       {"no DISKDRVE", [](Harness& h) { h.folder.Remove("DISKDRVE"); }, "ACME",
        "custaddr: cannot read the data drive from DISKDRVE in the current folder: "},
+      {"the key file missing beside the others", [](Harness& h) { h.folder.Remove("ACME.KEY"); }, "ACME",
+       "custaddr: cannot import into ACME: B:ACME.KEY is missing; the module makes it with O "
+       "at its "
+       "missing-file question"},
+      {"the address file missing beside the others", [](Harness& h) { h.folder.Remove("ACME.ADD"); }, "ACME",
+       "custaddr: cannot import into ACME: B:ACME.ADD is missing; the module makes it with O "
+       "at its "
+       "missing-file question"},
+      {"a key file without a header", [](Harness& h) { h.folder.Write("ACME.KEY", ""); }, "ACME",
+       "custaddr: cannot import into ACME: B:ACME.KEY holds no header; the module makes it "
+       "anew with O"},
+      {"only the summary file there", [](Harness& h) { h.folder.Write("NEWCO.SUM", ""); }, "NEWCO",
+       "custaddr: cannot import into NEWCO: B:NEWCO.ADD is missing; the module makes it with "
+       "O"},
+      {"a pipe under the address file's name",
+       [](Harness& h) { ASSERT_EQ(mkfifo((h.folder.path() / "NEWCO.ADD").c_str(), 0600), 0); }, "NEWCO",
+       "custaddr: cannot import into NEWCO: "},
+      {"a folder under the address file's name",
+       [](Harness& h) { std::filesystem::create_directory(h.folder.path() / "NEWCO.ADD"); }, "NEWCO",
+       "custaddr: cannot import into NEWCO: "},
       {"a billing code name the prompt refuses", [](Harness&) {}, "AC.ME",
        "custaddr: cannot import: the billing code name holds a blank, \\, period, comma, / or colon\n"},
       {"a billing code name too long", [](Harness&) {}, "ACMEACME",
@@ -487,6 +508,10 @@ TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
       const Ran ran = Import(harness, ImportFormat::kCsv, c.name, "Billing Name\r\nNEW\r\n", dryRun);
       EXPECT_EQ(ran.status, 2);
       EXPECT_TRUE(ran.err.starts_with(c.err)) << ran.err;
+      if (std::string_view(c.what).starts_with("a pipe") ||
+          std::string_view(c.what).starts_with("a folder")) {
+        EXPECT_NE(ran.err.find("(DOS error 75)"), std::string::npos) << ran.err;
+      }
       EXPECT_EQ(FolderBytes(harness), before);
     }
   }

@@ -68,14 +68,50 @@ TEST(ClientExportTest, CsvOfASmallBillingCodeByteForByte) {
 }
 
 TEST(ClientExportTest, VcardsOfASmallBillingCodeByteForByte) {
-  EXPECT_EQ(ExportVcards(CollectClients(SmallBillingCode()), "ACME"),
-            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:J\u00f6rg M\u00fcller\r\n"
-            "ADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\nTEL:0123 456\r\n"
-            "END:VCARD\r\n"
-            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN\r\nFN:Brown & Co\r\n"
-            "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN\r\nEND:VCARD\r\n"
-            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN.2\r\nFN:Brown & Co\r\n"
-            "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN.2\r\nEND:VCARD\r\n");
+  EXPECT_EQ(
+      ExportVcards(CollectClients(SmallBillingCode()), "ACME"),
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:J\u00f6rg M\u00fcller\r\n"
+      "N:M\u00fcller;J\u00f6rg;;;\r\nADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\n"
+      "X-CUSTADDR-RE-LINE:Re: \"Smith\\, J\"\r\nX-CUSTADDR-RATE-VERSION:3\r\nTEL:0123 456\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN\r\nFN:Brown & Co\r\nN:Brown & Co;;;;\r\n"
+      "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN\r\nX-CUSTADDR-RATE-VERSION:1\r\n"
+      "END:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN.2\r\nFN:Brown & Co\r\nN:Brown & Co;;;;\r\n"
+      "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN.2\r\nX-CUSTADDR-RATE-VERSION:0\r\n"
+      "END:VCARD\r\n");
+}
+
+// N takes the name line apart only where that is safe: two words written as
+// names are; anything else is the family name whole, so an editor that works
+// on N keeps a company's name as it is.
+TEST(ClientExportTest, EachCardHasN) {
+  const struct {
+    const char* nameLine;  // CP437
+    const char* n;
+  } kCases[] = {
+      {"J\x94rg M\x81ller", "M\u00fcller;J\u00f6rg;;;"},
+      {"Marie-Th\x82r\x8Ase Koch", "Koch;Marie-Th\u00e9r\u00e8se;;;"},
+      {"Pat O'Brien", "O'Brien;Pat;;;"},
+      {"Smith", "Smith;;;;"},
+      {"Acme Ltd", "Acme Ltd;;;;"},
+      {"Schulz GmbH", "Schulz GmbH;;;;"},
+      {"JOHN SMITH", "JOHN SMITH;;;;"},
+      {"Dr. Jane Doe", "Dr. Jane Doe;;;;"},
+      {"Smith, John", "Smith\\, John;;;;"},
+      {"van Berg", "van Berg;;;;"},
+      {"Brown & Co", "Brown & Co;;;;"},
+      {"Anna  Berg", "Anna  Berg;;;;"},
+      {"", "ADAMS;;;;"},
+  };
+  for (const auto& c : kCases) {
+    ClientFileBytes files = SmallBillingCode();
+    files.address = AddressHeaderBytes(" 2", " 1") + Address(c.nameLine, "1 Main St");
+    files.key = KeyHeaderBytes(" 2", 2, "S ") + KeyRecord("ADAMS", 2, 0, "", "0");
+    const std::string cards = ExportVcards(CollectClients(files), "ACME");
+    const std::size_t n = cards.find("\r\nN:");
+    ASSERT_NE(n, std::string::npos) << c.nameLine;
+    EXPECT_EQ(cards.substr(n + 4, cards.find("\r\n", n + 2) - n - 4), c.n) << c.nameLine;
+  }
 }
 
 // The row of a client whose address's first line and RE line are `text`.
@@ -129,7 +165,7 @@ TEST(ClientExportTest, VcardTextEscapesItsSeparators) {
   files.key = KeyHeaderBytes(" 2", 2, "S ") + KeyRecord("ADAMS", 2, 0, "", "0");
   EXPECT_NE(ExportVcards(CollectClients(files), "A;B")
                 .find("\r\nUID;VALUE=text:A\\;B/ADAMS\r\n"
-                      "FN:ADAMS LTD\r\nADR:;;a\\\\b\\,c\\;d;;;;\r\n"),
+                      "FN:ADAMS LTD\r\nN:ADAMS LTD;;;;\r\nADR:;;a\\\\b\\,c\\;d;;;;\r\n"),
             std::string::npos);
 }
 
@@ -140,8 +176,9 @@ TEST(ClientExportTest, TelephoneLinesAreTel) {
   files.address = AddressHeaderBytes(" 2", " 1") + Address("@  555 1234", "1 Main St", "@ext, 12", "@");
   files.key = KeyHeaderBytes(" 2", 2, "S ") + KeyRecord("ADAMS", 2, 0, "", "0");
   EXPECT_EQ(ExportVcards(CollectClients(files), "ACME"),
-            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:ADAMS\r\nADR:;;1 Main St;;;;\r\n"
-            "NOTE:Billing name: ADAMS\r\nTEL:555 1234\r\nTEL:ext\\, 12\r\nTEL:\r\nEND:VCARD\r\n");
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:ADAMS\r\nN:ADAMS;;;;\r\n"
+            "ADR:;;1 Main St;;;;\r\nNOTE:Billing name: ADAMS\r\nX-CUSTADDR-RATE-VERSION:0\r\nTEL:555 1234\r\n"
+            "TEL:ext\\, 12\r\nTEL:\r\nEND:VCARD\r\n");
 }
 
 // Four full address lines of two-byte characters make a line of more than

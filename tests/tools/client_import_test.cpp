@@ -4,6 +4,7 @@
 
 #include "files/encoding.h"
 #include "support/client_fixture.h"
+#include "support/limits_fixture.h"
 #include "tools/consistency_checker.h"
 
 namespace custaddr::test {
@@ -62,6 +63,30 @@ TEST(ClientImportTest, TheOpeningFiguresGoToTheCurrentPeriod) {
 
 // A removed address record is handed out again before the file grows, as
 // the adding dialogue does.
+// An address file that fills while the files are open (the opening releases
+// what no name leads to) stops the adding at the first client needing a
+// record, with nothing of it written.
+TEST(ClientImportTest, AFullAddressFileStopsTheAdding) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ALPHA"});
+  FileTable table(harness.drives, harness.disk);
+  ClientFiles clientFiles(table);
+  clientFiles.dataDrive = "B";
+  clientFiles.billingCodeName = "ACME";
+  SilentNotices notices;
+  OpenForImport(clientFiles, notices);
+  WriteFullAddressFile(harness.folder);
+  const std::string key = harness.folder.Read("ACME.KEY");
+  ImportOutcome outcome;
+  AddImportedClients(clientFiles, {Client("NEW1", "One"), Client("NEW2", "Two")}, outcome);
+  table.CloseAll();
+  EXPECT_EQ(outcome.imported, 0);
+  EXPECT_EQ(outcome.notImported, 2);
+  ASSERT_TRUE(outcome.stop);
+  EXPECT_EQ(outcome.stop->message, "the address file is full (10000 records)");
+  EXPECT_EQ(harness.folder.Read("ACME.KEY"), key);
+}
+
 TEST(ClientImportTest, ARemovedAddressRecordIsTakenFirst) {
   Harness harness;
   WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO"});

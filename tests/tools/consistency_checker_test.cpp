@@ -47,6 +47,47 @@ constexpr std::size_t kAddressNoOffset = 12;
 constexpr std::size_t kSummaryNo1Offset = 14;
 constexpr std::size_t kAgeingNoOffset = 54;
 
+// What a write cut off leaves that does no harm is told as such, with no
+// finding: records counted that no billing name uses (the next opening
+// releases them) and a file ending inside a record beyond every count.
+TEST(ConsistencyCheckerTest, WhatACutWriteLeftHarmlessIsToldNotCounted) {
+  const struct {
+    const char* what;
+    std::function<void(Harness&)> change;
+    const char* file;
+    long recordNo;
+    const char* note;
+  } kCases[] = {
+      {"a key record appended and cut short, beyond topRecord",
+       [](Harness& h) { h.folder.Write("ACME.KEY", h.folder.Read("ACME.KEY") + "TORN WRITE"); }, "B:ACME.KEY",
+       5, "the file ends inside this record (10 of its 57 bytes), which nothing in use leads to"},
+      {"the next client's ageing record cut short, beyond lastUsedRecord",
+       [](Harness& h) { h.folder.Write("ACME.AGE", h.folder.Read("ACME.AGE") + std::string(40, '\0')); },
+       "B:ACME.AGE", 6, "the file ends inside this record (40 of its 96 bytes), which nothing in use"},
+      {"an address handed out to a client never counted",
+       [](Harness& h) {
+         h.folder.Write("ACME.ADD", AddressHeaderBytes(" 5", " 4") + h.folder.Read("ACME.ADD").substr(128) +
+                                        AddressRecordBytes("NEW CLIENT"));
+       },
+       "B:ACME.ADD", 5, "counted in use, but no billing name leads to it"},
+      {"an ageing record handed out to a client never counted",
+       [](Harness& h) { Patch(h, "ACME.AGE", 0, AgeingHeaderBytes(" 6", " 4", " 1").substr(0, 24)); },
+       "B:ACME.AGE", 1, "header inUseCount 4 counts 1 records no billing name holds"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ADAMS", "BAKER", "COOPER"});
+    c.change(harness);
+    const CheckReport report = CheckAcme(harness);
+    EXPECT_TRUE(report.Clean()) << Dump(report);
+    ASSERT_EQ(report.harmless.size(), 1U);
+    EXPECT_EQ(report.harmless[0].file, c.file);
+    EXPECT_EQ(report.harmless[0].recordNo, c.recordNo);
+    EXPECT_NE(report.harmless[0].problem.find(c.note), std::string::npos) << report.harmless[0].problem;
+  }
+}
+
 // The fixture's files, and sound variants of them, give no finding.
 TEST(ConsistencyCheckerTest, TheFixtureBillingCodeIsConsistent) {
   const struct {
@@ -100,7 +141,7 @@ TEST(ConsistencyCheckerTest, FindsEachFaultOnceWithItsFileAndRecord) {
          Patch(h, "ACME.KEY", KeyOffset(3, kAddressNoOffset), Int16(7));
        },
        "B:ACME.KEY", 3, "address record 7 lies beyond the end of the address file"},
-      {"address of a live name marked removed",
+      {"address of a live name marked removed (an erase cut off)",
        [](Harness& h) { Patch(h, "ACME.ADD", 128U * 2, "||||||||.|||"); }, "B:ACME.KEY", 3,
        "address record 3 is marked removed"},
       {"address count above the records handed out",
@@ -179,9 +220,9 @@ TEST(ConsistencyCheckerTest, FindsEachFaultOnceWithItsFileAndRecord) {
          h.folder.Write("ACME.AGE", h.folder.Read("ACME.AGE") + EncodeDouble(12.5) + ZeroRecord(88));
        },
        "B:ACME.AGE", 6, "the record the next client will be given is not empty"},
-      {"a key file ending inside a record",
-       [](Harness& h) { h.folder.Write("ACME.KEY", h.folder.Read("ACME.KEY") + "TORN WRITE"); }, "B:ACME.KEY",
-       5, "the file ends inside this record (10 of its 57 bytes)"},
+      {"an address file ending inside a record it counts",
+       [](Harness& h) { h.folder.Write("ACME.ADD", h.folder.Read("ACME.ADD").substr(0, 128U * 3 + 10)); },
+       "B:ACME.ADD", 4, "the file ends inside this record (10 of its 128 bytes)"},
       {"a summary record number beyond the summary file",
        [](Harness& h) { Patch(h, "ACME.KEY", KeyOffset(2, kSummaryNo1Offset), Int16(5)); }, "B:ACME.KEY", 2,
        "summary record 5 of period 1 lies beyond the end of the summary file"},

@@ -97,7 +97,7 @@ TEST(CsvReaderTest, FilesAsProgramsWriteThem) {
        {{"MUELLER | name: M\x81ller GmbH | 1: Hauptstr. 1 Hinterhaus | 2: 50667 K\x94ln | rate: 0 | "
          "start: 1234.50 | charges: 0.00 | credits: 12.50",
          "SMITHJONES | name: Smith; Jones | rate: 0 | charges: -7.25"},
-        {"row 1: column \"Telefon\" is not known: left out",
+        {"row 1: column \"Telefon\" has no place: left out in 1 row, the first at row 2: \"0221 1\"",
          "row 2: address line 1: 1 line break or tab became blanks"}}},
       {"LF line ends, doubled quotes and text after a closing quote",
        "Billing Name,RE Line,Name\n\"O\"\"BRIEN\",\"Re: \"\"x\"\"\"!,\"a\"b\n",
@@ -115,6 +115,7 @@ TEST(CsvReaderTest, FilesAsProgramsWriteThem) {
        "Billing Name,Address 1,Address 1\nA\nB,1 Main St,2 Main St,x,,y\n",
        {{"A | rate: 0", "B | 1: 1 Main St | rate: 0"},
         {"row 1: column \"Address 1\" appears again: the first is taken",
+         "row 1: column \"Address 1\" has no place: left out in 1 row, the first at row 3: \"2 Main St\"",
          "row 3: 2 fields beyond the header's columns left out"}}},
       {"the header alone", "Billing Name,Name\r\n", {{}, {}}},
       {"texts cut to their fields",
@@ -185,15 +186,136 @@ TEST(CsvReaderTest, FilesAsProgramsWriteThem) {
   }
 }
 
+// Files as address books and mail programs export them, a header row and a
+// few rows in each one's layout.
+TEST(CsvReaderTest, TheLayoutsOfAddressBooks) {
+  const struct {
+    const char* what;
+    std::string csv;
+    const char* note;
+    ExpectedReading expected;
+  } kCases[] = {
+      {"Google Contacts today",
+       "First Name,Middle Name,Last Name,Name Prefix,Organization Name,Organization Title,Notes,Labels,"
+       "E-mail 1 - Label,E-mail 1 - Value,Phone 1 - Label,Phone 1 - Value,Address 1 - Label,"
+       "Address 1 - Formatted,Address 1 - Street,Address 1 - City,Address 1 - PO Box,Address 1 - Region,"
+       "Address 1 - Postal Code,Address 1 - Country,Address 1 - Extended Address,Address 2 - Street,"
+       "Address 2 - City\r\n"
+       "Anna,Maria,Schmidt,Dr.,Acme GmbH,CEO,Met at fair,* myContacts,Work,anna@example.org ::: "
+       "a@example.org,"
+       "Mobile,+49 170 1,Work,\"Hauptstr. 1\nBerlin\",Hauptstr. 1,Berlin,PF 12,BE,10115,Germany,"
+       "Hinterhaus,Nebenweg 2,Potsdam\r\n"
+       ",,,,Acme GmbH,,,,,,,+49 30 2,,\"Am Markt 3\n12345 Köln\",,,,,,,,,\r\n",
+       "read as the CSV of Google Contacts",
+       {{"ANNAMARIASCH | name: Anna Maria Schmidt | 1: Hauptstr. 1 | 2: Hinterhaus | 3: PF 12 | 4: Berlin BE "
+         "10115 | rate: 0",
+         "ACMEGMBH | name: Acme GmbH | 1: Am Markt 3 | 2: 12345 K\x94ln | 3: @+49 30 2 | rate: 0"},
+        {"row 1: column \"Name Prefix\" has no place: left out in 1 row, the first at row 2: \"Dr.\"",
+         "row 1: column \"Organization Title\" has no place: left out in 1 row, the first at row 2: \"CEO\"",
+         "row 1: column \"Notes\" has no place: left out in 1 row, the first at row 2: \"Met at fair\"",
+         "row 1: column \"Labels\" has no place: left out in 1 row, the first at row 2: \"* myContacts\"",
+         "row 1: column \"E-mail 1 - Label\" has no place: left out in 1 row, the first at row 2: \"Work\"",
+         "row 1: column \"Phone 1 - Label\" has no place: left out in 1 row, the first at row 2: \"Mobile\"",
+         "row 1: column \"Address 1 - Label\" has no place: left out in 1 row, the first at row 2: \"Work\"",
+         "row 2: company \"Acme GmbH\" has no place beside the person's name: left out",
+         "row 2: address 2 \"Nebenweg 2, Potsdam\" has no place: only the first address is taken",
+         "row 2: address line \"Germany\": no room in the address lines, left out",
+         "row 2: Phone 1 - Value line \"@+49 170 1\": no room in the address lines, left out",
+         "row 2: E-mail 1 - Value line \"@anna@example.org\": no room in the address lines, left out",
+         "row 2: E-mail 1 - Value line \"@a@example.org\": no room in the address lines, left out",
+         "row 2: billing name ANNAMARIASCH made from the name line",
+         "row 3: billing name ACMEGMBH made from the name line"}}},
+      {"Google Contacts' older export",
+       "Name,Given Name,Additional Name,Family Name,Group Membership,E-mail 1 - Type,E-mail 1 - Value,"
+       "Phone 1 - Type,Phone 1 - Value,Organization 1 - Name\r\n"
+       "Bob Jones,Bob,,Jones,* My Contacts,* Home,bob@example.com,Home,555 1234,\r\n"
+       ",,,,,,,,,Plain Company\r\n",
+       "read as the CSV of Google Contacts (older export)",
+       {{"BOBJONES | name: Bob Jones | 1: @555 1234 | 2: @bob@example.com | rate: 0",
+         "PLAINCOMPANY | name: Plain Company | rate: 0"},
+        {"row 1: column \"Group Membership\" has no place: left out in 1 row, the first at row 2: \"* My "
+         "Contacts\"",
+         "row 1: column \"E-mail 1 - Type\" has no place: left out in 1 row, the first at row 2: \"* Home\"",
+         "row 1: column \"Phone 1 - Type\" has no place: left out in 1 row, the first at row 2: \"Home\"",
+         "row 2: billing name BOBJONES made from the name line",
+         "row 3: billing name PLAINCOMPANY made from the name line"}}},
+      {"Outlook: the business address first, else the home one",
+       "Title,First Name,Middle Name,Last Name,Suffix,Company,Department,Job Title,Business Street,"
+       "Business Street 2,Business City,Business State,Business Postal Code,Business Country/Region,"
+       "Home Street,Home City,Home Postal Code,Business Phone,Mobile Phone,E-mail Address,Notes\r\n"
+       "Mr.,John,,Doe,,Doe & Co,,,1 Main St,Suite 5,Springfield,IL,62701,,,,,555-0100,,,\r\n"
+       ",Jane,,Roe,,,,,,,,,,,7 Elm Rd,Shelbyville,12345,,555-0199,jane@example.net,\r\n",
+       "read as the CSV of Outlook",
+       {{"JOHNDOE | name: John Doe | 1: 1 Main St | 2: Suite 5 | 3: Springfield IL 62701 | 4: @555-0100 | "
+         "rate: 0",
+         "JANEROE | name: Jane Roe | 1: 7 Elm Rd | 2: Shelbyville 12345 | 3: @555-0199 | 4: "
+         "@jane@example.net | rate: 0"},
+        {"row 1: column \"Title\" has no place: left out in 1 row, the first at row 2: \"Mr.\"",
+         "row 1: 4 columns with no place are empty in every row: \"Suffix\", \"Department\", \"Job Title\", "
+         "\"Notes\"",
+         "row 2: company \"Doe & Co\" has no place beside the person's name: left out",
+         "row 2: billing name JOHNDOE made from the name line",
+         "row 3: billing name JANEROE made from the name line"}}},
+      {"Thunderbird",
+       "First Name,Last Name,Display Name,Nickname,Primary Email,Secondary Email,Work Phone,Home Phone,"
+       "Home Address,Home Address 2,Home City,Home State,Home ZipCode,Home Country,Work "
+       "Address,Organization\r\n"
+       "Eva,Lind,Eva Lind (work),,eva@example.se,,08 123,,Storgatan 1,,Stockholm,,111 22,Sweden,,\r\n",
+       "read as the CSV of Thunderbird",
+       {{"EVALINDWORK | name: Eva Lind (work) | 1: Storgatan 1 | 2: Stockholm 111 22 | 3: Sweden | 4: @08 "
+         "123 | rate: 0"},
+        {"row 1: column \"Nickname\" has no place; it is empty in every row",
+         "row 2: Primary Email line \"@eva@example.se\": no room in the address lines, left out",
+         "row 2: billing name EVALINDWORK made from the name line"}}},
+      {"Evolution",
+       "UID,FILE_AS,FULL_NAME,GIVEN_NAME,FAMILY_NAME,EMAIL_1,PHONE_HOME,ORG,ADDRESS_BUSINESS,ADDRESS_HOME\n"
+       "pas-id-1,\"Weber, Ute\",Ute Weber,Ute,Weber,ute@example.de,0711 5,,,\"Gartenweg 4\n70173 "
+       "Stuttgart\"\n",
+       "read as the CSV of Evolution",
+       {{"UTEWEBER | name: Ute Weber | 1: Gartenweg 4 | 2: 70173 Stuttgart | 3: @0711 5 | 4: "
+         "@ute@example.de | rate: 0"},
+        {"row 1: column \"UID\" has no place: left out in 1 row, the first at row 2: \"pas-id-1\"",
+         "row 1: column \"FILE_AS\" has no place: left out in 1 row, the first at row 2: \"Weber, Ute\"",
+         "row 2: billing name UTEWEBER made from the name line"}}},
+  };
+  for (const auto& c : kCases) {
+    const ImportReading reading = ReadCsvClients(c.csv);
+    EXPECT_EQ(reading.failure, std::nullopt) << c.what;
+    EXPECT_EQ(reading.notes, std::vector<std::string>{c.note}) << c.what;
+    EXPECT_EQ(Summaries(reading), c.expected.clients) << c.what;
+    EXPECT_EQ(ReportLines(reading), c.expected.reports) << c.what;
+    EXPECT_EQ(reading.refused, c.expected.refused) << c.what;
+  }
+}
+
+constexpr const char* kWhatTheImportTakes =
+    "; the import takes the columns of the export (\"Billing Name\", \"Name\", \"Address 1\" to \"Address "
+    "4\", "
+    "\"RE Line\", \"Rate Version\", \"Start Balance\", \"Charges\", \"Credits\", \"Shares Address Of\") and "
+    "the CSV of Google Contacts, Outlook, Thunderbird and Evolution; from another address book (abook, for "
+    "one) export the contacts as vCards and import them with --import=vcard";
+
 TEST(CsvReaderTest, FilesThatGiveNothing) {
+  const std::string noHeader =
+      "the header row names no column the import takes (a file without a header row, such as abook's CSV, "
+      "has "
+      "none)" +
+      std::string(kWhatTheImportTakes);
   const struct {
     const char* csv;
-    const char* failure;
+    std::string failure;
   } kCases[] = {
       {"", "the file is empty: it has no header row"},
       {"\xEF\xBB\xBF", "the file is empty: it has no header row"},
       {"Address 1,Charges\n1 Main St,3\n",
-       "the header row names neither a \"Billing Name\" nor a \"Name\" column"},
+       "the header row names neither a \"Billing Name\" nor a \"Name\" column" +
+           std::string(kWhatTheImportTakes)},
+      {"Kundennummer;Firma;Strasse\n1;A;B\n", noHeader},
+      // abook's CSV: no header row.
+      {"\"John Doe\",\"john@example.org\",\"1 Main St\",\"\",\"Springfield\"\n", noHeader},
+      {"E-mail Address,Business Phone\na@b.c,1\n",
+       "the header row of this Outlook CSV names no column of a name or a company" +
+           std::string(kWhatTheImportTakes)},
   };
   for (const auto& c : kCases) {
     const ImportReading reading = ReadCsvClients(c.csv);

@@ -13,6 +13,16 @@ namespace {
 // The cards the export writes for a small billing code (its own test pins them).
 constexpr const char* kExportedCards =
     "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:J\u00f6rg M\u00fcller\r\n"
+    "N:M\u00fcller;J\u00f6rg;;;\r\nADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\n"
+    "X-CUSTADDR-RE-LINE:Re: \"Smith\\, J\"\r\nX-CUSTADDR-RATE-VERSION:3\r\nTEL:0123 456\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN\r\nFN:Brown & Co\r\nN:Brown & Co;;;;\r\n"
+    "ADR:;;1 Main St\\nSpringfield;;;;\r\nNOTE:Billing name: BROWN\r\nX-CUSTADDR-RATE-VERSION:1\r\n"
+    "END:VCARD\r\n";
+
+// The cards of an earlier export: no N, no RE line or rate version, the
+// telephone lines as notes.
+constexpr const char* kEarlierExportedCards =
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/ADAMS\r\nFN:J\u00f6rg M\u00fcller\r\n"
     "ADR:;;12 Hauptstra\u00dfe\\nBerlin;;;;\r\nNOTE:Billing name: ADAMS\r\nNOTE:@0123 456\r\n"
     "END:VCARD\r\n"
     "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/BROWN\r\nFN:Brown & Co\r\n"
@@ -25,9 +35,16 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
     const char* what;
     std::string cards;
     ExpectedReading expected;
+    std::vector<std::string> notes = {};
   } kCases[] = {
       {"the export's own cards",
        kExportedCards,
+       {{"ADAMS | name: J\x94rg M\x81ller | 1: 12 Hauptstra\xE1"
+         "e | 2: Berlin | 3: @0123 456 | re: Re: \"Smith, J\" | rate: 3",
+         "BROWN | name: Brown & Co | 1: 1 Main St | 2: Springfield | rate: 1"},
+        {}}},
+      {"an earlier export's cards",
+       kEarlierExportedCards,
        {{"ADAMS | name: J\x94rg M\x81ller | 1: 12 Hauptstra\xE1"
          "e | 2: Berlin | 3: @0123 456 | rate: 0",
          "BROWN | name: Brown & Co | 1: 1 Main St | 2: Springfield | rate: 0",
@@ -51,13 +68,15 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
          "e 12 | 2: Hinterhaus | 3: K\x94ln 50667 | 4: Deutschland | rate: 0"},
         {"card 1: TEL line \"@0221 12345\": no room in the address lines, left out",
          "card 1: TEL line \"@0170 9876\": no room in the address lines, left out",
+         "card 1: EMAIL line \"@j@example.org\": no room in the address lines, left out",
          "card 1: billing name JORGMULLER made from the name line"}}},
       {"2.1 in windows-1252 with bare parameters; its folds keep their blank",
        "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=WINDOWS-1252:Caf\xE9 \x80 Co\n ffee\n"
        "ADR;HOME;QUOTED-PRINTABLE:;;1 Rue =\nde la Paix;Paris;;75002\nEND:VCARD\n",
        {{"CAFECOFFEE | name: Caf\x82 ? Co ffee | 1: 1 Rue de la Paix | 2: Paris 75002 | rate: 0"},
         {"card 1: name line: 1 character without a CP437 form became \"?\"",
-         "card 1: billing name CAFECOFFEE made from the name line"}}},
+         "card 1: billing name CAFECOFFEE made from the name line"}},
+       {"the file is not UTF-8: read as Windows-1252 (--encoding=NAME reads it as another character set)"}},
       {"quoted-printable UTF-8 that ends with an encoded byte",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Caf=C3=A9\r\nEND:VCARD\r\n",
        {{"CAFE | name: Caf\x82 | rate: 0"}, {"card 1: billing name CAFE made from the name line"}}},
@@ -76,7 +95,9 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        {{"JOHNSMITH | name: John Smith | 1: 1 Long Road | 2: Springfield IL 62701 | 3: USA | 4: @+1 5550100 "
          "| "
          "rate: 0"},
-        {"card 1: billing name JOHNSMITH made from the name line"}}},
+        {"card 1: ORG \"Smith & Sons, Ltd.\" has no place beside the person's name: left out",
+         "card 1: billing name JOHNSMITH made from the name line"}},
+       {"X-ABADR has no place: left out in 1 card, the first at card 1: \"us\""}},
       {"4.0 without ADR, with several TELs and escapes",
        "BEGIN:VCARD\r\n"
        "VERSION:4.0\r\n"
@@ -87,7 +108,8 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        "NOTE:Likes tea\r\n"
        "END:VCARD\r\n",
        {{"DUPONTMARIEF | name: Dupont, Marie;\\ Fils | 1: @+33-1-23 | 2: @06 12 | 3: @07 34 | rate: 0"},
-        {"card 1: billing name DUPONTMARIEF made from the name line"}}},
+        {"card 1: NOTE \"Likes tea\" has no place: left out",
+         "card 1: billing name DUPONTMARIEF made from the name line"}}},
       {"several cards, the name line from ORG and from N, a UID that is no billing name",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nORG:ACME Inc.;Sales\r\nUID:urn:uuid:12/34\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jane;Q.;Dr.;\r\nUID:4f2a-77\r\nEND:VCARD\r\n"
@@ -102,7 +124,8 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        "AGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Someone Else\r\nEND:VCARD\r\n"
        "ADR:Box 7;Floor 2;1 Main St\\nBack door;Town;;;Land\r\nEND:VCARD\r\n",
        {{"AGENTSMITH | name: Agent Smith | 1: Box 7 | 2: Floor 2 | 3: 1 Main St | 4: Back door | rate: 0"},
-        {"card 1: ADR line \"Town\": no room in the address lines, left out",
+        {"card 1: a vCard inside the card has no place: left out",
+         "card 1: ADR line \"Town\": no room in the address lines, left out",
          "card 1: ADR line \"Land\": no room in the address lines, left out",
          "card 1: billing name AGENTSMITH made from the name line"}}},
       {"a character set iconv does not know",
@@ -133,6 +156,7 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
     EXPECT_EQ(Summaries(reading), c.expected.clients) << c.what;
     EXPECT_EQ(ReportLines(reading), c.expected.reports) << c.what;
     EXPECT_EQ(reading.refused, c.expected.refused) << c.what;
+    EXPECT_EQ(reading.notes, c.notes) << c.what;
   }
 }
 

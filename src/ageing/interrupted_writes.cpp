@@ -1,0 +1,111 @@
+#include "ageing/interrupted_writes.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "ageing/ageing_file.h"
+#include "ageing/freed_records.h"
+#include "files/encoding.h"
+#include "records/key_file.h"
+#include "records/name_index.h"
+#include "records/record_layout.h"
+#include "records/summary_file.h"
+
+namespace custaddr {
+
+namespace {
+
+long RecordsOf(std::string_view block, std::size_t recordLength) {
+  return static_cast<long>(block.size() / recordLength);
+}
+
+// Record recordNo (2 or more) of a block that begins with record 2.
+std::string_view RecordFromTwo(std::string_view block, std::size_t recordLength, long recordNo) {
+  return RecordOfBlock(block, recordLength, recordNo - 2);
+}
+
+void RemoveNamesOnRemovedAddresses(ClientFiles& clientFiles, const std::vector<int>& recordNos) {
+  if (recordNos.empty()) return;
+  FileTable& files = clientFiles.files;
+  // The unsorted mark lasts first: whatever part of the removals a cut
+  // keeps, the exit writes the key file anew and counts the names afresh.
+  MarkKeyFileUnsorted(clientFiles);
+  files.Sync(handle::kKey);
+  for (const int recordNo : recordNos) {
+    files.ReadRecord(handle::kKey, recordNo);
+    files.SetField(handle::kKey, key_field::kBillingName, kRemovalMarker);
+    files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(0));
+    files.WriteRecord(handle::kKey, recordNo);
+  }
+  const int removed = static_cast<int>(recordNos.size());
+  UpdateKeyHeader(clientFiles, clientFiles.key.recordsInUse - removed, clientFiles.key.topRecord);
+  // The removals last before anything they used is released.
+  files.Sync(handle::kKey);
+  if (!files.IsOpen(handle::kSummary)) OpenSummaryFile(clientFiles);
+  for (const int recordNo : recordNos) {
+    files.ReadRecord(handle::kKey, recordNo);
+    ReleaseSummaryRecord(clientFiles);
+  }
+}
+
+void ReleaseUnusedAddresses(ClientFiles& clientFiles, const std::vector<int>& recordNos) {
+  if (recordNos.empty()) return;
+  for (const int recordNo : recordNos) MarkAddressRemoved(clientFiles, recordNo);
+  // A count lowered without its marks would count a record out twice at the
+  // next opening; marks without the count only leave it high.
+  clientFiles.files.Sync(handle::kAddress);
+  LowerAddressCount(clientFiles, static_cast<int>(recordNos.size()));
+}
+
+}  // namespace
+
+InterruptedWrites FindInterruptedWrites(std::string_view keyRecords, std::string_view addressRecords,
+                                        const std::optional<AgeingState>& ageingHeader) {
+  InterruptedWrites found;
+  const long lastAddress = RecordsOf(addressRecords, kAddressRecordLength) + 1;
+  const auto markedRemoved = [&](int recordNo) {
+    if (recordNo < kFirstAddressRecord || recordNo > lastAddress) return false;
+    return MarksRemovedAddress(
+        DecodeAddressRecord(RecordFromTwo(addressRecords, kAddressRecordLength, recordNo)).name);
+  };
+  std::set<int> usedAddresses;
+  int ageingHolders = 0;
+  const long lastKey = RecordsOf(keyRecords, kKeyRecordLength) + 1;
+  for (long recordNo = 2; recordNo <= lastKey; ++recordNo) {
+    const KeyRecordFields record = DecodeKeyRecord(RecordFromTwo(keyRecords, kKeyRecordLength, recordNo));
+    if (record.billingName == kRemovalMarker) continue;
+    if (markedRemoved(record.addressRecordNo)) {
+      found.namesOnRemovedAddresses.push_back(static_cast<int>(recordNo));
+      continue;
+    }
+    if (IsAddressRecordNo(record.addressRecordNo)) usedAddresses.insert(record.addressRecordNo);
+    if (record.ageingRecordNo >= kFirstClientAgeingRecord) ++ageingHolders;
+  }
+  for (int recordNo = kFirstAddressRecord; recordNo <= lastAddress; ++recordNo) {
+    if (!markedRemoved(recordNo) && !usedAddresses.contains(recordNo))
+      found.unusedAddresses.push_back(recordNo);
+  }
+  if (ageingHeader && ageingHeader->lastUsedRecord >= kFirstClientAgeingRecord)
+    found.unusedAgeingRecords = std::max(0, ageingHeader->inUseCount - ageingHolders);
+  return found;
+}
+
+void FinishInterruptedWrites(ClientFiles& clientFiles) {
+  FileTable& files = clientFiles.files;
+  const int keyNames = std::max(0, clientFiles.key.topRecord - 1);
+  const std::string keyRecords = files.ReadRecords(handle::kKey, 2, keyNames);
+  files.ReadRecord(handle::kAddress, 1);
+  const AddressHeaderFields header = DecodeAddressHeader(files.Buffer(handle::kAddress));
+  const int lastAddress = std::min(header.topRecord, kLastAddressRecord);
+  const std::string addressRecords =
+      files.ReadRecords(handle::kAddress, kFirstAddressRecord, std::max(0, lastAddress - 1));
+  const InterruptedWrites found = FindInterruptedWrites(keyRecords, addressRecords, clientFiles.ageing);
+  if (!found.Any()) return;
+  RemoveNamesOnRemovedAddresses(clientFiles, found.namesOnRemovedAddresses);
+  ReleaseUnusedAddresses(clientFiles, found.unusedAddresses);
+  if (found.unusedAgeingRecords > 0) ReleaseAgeingRecord(clientFiles, found.unusedAgeingRecords);
+  files.SyncChanged();
+}
+
+}  // namespace custaddr

@@ -1,0 +1,40 @@
+#include "records/existence_test.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "text/dos_error.h"
+
+namespace custaddr {
+
+int ExistenceTestError(ClientFiles& clientFiles, int fileHandle, const std::string& name) {
+  FileTable& files = clientFiles.files;
+  try {
+    files.Close(fileHandle);
+    files.OpenInput(fileHandle, name);
+    files.Close(fileHandle);
+    return 0;
+  } catch (const DosError& error) {
+    files.Close(fileHandle);
+    if (error.Number() == dos_error::kPathAccessError) throw;
+    return error.Number();
+  }
+}
+
+void RequireRecordFileKind(const ClientFiles& clientFiles, const std::string& name) {
+  const std::filesystem::path path = clientFiles.files.drives().ResolveForWriting(name);
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  // A free name, or a link inside the drive that leads nowhere yet, is made as a file.
+  if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return;
+  throw DosError(dos_error::kPathAccessError, path.string() + ": not a regular file");
+}
+
+void RequireDataDriveReady(const ClientFiles& clientFiles) {
+  const std::string& drive = clientFiles.dataDrive;
+  const bool letter =
+      drive.size() == 1 && ((drive[0] >= 'A' && drive[0] <= 'Z') || (drive[0] >= 'a' && drive[0] <= 'z'));
+  if (letter) clientFiles.files.drives().Folder(drive[0]);
+}
+
+}  // namespace custaddr

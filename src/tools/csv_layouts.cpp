@@ -1,0 +1,129 @@
+#include "tools/csv_layouts.h"
+
+namespace custaddr {
+
+namespace {
+
+using Role = ContactRole;
+
+void Add(std::vector<LayoutColumn>& columns, std::string name, Role role, int address = 0) {
+  columns.push_back({std::move(name), role, address});
+}
+
+// Google's numbered columns: "E-mail 1 - Value", "Phone 2 - Value", and the
+// parts of "Address 1 - ...", three of each.
+void AddGoogleNumberedColumns(std::vector<LayoutColumn>& columns) {
+  for (int n = 1; n <= 3; ++n) {
+    const std::string address = "Address " + std::to_string(n) + " - ";
+    Add(columns, address + "Street", Role::kStreet, n - 1);
+    Add(columns, address + "Extended Address", Role::kExtendedAddress, n - 1);
+    Add(columns, address + "PO Box", Role::kPoBox, n - 1);
+    Add(columns, address + "City", Role::kTown, n - 1);
+    Add(columns, address + "Region", Role::kRegion, n - 1);
+    Add(columns, address + "Postal Code", Role::kPostalCode, n - 1);
+    Add(columns, address + "Country", Role::kCountry, n - 1);
+    Add(columns, address + "Formatted", Role::kWholeAddress, n - 1);
+  }
+  for (int n = 1; n <= 4; ++n) Add(columns, "Phone " + std::to_string(n) + " - Value", Role::kPhone);
+  for (int n = 1; n <= 4; ++n) Add(columns, "E-mail " + std::to_string(n) + " - Value", Role::kEmail);
+}
+
+CsvLayout GoogleContacts() {
+  CsvLayout layout{"Google Contacts", {}};
+  Add(layout.columns, "First Name", Role::kGivenName);
+  Add(layout.columns, "Middle Name", Role::kMiddleName);
+  Add(layout.columns, "Last Name", Role::kFamilyName);
+  Add(layout.columns, "Organization Name", Role::kCompany);
+  AddGoogleNumberedColumns(layout.columns);
+  return layout;
+}
+
+CsvLayout OlderGoogleContacts() {
+  CsvLayout layout{"Google Contacts (older export)", {}};
+  Add(layout.columns, "Name", Role::kDisplayName);
+  Add(layout.columns, "Given Name", Role::kGivenName);
+  Add(layout.columns, "Additional Name", Role::kMiddleName);
+  Add(layout.columns, "Family Name", Role::kFamilyName);
+  Add(layout.columns, "Organization 1 - Name", Role::kCompany);
+  AddGoogleNumberedColumns(layout.columns);
+  return layout;
+}
+
+CsvLayout Outlook() {
+  CsvLayout layout{"Outlook", {}};
+  Add(layout.columns, "First Name", Role::kGivenName);
+  Add(layout.columns, "Middle Name", Role::kMiddleName);
+  Add(layout.columns, "Last Name", Role::kFamilyName);
+  Add(layout.columns, "Company", Role::kCompany);
+  const std::string kinds[] = {"Business", "Home", "Other"};
+  for (int n = 0; n < 3; ++n) {
+    const std::string& kind = kinds[n];
+    Add(layout.columns, kind + " Street", Role::kStreet, n);
+    Add(layout.columns, kind + " Street 2", Role::kStreet, n);
+    Add(layout.columns, kind + " Street 3", Role::kStreet, n);
+    Add(layout.columns, kind + " Address PO Box", Role::kPoBox, n);
+    Add(layout.columns, kind + " City", Role::kTown, n);
+    Add(layout.columns, kind + " State", Role::kRegion, n);
+    Add(layout.columns, kind + " Postal Code", Role::kPostalCode, n);
+    Add(layout.columns, kind + " Country/Region", Role::kCountry, n);
+  }
+  for (const char* phone :
+       {"Primary Phone", "Business Phone", "Business Phone 2", "Company Main Phone", "Home Phone",
+        "Home Phone 2", "Mobile Phone", "Car Phone", "Other Phone", "Business Fax", "Home Fax", "Other Fax"})
+    Add(layout.columns, phone, Role::kPhone);
+  for (const char* email : {"E-mail Address", "E-mail 2 Address", "E-mail 3 Address"})
+    Add(layout.columns, email, Role::kEmail);
+  return layout;
+}
+
+CsvLayout Thunderbird() {
+  CsvLayout layout{"Thunderbird", {}};
+  Add(layout.columns, "Display Name", Role::kDisplayName);
+  Add(layout.columns, "First Name", Role::kGivenName);
+  Add(layout.columns, "Last Name", Role::kFamilyName);
+  Add(layout.columns, "Organization", Role::kCompany);
+  const std::string kinds[] = {"Home", "Work"};
+  for (int n = 0; n < 2; ++n) {
+    const std::string& kind = kinds[n];
+    Add(layout.columns, kind + " Address", Role::kStreet, n);
+    Add(layout.columns, kind + " Address 2", Role::kStreet, n);
+    Add(layout.columns, kind + " City", Role::kTown, n);
+    Add(layout.columns, kind + " State", Role::kRegion, n);
+    Add(layout.columns, kind + " ZipCode", Role::kPostalCode, n);
+    Add(layout.columns, kind + " Country", Role::kCountry, n);
+  }
+  for (const char* phone : {"Work Phone", "Home Phone", "Mobile Number", "Fax Number"})
+    Add(layout.columns, phone, Role::kPhone);
+  for (const char* email : {"Primary Email", "Secondary Email"}) Add(layout.columns, email, Role::kEmail);
+  return layout;
+}
+
+// evolution-addressbook-export --format=csv: the contact fields by their
+// names, each address whole in one cell.
+CsvLayout Evolution() {
+  CsvLayout layout{"Evolution", {}};
+  Add(layout.columns, "FULL_NAME", Role::kDisplayName);
+  Add(layout.columns, "GIVEN_NAME", Role::kGivenName);
+  Add(layout.columns, "FAMILY_NAME", Role::kFamilyName);
+  Add(layout.columns, "ORG", Role::kCompany);
+  Add(layout.columns, "ADDRESS_BUSINESS", Role::kWholeAddress, 0);
+  Add(layout.columns, "ADDRESS_HOME", Role::kWholeAddress, 1);
+  Add(layout.columns, "ADDRESS_OTHER", Role::kWholeAddress, 2);
+  for (const char* phone :
+       {"PHONE_PRIMARY", "PHONE_BUSINESS", "PHONE_COMPANY", "PHONE_HOME", "PHONE_MOBILE", "PHONE_CAR",
+        "PHONE_OTHER", "PHONE_BUSINESS_FAX", "PHONE_HOME_FAX", "PHONE_OTHER_FAX"})
+    Add(layout.columns, phone, Role::kPhone);
+  for (const char* email : {"EMAIL_1", "EMAIL_2", "EMAIL_3", "EMAIL_4"})
+    Add(layout.columns, email, Role::kEmail);
+  return layout;
+}
+
+}  // namespace
+
+const std::vector<CsvLayout>& ServiceLayouts() {
+  static const std::vector<CsvLayout> kLayouts = {GoogleContacts(), OlderGoogleContacts(), Outlook(),
+                                                  Thunderbird(), Evolution()};
+  return kLayouts;
+}
+
+}  // namespace custaddr

@@ -1,0 +1,106 @@
+// What cut writes of an earlier run left is finished or reclaimed by the
+// next opening, the module's and the import's alike, so the files come out
+// consistent and nothing is left for the checker to tell.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "startup/tool_commands.h"
+#include "support/client_fixture.h"
+#include "support/harness.h"
+#include "tools/consistency_checker.h"
+
+namespace custaddr::test {
+namespace {
+
+constexpr std::size_t kKeyLength = 57;
+constexpr std::size_t kAddressLength = 128;
+const std::string kMarker = "||||||||.|||";
+
+void Patch(Harness& harness, const std::string& file, std::size_t at, std::string_view bytes) {
+  std::string all = harness.folder.Read(file);
+  all.replace(at, bytes.size(), bytes);
+  harness.folder.Write(file, all);
+}
+
+std::string Record(Harness& harness, const std::string& file, std::size_t length, int recordNo) {
+  return harness.folder.Read(file).substr(length * static_cast<std::size_t>(recordNo - 1), length);
+}
+
+// The module opening ACME and ending there, or an import of one client.
+using Opening = std::function<void(Harness&)>;
+const struct {
+  const char* what;
+  Opening open;
+  int namesAdded;
+} kOpenings[] = {
+    {"the module's opening",
+     [](Harness& h) {
+       h.Keys("\rACME\r");
+       h.Run();
+     },
+     0},
+    {"the import's opening",
+     [](Harness& h) {
+       std::istringstream in("Billing Name,Name\r\nNEWONE,New One\r\n");
+       std::ostringstream err;
+       EXPECT_EQ(RunImport(h.drives, {ImportFormat::kCsv, "ACME", "-", false}, in, err, h.disk), 0)
+           << err.str();
+     },
+     1},
+};
+
+// ADAMS, BAKER, COOPER at key records 2..4, addresses 2..4, ageing records 3..5.
+TEST(OpeningRepairTest, WhatACutWriteLeftIsFinishedOrReclaimed) {
+  const struct {
+    const char* what;
+    std::function<void(Harness&)> left;
+    std::function<void(Harness&, int namesAdded)> expect;
+  } kCases[] = {
+      {"an address handed out to a client never counted",
+       [](Harness& h) {
+         h.folder.Write("ACME.ADD", AddressHeaderBytes(" 5", " 4") + h.folder.Read("ACME.ADD").substr(128) +
+                                        AddressRecordBytes("NEVER COUNTED"));
+       },
+       [](Harness& h, int namesAdded) {
+         // Released, and handed out again to the client the import adds.
+         const std::string name = Record(h, "ACME.ADD", kAddressLength, 5).substr(0, 28);
+         EXPECT_EQ(name, Padded(namesAdded == 0 ? kMarker : "New One", 28));
+       }},
+      {"ageing records handed out to clients never counted",
+       [](Harness& h) { Patch(h, "ACME.AGE", 0, AgeingHeaderBytes(" 7", " 5", " 1").substr(0, 24)); },
+       [](Harness& h, int namesAdded) {
+         EXPECT_EQ(h.folder.Read("ACME.AGE").substr(8, 8), Padded(" " + std::to_string(3 + namesAdded), 8));
+       }},
+      {"a name left on the address an erase released",
+       [](Harness& h) {
+         Patch(h, "ACME.ADD", 0, AddressHeaderBytes(" 4", " 2").substr(0, 53));
+         Patch(h, "ACME.ADD", kAddressLength * 2, Padded(kMarker, 28));
+       },
+       [](Harness& h, int) {
+         const std::string baker = Record(h, "ACME.KEY", kKeyLength, 3);
+         EXPECT_EQ(baker.substr(0, 12), kMarker);
+         EXPECT_EQ(baker.substr(12, 2), Int16(3)) << "an erase keeps the address number";
+         EXPECT_EQ(baker.substr(54, 2), Int16(0));
+       }},
+  };
+  for (const auto& opening : kOpenings) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(opening.what) + ": " + c.what);
+      Harness harness;
+      WriteBillingCode(harness, "ACME", {"ADAMS", "BAKER", "COOPER"});
+      c.left(harness);
+      opening.open(harness);
+      const CheckReport report = CheckBillingCode(harness.drives, "B", "ACME");
+      EXPECT_TRUE(report.Clean());
+      for (const Finding& finding : report.findings) ADD_FAILURE() << FormatFinding(finding);
+      for (const Finding& note : report.harmless) ADD_FAILURE() << FormatFinding(note);
+      c.expect(harness, opening.namesAdded);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace custaddr::test
