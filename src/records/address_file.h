@@ -88,7 +88,8 @@ struct AddressHandOut {
   bool reused = false;
 };
 AddressHandOut HandOutAddressRecord(ClientFiles& clientFiles, int keyTopRecord);
-// Marks the record removed and counts one address fewer.
+// Marks the record removed and counts one address fewer; the mark is
+// flushed before the count is written.
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo);
 // Its two steps, for many records at once: each record marked, then the
 // count lowered by their number in one header write.
