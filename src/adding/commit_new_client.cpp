@@ -63,6 +63,8 @@ void CommitNewClient(Module& module) {
   module.clientFiles.files.Sync(handle::kAddress);
   module.clientFiles.files.Sync(handle::kAgeing);
   AppendKeyRecord(module.clientFiles);
+  // Last, the key header that counts the new client.
+  module.clientFiles.files.Sync(handle::kKey);
 }
 
 }  // namespace custaddr

@@ -163,6 +163,11 @@ void FinishCompaction(ClientFiles& clientFiles, AgeingSwap swap) {
   files.Sync(handle::kKey);
 }
 
+// The flush order: the copy whole, then its rename over the ageing file with
+// the folder's flush, then the key records renumbered into the copy, then
+// its header without the mark (FinishCompaction, OpenAgeingFile). The
+// records of removed clients are left behind in the old file, which no key
+// record leads into any more: nothing is released that a name still uses.
 void CompactAgeingFile(ClientFiles& clientFiles, LongOperationNotices& notices) {
   notices.Begin(LongOperation::kCompaction);
   const std::string newFile = NewFileName(clientFiles);

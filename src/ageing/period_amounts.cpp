@@ -37,6 +37,11 @@ void GiveAgeingRecord(ClientFiles& clientFiles, int keyRecord, int& ageingRecord
   for (const int fieldNo : {StartBalanceField(period), ChargesField(period), CreditsField(period)})
     files.SetField(handle::kAgeing, fieldNo, EncodeDouble(0.0));
   files.WriteRecord(handle::kAgeing, recordNo);
+  // The flush at the step's end or the next key wait takes both files at
+  // once, in either order: the record
+  // handed out reads as zero already (each hand-out clears the next one), so
+  // the key record may last without the zero figures, or the figures without
+  // the key record leading to them.
 }
 
 }  // namespace
@@ -76,6 +81,8 @@ void StorePeriodAmounts(ClientFiles& clientFiles, int keyRecord, int& ageingReco
     files.SetField(handle::kAgeing, ChargesField(period), EncodeDouble(amounts.charges));
     files.SetField(handle::kAgeing, CreditsField(period), EncodeDouble(amounts.credits));
     files.WriteRecord(handle::kAgeing, recordNo);
+    // One record of one file, after the hand-out has lasted: no order to keep.
+    files.Sync(handle::kAgeing);
   }
   amounts.ComputeTotalDue();
 }

@@ -371,6 +371,14 @@ void FileTable::Sync(int handle) {
 
 // A failed flush is not tried again: the kernel may already have dropped the
 // data it could not write, and a second flush would report success.
+void FileTable::Sync(std::initializer_list<int> handles) {
+  for (const int handle : handles) {
+    OpenFile& file = Get(handle);
+    if (const int error = FlushIfWritten(file); error != 0)
+      throw DosError(DosErrorFromErrno(error), file.path.string());
+  }
+}
+
 int FileTable::FlushIfWritten(OpenFile& file) {
   if (!file.written) return 0;
   file.written = false;

@@ -84,10 +84,18 @@ class FileTable {
   std::size_t ByteCount(int handle) const;
   // Forces the file's data to the disk (before it replaces another file).
   void Sync(int handle);
+  // Forces to the disk those of these files written since their last flush.
+  // One call is one step of an operation's flush order: the writes to these
+  // files may reach the disk in any order among them, and all of them last
+  // before anything written after the call.
+  void Sync(std::initializer_list<int> handles);
   // Forces to the disk every record file written since it was last flushed,
   // and the folders of the record files created since (temporary files
-  // aside), so that what the screen shows as done outlasts a power cut. A file whose flush failed counts as
-  // flushed: the error is reported once, and the next call does not repeat it.
+  // aside), so that what the screen shows as done outlasts a power cut. It
+  // keeps no order among the files: an operation that needs one flushes its
+  // files itself, in that order, before this runs. A file whose flush failed
+  // counts as flushed: the error is reported once, and the next call does
+  // not repeat it.
   void SyncChanged();
 
   // Takes this run's advisory lock on the file open on the handle, so that a

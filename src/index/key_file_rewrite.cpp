@@ -82,6 +82,10 @@ void PutTemporaryFileInPlace(ClientFiles& clientFiles) {
 
 }  // namespace
 
+// The flush order: the new file whole, then its rename over the key file
+// with the folder's flush. Only the key file changes: the removed names go
+// with the old file, and what they used was released when they were
+// removed, so nothing else has to last first.
 void RewriteKeyFile(ClientFiles& clientFiles, LongOperationNotices& notices) {
   if (KeyFileIsSorted(clientFiles)) return;
   notices.Begin(LongOperation::kRewrite);

@@ -65,6 +65,7 @@ Next ChangeRateVersion(Module& module) {
   screen.ClearScreen();
   module.clientFiles.files.SetField(handle::kKey, key_field::kRateVersion, digits.substr(digits.size() - 1));
   module.clientFiles.files.WriteRecord(handle::kKey, module.browse.currentKeyRecord);
+  module.clientFiles.files.Sync(handle::kKey);  // one record of one file: no order to keep
   return {Step::kReloadEntry};
 }
 
@@ -93,10 +94,15 @@ Next ChangeBillingName(Module& module, std::string_view typed) {
     return {Step::kRepaintEntry};
   }
 
+  // The unsorted mark lasts before the new name does: a name out of order
+  // never stands under the sorted mark, which the opening takes for a file
+  // in name order.
   MarkKeyFileUnsorted(module.clientFiles);
+  files.Sync(handle::kKey);
   files.ReadRecord(handle::kKey, keyRecordNo);
   files.SetField(handle::kKey, key_field::kBillingName, name);
   files.WriteRecord(handle::kKey, keyRecordNo);
+  files.Sync(handle::kKey);
   FollowCurrentKeyRecord(module);
   module.clientFiles.nameIndex[module.browse.currentPosition].indexName = name;
   return {Step::kRepaintEntry};
@@ -110,8 +116,10 @@ Next StoreLine(Module& module, int line, const std::string& text) {
 
   files.SetField(target.fileHandle, target.fieldNo, text);
   const std::string stored = files.Field(target.fileHandle, target.fieldNo);
+  // Each line is one record of one file: no order to keep.
   if (line == entry_line::kReLine) {
     files.WriteRecord(handle::kKey, browse.currentKeyRecord);
+    files.Sync(handle::kKey);
     browse.shownReLine = stored;
     return {Step::kReloadEntry};
   }
@@ -121,6 +129,7 @@ Next StoreLine(Module& module, int line, const std::string& text) {
     browse.shownAddressLines[static_cast<std::size_t>(line - address_field::kAddress1)] = stored;
   }
   files.WriteRecord(handle::kAddress, browse.currentAddressRecord);
+  files.Sync(handle::kAddress);
   module.screen().ClearScreen();
   return {Step::kReloadEntry};
 }

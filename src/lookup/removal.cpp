@@ -1,6 +1,7 @@
 #include "lookup/removal.h"
 
 #include <string>
+#include <vector>
 
 #include "ageing/ageing_file.h"
 #include "ageing/freed_records.h"
@@ -18,13 +19,26 @@ namespace {
 
 enum class AddressLink { kCleared, kKept };
 
-// The common removal step for the billing name at `position`, whose key
-// record is in the key buffer: marks the entry and the record, writes the key
-// record back to its own number, and then releases the client's summary
-// record of the current period and its ageing record. The marked key record
-// goes first: a failure after it leaves a record counted in use that no
-// client holds, never a client whose record is counted free.
-void RemoveBillingName(Module& module, int position, int keyRecordNo, AddressLink link) {
+// A removal's flush order, the same for each of its three forms:
+//  1. the key header's unsorted mark, flushed alone: no removed name ever
+//     stands under the sorted mark, which the opening and the sibling
+//     programs take for a file in name order without removed names;
+//  2. the removal marks of the key records, flushed: the names are gone for
+//     good before anything they used is handed back;
+//  3. the releases (the summary records, the ageing header's count, the
+//     address record) and the key header's count, flushed together: each
+//     frees only what no live name leads to any more, and the count is put
+//     right by the exit's rewrite of a key file marked unsorted, so any of
+//     these writes may reach the disk without the others. Only the address
+//     release keeps an order of its own inside (ReleaseAddressRecord).
+// A cut can so leave a record counted in use that nothing uses, never a live
+// name leading to a released record.
+
+// The common removal step's marks for the billing name at `position`, whose
+// key record is in the key buffer: the entry and the record are marked and
+// the record is written back to its own number. What the name used is
+// released later, by ReleaseWhatTheyUsed.
+void MarkBillingNameRemoved(Module& module, int position, int keyRecordNo, AddressLink link) {
   FileTable& files = module.clientFiles.files;
   module.clientFiles.nameIndex[position] = {std::string(kRemovalMarker), 0};
   files.SetField(handle::kKey, key_field::kBillingName, kRemovalMarker);
@@ -33,22 +47,47 @@ void RemoveBillingName(Module& module, int position, int keyRecordNo, AddressLin
     files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(0));
   --module.clientFiles.key.recordsInUse;
   files.WriteRecord(handle::kKey, keyRecordNo);
-  ReleaseSummaryRecord(module.clientFiles);
-  ReleaseAgeingRecord(module.clientFiles);
 }
 
-// The key header says "U" before any key record carries the marker, so that
-// a failure half-way leaves no removed record under the sorted mark and the
-// next exit's rewrite puts the counts right. Reading the header takes the
-// key buffer, so the key record shown is read back into it.
+// Step 1. Reading the header takes the key buffer, so the key record shown
+// is read back into it.
 void MarkUnsortedBeforeRemoving(Module& module, int keyRecordNo) {
   MarkKeyFileUnsorted(module.clientFiles);
+  module.clientFiles.files.Sync(handle::kKey);
   module.clientFiles.files.ReadRecord(handle::kKey, keyRecordNo);
 }
 
-// The counts held in memory, topRecord unchanged; leaves the header in the key buffer.
-void WriteRemovalHeader(Module& module) {
+// Step 2 ends here.
+void MakeRemovalLast(Module& module) { module.clientFiles.files.Sync(handle::kKey); }
+
+// Step 3's releases for each removed key record: its summary record of the
+// current period and its ageing record. The release of the summary record
+// reads its number from the key buffer, so each marked record is read back
+// into it; the marks have left the summary record numbers as they were.
+void ReleaseWhatTheyUsed(Module& module, const std::vector<int>& keyRecordNos) {
+  for (const int keyRecordNo : keyRecordNos) {
+    module.clientFiles.files.ReadRecord(handle::kKey, keyRecordNo);
+    ReleaseSummaryRecord(module.clientFiles);
+    ReleaseAgeingRecord(module.clientFiles);
+  }
+}
+
+// Step 3 ends here: the counts held in memory, topRecord unchanged, then the
+// one flush. Leaves the header in the key buffer.
+void WriteRemovalHeaderAndFlush(Module& module) {
   UpdateKeyHeader(module.clientFiles, module.clientFiles.key.recordsInUse, module.clientFiles.key.topRecord);
+  module.clientFiles.files.Sync({handle::kSummary, handle::kAgeing, handle::kAddress, handle::kKey});
+}
+
+// The removal of the one billing name shown, its address record kept: the
+// delete and the removal of a damaged entry.
+void RemoveOneBillingName(Module& module) {
+  const BrowseState& browse = module.browse;
+  MarkUnsortedBeforeRemoving(module, browse.currentKeyRecord);
+  MarkBillingNameRemoved(module, browse.currentPosition, browse.currentKeyRecord, AddressLink::kCleared);
+  MakeRemovalLast(module);
+  ReleaseWhatTheyUsed(module, {browse.currentKeyRecord});
+  WriteRemovalHeaderAndFlush(module);
 }
 
 std::string BillingNameInBuffer(const Module& module) {
@@ -71,11 +110,11 @@ EraseAnswer AskToErase(Module& module, const std::string& billingName) {
   return answer == "Y" ? EraseAnswer::kYes : EraseAnswer::kNo;
 }
 
-// Every other live billing name whose key record points to the erased
-// address. Names already removed (and loaded so from the key file) are not
-// users of the address any more and are left alone, so nothing is counted
-// as released twice.
-void RemoveNamesSharingAddress(Module& module, int addressRecordNo) {
+// Marks every other live billing name whose key record points to the erased
+// address, and adds their key records to `removed`. Names already removed
+// (and loaded so from the key file) are not users of the address any more
+// and are left alone, so nothing is counted as released twice.
+void MarkNamesSharingAddress(Module& module, int addressRecordNo, std::vector<int>& removed) {
   NameIndex& index = module.clientFiles.nameIndex;
   for (int position = 1; position <= index.indexSize; ++position) {
     const NameIndexEntry& entry = index[position];
@@ -85,7 +124,8 @@ void RemoveNamesSharingAddress(Module& module, int addressRecordNo) {
     if (DecodeInt16(module.clientFiles.files.Field(handle::kKey, key_field::kAddressRecordNo)) !=
         addressRecordNo)
       continue;
-    RemoveBillingName(module, position, recordNo, AddressLink::kKept);
+    MarkBillingNameRemoved(module, position, recordNo, AddressLink::kKept);
+    removed.push_back(recordNo);
   }
 }
 
@@ -100,9 +140,7 @@ Next DeleteBillingName(Module& module) {
   PrintZoneLine(screen, BillingNameInBuffer(module) + " DELETED");
   PrintBlankLine(screen);
 
-  MarkUnsortedBeforeRemoving(module, browse.currentKeyRecord);
-  RemoveBillingName(module, browse.currentPosition, browse.currentKeyRecord, AddressLink::kCleared);
-  WriteRemovalHeader(module);
+  RemoveOneBillingName(module);
 
   const int indexSize = module.clientFiles.nameIndex.indexSize;
   if (browse.currentPosition == 1) {
@@ -134,10 +172,13 @@ Next EraseAddress(Module& module) {
 
   // The address is released once no live billing name leads to it any more.
   MarkUnsortedBeforeRemoving(module, browse.currentKeyRecord);
-  RemoveBillingName(module, browse.currentPosition, browse.currentKeyRecord, AddressLink::kKept);
-  RemoveNamesSharingAddress(module, browse.currentAddressRecord);
+  MarkBillingNameRemoved(module, browse.currentPosition, browse.currentKeyRecord, AddressLink::kKept);
+  std::vector<int> removed{browse.currentKeyRecord};
+  MarkNamesSharingAddress(module, browse.currentAddressRecord, removed);
+  MakeRemovalLast(module);
+  ReleaseWhatTheyUsed(module, removed);
   ReleaseAddressRecord(module.clientFiles, browse.currentAddressRecord);
-  WriteRemovalHeader(module);
+  WriteRemovalHeaderAndFlush(module);
   SortNameIndex(module.clientFiles.nameIndex, module.notices);
 
   screen.ClearScreen();
@@ -149,9 +190,7 @@ void RemoveDamagedEntry(Module& module) {
   Screen& screen = module.screen();
   BrowseState& browse = module.browse;
   module.location = location::kRemoveDamagedEntry;
-  MarkUnsortedBeforeRemoving(module, browse.currentKeyRecord);
-  RemoveBillingName(module, browse.currentPosition, browse.currentKeyRecord, AddressLink::kCleared);
-  WriteRemovalHeader(module);
+  RemoveOneBillingName(module);
   if (browse.currentPosition != 1) return;
 
   PrintBlankLine(screen);

@@ -118,6 +118,9 @@ int AllocateAddressRecord(ClientFiles& clientFiles, int keyTopRecord) {
 
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo) {
   MarkAddressRemoved(clientFiles, recordNo);
+  // The mark lasts before the count drops: a count below the records not
+  // marked would say the file holds fewer addresses than it does.
+  clientFiles.files.Sync(handle::kAddress);
   LowerAddressCount(clientFiles, 1);
 }
 

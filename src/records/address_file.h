@@ -82,7 +82,8 @@ bool MarksRemovedAddress(std::string_view nameLine);
 // caller fills and writes the record. kNoAddressRecord, and nothing written,
 // when the file has no record left to hand out.
 int AllocateAddressRecord(ClientFiles& clientFiles, int keyTopRecord);
-// Marks the record removed and counts one address fewer.
+// Marks the record removed and counts one address fewer; the mark is
+// flushed before the count is written.
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo);
 // Its two steps, for many records at once: each record marked, then the
 // count lowered by their number in one header write.

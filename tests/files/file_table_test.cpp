@@ -422,5 +422,32 @@ TEST_F(FileTableTest, DiskErrorsBecomeDosErrors) {
   }
 }
 
+// One call flushes the files of the list that were written, in its order,
+// and leaves the others to a later flush.
+TEST_F(FileTableTest, ASyncOfSeveralFilesFlushesTheWrittenOnesInTheOrderGiven) {
+  test::FaultyDisk disk;
+  FileTable table(drives, disk);
+  for (const int handle : {1, 2, 4}) {
+    table.OpenRecordFile(handle, "B:F" + std::to_string(handle) + ".DAT", 4);
+    table.SetBuffer(handle, "abcd");
+  }
+  table.WriteRecord(1, 1);
+  table.WriteRecord(2, 1);
+  table.WriteRecord(4, 1);
+  const std::size_t before = disk.Journal().size();
+  table.Sync({4, 1});
+  std::vector<std::string> flushed;
+  for (std::size_t i = before; i < disk.Journal().size(); ++i) {
+    if (disk.Journal()[i].call == DiskCall::kFlush)
+      flushed.push_back(disk.Journal()[i].path.filename().string());
+  }
+  EXPECT_EQ(flushed, (std::vector<std::string>{"F4.DAT", "F1.DAT"}));
+  // Flushed once: a second call finds nothing written.
+  table.Sync({1, 4});
+  EXPECT_EQ(disk.Count(DiskCall::kFlush), 2);
+  table.Sync({2});
+  EXPECT_EQ(disk.Count(DiskCall::kFlush), 3);
+}
+
 }  // namespace
 }  // namespace custaddr

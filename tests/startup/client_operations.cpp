@@ -8,6 +8,7 @@
 #include "files/encoding.h"
 #include "records/name_index.h"
 #include "support/client_fixture.h"
+#include "text/text.h"
 
 namespace custaddr::test {
 
@@ -16,7 +17,16 @@ namespace {
 constexpr std::size_t kKeyLength = 57;
 constexpr std::size_t kAddressLength = 128;
 constexpr std::size_t kAgeingLength = 96;
+constexpr std::size_t kSummaryLength = 114;
+constexpr std::size_t kAddressNoOffset = 12;
+constexpr std::size_t kSummaryNo1Offset = 14;
 constexpr std::size_t kAgeingNoOffset = 54;
+constexpr std::size_t kVoidMarkOffset = 112;
+constexpr int kReleasedSummary = 32000;
+// The letter the compaction leaves in the ageing header's inUseCount field
+// while the key records still have to get the numbers of their copies.
+constexpr std::size_t kCompactionMarkOffset = 15;
+constexpr char kCompactionMark = 'K';
 // Key records of ACME's clients, ADAMS being 2.
 constexpr int kDavisKeyRecord = 5;
 constexpr int kJonesKeyRecord = 10;
@@ -30,6 +40,17 @@ std::string RecordIn(const FolderFiles& files, const std::string& name, std::siz
   }
   record.resize(length, '\0');
   return record;
+}
+
+// The summary records a key record leads to, in period order.
+std::string SummaryRecordsOf(const FolderFiles& files, const std::string& base, const std::string& key) {
+  std::string records;
+  for (int period = 1; period <= 4; ++period) {
+    const int recordNo =
+        DecodeInt16(key.substr(kSummaryNo1Offset + 2 * static_cast<std::size_t>(period - 1), 2));
+    if (recordNo >= 2) records += RecordIn(files, base + ".SUM", kSummaryLength, recordNo);
+  }
+  return records;
 }
 
 void Patch(Harness& harness, const std::string& file, std::size_t at, std::string_view bytes) {
@@ -56,6 +77,36 @@ void WriteAcme(Harness& harness,
   WriteBillingCode(harness, "ACME", names, sortFlag);
   for (int recordNo = 3; recordNo < 3 + static_cast<int>(names.size()); ++recordNo)
     SetFigure(harness, recordNo, 111.25 * recordNo);
+  // Each client's bill of the current period (1) in a summary record of its
+  // own, the key record's number, so a removal has one to release.
+  std::string summary = ZeroRecord(kSummaryLength);
+  for (int recordNo = 2; recordNo < 2 + static_cast<int>(names.size()); ++recordNo) {
+    Patch(harness, "ACME.KEY", kKeyLength * static_cast<std::size_t>(recordNo - 1) + kSummaryNo1Offset,
+          Int16(recordNo));
+    summary += Padded("BILL " + std::to_string(recordNo), kSummaryLength);
+  }
+  harness.folder.Write("ACME.SUM", summary);
+}
+
+// ACME with SMITH's address shared by `sharing` more names, SMITH.2 on: the
+// address records they were first given are removed ones now.
+void WriteAcmeSharingSmithsAddress(Harness& harness, int sharing) {
+  if (sharing == 1) {
+    WriteAcme(harness, {"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS", "FOX", "GRANT", "HILL", "JONES", "KING",
+                        "SMITH", "SMITH.2"});
+  } else {
+    WriteAcme(harness, {"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS", "FOX", "GRANT", "HILL", "JONES", "KING",
+                        "SMITH", "SMITH.2", "SMITH.3"});
+  }
+  constexpr int kSmithAddress = 12;
+  const int topRecord = kSmithAddress + sharing;
+  Patch(harness, "ACME.ADD", 0, AddressHeaderBytes(" " + std::to_string(topRecord), " 11"));
+  for (int recordNo = kSmithAddress + 1; recordNo <= topRecord; ++recordNo) {
+    Patch(harness, "ACME.KEY", kKeyLength * static_cast<std::size_t>(recordNo - 1) + kAddressNoOffset,
+          Int16(kSmithAddress));
+    Patch(harness, "ACME.ADD", kAddressLength * static_cast<std::size_t>(recordNo - 1),
+          AddressRecordBytes("||||||||.|||"));
+  }
 }
 
 // An ageing file due for compaction (120 - 11 is above 100): the clients'
@@ -108,6 +159,7 @@ const std::string kAcmeReopen = "\rACME\rX";
 // file still be missing; at the module menu an O changes nothing.
 const std::string kNewcoReopen = "\rNEWCO\rOOX";
 const std::string kLookUpJones = "\rACME\rLJONES\r";
+const std::string kLookUpSmith = "\rACME\rLSMITH\r";
 
 std::set<std::string> Names(std::initializer_list<std::string_view> names) {
   std::set<std::string> padded;
@@ -186,12 +238,28 @@ const std::vector<ClientOperation>& ClientOperations() {
       ChangeOfJones("a change of line 1", "1New Name\r", "1) New Name"),
       ChangeOfJones("a change of line 2", "22 Side Street\r", "2) 2 Side Street"),
       ChangeOfJones("a change of line 5", "5Far Away\r", "5) Far Away"),
-      ChangeOfJones("a change of the billing name", "6jonas\r", "6) JONAS", Names({"JONES", "JONAS"})),
+      ChangeOfJones("a change of the billing name", "6aaron\r", "6) AARON", Names({"JONES", "AARON"})),
       ChangeOfJones("a change of the RE line", "7Re: Invoice\r", "7) Re: Invoice"),
       ChangeOfJones("a change of the rate version", "97", "9) 7"),
       ChangeOfJones("the balance stored", "811234.5\r\r", "8)  $1,234.50"),
       ChangeOfJones("a delete", "D", "JONES        DELETED"),
       ChangeOfJones("an erase", "EY", "*** JONES        ERASED ***"),
+      {"an erase of an address two names share", [](Harness& h) { WriteAcmeSharingSmithsAddress(h, 1); },
+       "ACME", kLookUpSmith, "EY", "*** FILE DISPLAY COMPLETED ***", Names({"SMITH", "SMITH.2"}),
+       kAcmeReopen},
+      {"an erase of an address three names share", [](Harness& h) { WriteAcmeSharingSmithsAddress(h, 2); },
+       "ACME", kLookUpSmith, "EY", "*** FILE DISPLAY COMPLETED ***", Names({"SMITH", "SMITH.2", "SMITH.3"}),
+       kAcmeReopen},
+      // DAVIS leads to address record 0: the look-up removes it as it meets
+      // it and shows EVANS; a later look-up of DAVIS finishes what a cut
+      // left undone, or finds no DAVIS.
+      {"the removal of a damaged entry",
+       [](Harness& h) {
+         WriteAcme(h);
+         Patch(h, "ACME.KEY", kKeyLength * static_cast<std::size_t>(kDavisKeyRecord - 1) + kAddressNoOffset,
+               Int16(0));
+       },
+       "ACME", "\rACME\r", "LDAVIS\r", "EVANS LTD", Names({"DAVIS"}), "\rACME\rLDAVIS\r\rX"},
       {"the look-up of a client without an ageing record",
        [](Harness& h) { WriteAcmeWithoutAgeingRecordFor(h, kJonesKeyRecord); }, "ACME", "\rACME\r",
        "LJONES\r", "Present Bal   8)      $0.00", Names({"JONES"}), kAcmeReopen},
@@ -240,9 +308,47 @@ Clients StoredClients(const FolderFiles& files, std::string_view code) {
     key.replace(kAgeingNoOffset, 2, 2, '\0');
     clients[name] =
         key + RecordIn(files, base + ".ADD", kAddressLength, addressRecordNo) +
-        (ageingRecordNo >= 3 ? RecordIn(files, base + ".AGE", kAgeingLength, ageingRecordNo) : "");
+        (ageingRecordNo >= 3 ? RecordIn(files, base + ".AGE", kAgeingLength, ageingRecordNo) : "") +
+        SummaryRecordsOf(files, base, key);
   }
   return clients;
+}
+
+std::vector<std::string> ReleasedRecordsOfLiveNames(const FolderFiles& files, std::string_view code) {
+  const std::string base(code);
+  const std::string keyFile = base + ".KEY";
+  std::vector<std::string> problems;
+  const std::string ageingHeader = RecordIn(files, base + ".AGE", kAgeingLength, 1);
+  int ageingHolders = 0;
+  const int topRecord = DecodeInt16(RecordIn(files, keyFile, kKeyLength, 1).substr(12, 2));
+  for (int recordNo = 2; recordNo <= topRecord; ++recordNo) {
+    const std::string key = RecordIn(files, keyFile, kKeyLength, recordNo);
+    const std::string name = key.substr(0, 12);
+    if (name == kRemovalMarker) continue;
+    const int addressRecordNo = DecodeInt16(key.substr(kAddressNoOffset, 2));
+    if (addressRecordNo >= 2 &&
+        RecordIn(files, base + ".ADD", kAddressLength, addressRecordNo).starts_with(kRemovalMarker))
+      problems.push_back(name + " leads to address record " + std::to_string(addressRecordNo) +
+                         ", marked removed");
+    for (int period = 1; period <= 4; ++period) {
+      const int summaryRecordNo = DecodeInt16(key.substr(kSummaryNo1Offset + 2 * (period - 1), 2));
+      if (summaryRecordNo < 2) continue;
+      const std::string summary = RecordIn(files, base + ".SUM", kSummaryLength, summaryRecordNo);
+      if (DecodeInt16(summary.substr(kVoidMarkOffset, 2)) == kReleasedSummary)
+        problems.push_back(name + " leads to summary record " + std::to_string(summaryRecordNo) +
+                           ", released");
+    }
+    if (DecodeInt16(key.substr(kAgeingNoOffset, 2)) >= 3) ++ageingHolders;
+  }
+  // The count of ageing records in use, as long as no compaction has it
+  // marked unfinished (it counts afresh then) and the file is set up.
+  const bool compacting = ageingHeader[kCompactionMarkOffset] == kCompactionMark;
+  const double lastUsedRecord = TextToNumber(ageingHeader.substr(0, 8));
+  const double inUseCount = TextToNumber(ageingHeader.substr(8, 8));
+  if (!compacting && lastUsedRecord >= 3 && inUseCount < ageingHolders)
+    problems.push_back("the ageing header counts " + std::to_string(static_cast<int>(inUseCount)) +
+                       " records in use, but " + std::to_string(ageingHolders) + " billing names hold one");
+  return problems;
 }
 
 Reopened Reopen(const ClientOperation& operation, const FolderFiles& left) {

@@ -58,6 +58,12 @@ void RunOperation(const ClientOperation& operation, OperationRun& run,
 using Clients = std::map<std::string, std::string>;
 Clients StoredClients(const FolderFiles& files, std::string_view code);
 
+// What a cut may never leave, whatever a later opening would put right: a
+// live billing name leading to an address record marked removed, to a
+// summary record marked released, or more billing names holding an ageing
+// record than the ageing header counts in use.
+std::vector<std::string> ReleasedRecordsOfLiveNames(const FolderFiles& files, std::string_view code);
+
 // A later start-up on the files a run left, that opens the billing code and
 // leaves it (the operation's `reopen` keys): the clients it then finds and
 // the checker's report of the files.
