@@ -107,13 +107,16 @@ void AlignAddressHeader(ClientFiles& clientFiles, int keyTopRecord) {
 }
 
 int AllocateAddressRecord(ClientFiles& clientFiles, int keyTopRecord) {
+  return HandOutAddressRecord(clientFiles, keyTopRecord).recordNo;
+}
+
+AddressHandOut HandOutAddressRecord(ClientFiles& clientFiles, int keyTopRecord) {
   const AddressHeaderFields header = ReadHeader(clientFiles);
   // A key file ahead of the address file means its newest names have no
   // address of their own here: jump past them without looking for removed records.
-  if (keyTopRecord > header.topRecord) return AppendRecord(clientFiles, {keyTopRecord, keyTopRecord - 1});
-  const int reused = ReuseRemovedRecord(clientFiles, header);
-  if (reused != 0) return reused;
-  return AppendRecord(clientFiles, header);
+  if (keyTopRecord > header.topRecord) return {AppendRecord(clientFiles, {keyTopRecord, keyTopRecord - 1})};
+  if (const int reused = ReuseRemovedRecord(clientFiles, header); reused != 0) return {reused, true};
+  return {AppendRecord(clientFiles, header)};
 }
 
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo) {

@@ -82,6 +82,12 @@ bool MarksRemovedAddress(std::string_view nameLine);
 // caller fills and writes the record. kNoAddressRecord, and nothing written,
 // when the file has no record left to hand out.
 int AllocateAddressRecord(ClientFiles& clientFiles, int keyTopRecord);
+// The same, saying whether the record was a removed one handed out again.
+struct AddressHandOut {
+  int recordNo = kNoAddressRecord;
+  bool reused = false;
+};
+AddressHandOut HandOutAddressRecord(ClientFiles& clientFiles, int keyTopRecord);
 // Marks the record removed and counts one address fewer; the mark is
 // flushed before the count is written.
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo);

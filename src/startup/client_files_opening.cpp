@@ -172,7 +172,11 @@ Next MissingKeyFile(Module& module, int existenceError) {
   if (AskOpenOrReEnter(module) == Answer::kReturn) return {Step::kBillingCodePrompt};
 
   // A new key file makes every address stored so far unreachable: the
-  // ageing, summary and address headers start again too.
+  // ageing, summary and address headers start again too. One flush of them
+  // all, at the step's end with the new file's name, is enough: a header
+  // that lasts without the others leaves the key file missing still (the
+  // next opening asks again) or starts a file over records no key record
+  // reaches any more.
   module.location = location::kNewKeyFile;
   OpenAndLockKeyFile(module);
   ReadKeyHeader(module.clientFiles);

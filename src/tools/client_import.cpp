@@ -9,9 +9,9 @@
 #include "ageing/ageing_file.h"
 #include "ageing/interrupted_writes.h"
 #include "ageing/new_client_files.h"
+#include "ageing/new_clients.h"
 #include "files/encoding.h"
 #include "records/address_file.h"
-#include "records/amount_rounding.h"
 #include "records/existence_test.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
@@ -65,131 +65,69 @@ void RequireAddressAndKeyFiles(const Presence& presence, const ClientFiles& clie
   }
 }
 
-// The figures of the current period as the balance screen stores them.
-struct OpeningFigures {
-  int ageingRecordNo = 0;
-  double startBalance = 0;
-  double charges = 0;
-  double credits = 0;
-};
-
-OpeningFigures FiguresOf(const ImportedClient& client) {
-  OpeningFigures figures;
-  figures.startBalance = RoundAmount(client.startBalance.value_or(0));
-  figures.charges = client.charges.value_or(0);
-  figures.credits = HeldCredits(client.credits.value_or(0));
-  return figures;
-}
-
-// A number below 3 (an ageing header not set up) is no client record and is
-// left alone.
-void WriteFigures(ClientFiles& clientFiles, const OpeningFigures& figures) {
-  if (figures.ageingRecordNo < kFirstClientAgeingRecord) return;
-  const int period = PeriodInForce(clientFiles.ageing.currentPeriod);
-  FileTable& files = clientFiles.files;
-  ZeroAgeingBuffer(clientFiles, handle::kAgeing);
-  files.SetField(handle::kAgeing, StartBalanceField(period), EncodeDouble(figures.startBalance));
-  files.SetField(handle::kAgeing, ChargesField(period), EncodeDouble(figures.charges));
-  files.SetField(handle::kAgeing, CreditsField(period), EncodeDouble(figures.credits));
-  files.WriteRecord(handle::kAgeing, figures.ageingRecordNo);
-}
-
-void WriteAddress(ClientFiles& clientFiles, const ImportedClient& client, int recordNo) {
-  FileTable& files = clientFiles.files;
-  files.SetField(handle::kAddress, address_field::kName, client.nameLine);
-  for (int line = 0; line < 4; ++line) {
-    files.SetField(handle::kAddress, address_field::kAddress1 + line,
-                   client.addressLines[static_cast<std::size_t>(line)]);
+// The client as the writer takes it: its own lines only where it has an
+// address of its own, its figures as the balance screen stores them.
+NewClient NewClientOf(const ImportedClient& client, int addressRecordNo) {
+  NewClient added;
+  added.billingName = client.billingName;
+  added.addressRecordNo = addressRecordNo;
+  if (!client.sharesAddressOf) {
+    added.addressLines = {client.nameLine, client.addressLines[0], client.addressLines[1],
+                          client.addressLines[2], client.addressLines[3]};
   }
-  files.WriteRecord(handle::kAddress, recordNo);
+  added.reLine = client.reLine;
+  added.rateVersion = client.rateVersion;
+  added.figures = StoredOpeningFigures(client.startBalance.value_or(0), client.charges.value_or(0),
+                                       client.credits.value_or(0));
+  return added;
 }
 
-// The whole key buffer is set, so nothing of a key record read before
-// carries over.
-void FillKeyRecord(ClientFiles& clientFiles, const ImportedClient& client, int addressRecordNo) {
-  FileTable& files = clientFiles.files;
-  files.SetField(handle::kKey, key_field::kBillingName, client.billingName);
-  files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(addressRecordNo));
-  SetSummaryPointers(clientFiles, 0);
-  files.SetField(handle::kKey, key_field::kReLine, client.reLine);
-  files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(0));
-  files.SetField(handle::kKey, key_field::kRateVersion, client.rateVersion);
-}
-
-// Adds the clients one after the other and keeps what the group's last
-// writes need.
+// Finds each client's address record and adds the clients to one batch of
+// the writer, telling what it did in the outcome.
 class ImportBatch {
  public:
-  explicit ImportBatch(ClientFiles& clientFiles)
-      : clientFiles_(clientFiles),
-        keyTopRecord_(clientFiles.key.topRecord),
-        addressTopRecord_(ReadAddressTopRecord(clientFiles)) {
+  explicit ImportBatch(ClientFiles& clientFiles) : clientFiles_(clientFiles), batch_(clientFiles) {
     const NameIndex& index = clientFiles.nameIndex;
     for (int position = 1; position <= index.indexSize; ++position)
       storedKeyRecords_[index[position].indexName.str()] = index[position].indexRecordNo;
   }
 
-  // Writes the client's address and key records and hands it its ageing
-  // record, or refuses it with nothing written; false, with nothing written,
-  // when a file has no room for it.
+  // Adds the client, or refuses it with nothing written; false, with nothing
+  // written, when a file has no room for it.
   bool Add(const ImportedClient& client, ImportOutcome& outcome) {
-    const int keyRecordNo = keyTopRecord_ + static_cast<int>(names_.size()) + 1;
-    if (keyRecordNo - 1 > kLastAddingTopRecord) {
+    if (batch_.KeyFileFull()) {
       outcome.stop = ImportReport{client.source, "the key file is full (999 billing names)", true};
       return false;
     }
     const std::optional<int> addressRecordNo = AddressFor(client, outcome);
     if (!addressRecordNo) return !outcome.stop;
-    FillKeyRecord(clientFiles_, client, *addressRecordNo);
-    OpeningFigures figures = FiguresOf(client);
-    figures.ageingRecordNo = AllocateAgeingRecord(clientFiles_);
-    clientFiles_.files.WriteRecord(handle::kKey, keyRecordNo);
-    figures_.push_back(figures);
-    names_.push_back(client.billingName);
+    batch_.Add(NewClientOf(client, *addressRecordNo));
     addressRecords_[client.billingName] = *addressRecordNo;
     ++outcome.imported;
     return true;
   }
 
-  // The figures once every hand-out lasts, every record before the key
-  // header, the header last.
   void Finish(ImportOutcome& outcome) {
-    if (names_.empty()) return;
-    FileTable& files = clientFiles_.files;
-    files.Sync(handle::kAgeing);
-    for (const OpeningFigures& figures : figures_) WriteFigures(clientFiles_, figures);
-    // Every file written and the names of the files made with the opening
-    // last before the header leads to them.
-    files.SyncChanged();
-    NameIndex& index = clientFiles_.nameIndex;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-      const int position = index.indexSize + 1;
-      index[position] = {names_[i], keyTopRecord_ + static_cast<int>(i) + 1};
-      index.indexSize = position;
+    try {
+      batch_.Finish();
+    } catch (const DosError&) {
+      outcome.counted = batch_.Counted();
+      throw;
     }
-    const int added = static_cast<int>(names_.size());
-    UpdateKeyHeader(clientFiles_, clientFiles_.key.recordsInUse + added, keyTopRecord_ + added);
-    outcome.counted = true;
-    files.SyncChanged();
+    outcome.counted = batch_.Counted();
   }
 
  private:
-  // The address record the client is to have: the shared one, or one handed
-  // out and written with its lines. None when it is refused (a shared address
-  // that is damaged) or the address file is full (outcome.stop set).
+  // The address record the client is to have: the shared one, or one
+  // reserved for it. None when it is refused (a shared address that is
+  // damaged) or the address file is full (outcome.stop set).
   std::optional<int> AddressFor(const ImportedClient& client, ImportOutcome& outcome) {
     if (client.sharesAddressOf) return SharedAddress(client, outcome);
-    const int recordNo = AllocateAddressRecord(clientFiles_, keyTopRecord_);
+    const int recordNo = ReserveAddressRecord(clientFiles_);
     if (recordNo == kNoAddressRecord) {
       outcome.stop = ImportReport{client.source, "the address file is full (10000 records)", true};
       return std::nullopt;
     }
-    // A removed record handed out again gets the client's lines only once
-    // the header counting it lasts: lines without the count would read as an
-    // address in use that the header leaves out.
-    if (recordNo <= addressTopRecord_) clientFiles_.files.Sync(handle::kAddress);
-    addressTopRecord_ = std::max(addressTopRecord_, recordNo);
-    WriteAddress(clientFiles_, client, recordNo);
     return recordNo;
   }
 
@@ -238,12 +176,9 @@ class ImportBatch {
   }
 
   ClientFiles& clientFiles_;
-  const int keyTopRecord_;
-  int addressTopRecord_;
+  NewClientBatch batch_;
   std::map<std::string, int, std::less<>> storedKeyRecords_;
   std::map<std::string, int, std::less<>> addressRecords_;  // of the clients added here
-  std::vector<std::string> names_;
-  std::vector<OpeningFigures> figures_;
 };
 
 }  // namespace
