@@ -132,7 +132,7 @@ void Import(const DriveMap& drives, Disk& disk, const std::string& dataDrive, co
   clientFiles.billingCodeName = code;
   SilentNotices notices;
   try {
-    run.newFiles = OpenForImport(clientFiles, notices);
+    run.newFiles = OpenClientFilesForAdding(clientFiles, notices);
     run.reading = ReadClients(request, bytes, StoredNames(clientFiles));
     AddImportedClients(clientFiles, run.reading.clients, run.outcome);
     table.CloseAll();
