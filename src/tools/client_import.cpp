@@ -122,7 +122,7 @@ class ImportBatch {
   // damaged) or the address file is full (outcome.stop set).
   std::optional<int> AddressFor(const ImportedClient& client, ImportOutcome& outcome) {
     if (client.sharesAddressOf) return SharedAddress(client, outcome);
-    const int recordNo = ReserveAddressRecord(clientFiles_);
+    const int recordNo = batch_.ReserveAddress();
     if (recordNo == kNoAddressRecord) {
       outcome.stop = ImportReport{client.source, "the address file is full (10000 records)", true};
       return std::nullopt;
