@@ -125,7 +125,8 @@ struct ImportRun {
 // The import on the billing code's files on `drives`; a disk error is
 // thrown, with what was done by then in `run`.
 void Import(const DriveMap& drives, Disk& disk, const std::string& dataDrive, const std::string& code,
-            const ImportRequest& request, std::string_view bytes, ImportRun& run) {
+            const ImportRequest& request, std::string_view bytes, const RecordedNameTest& early,
+            ImportRun& run) {
   FileTable table(drives, disk);
   ClientFiles clientFiles(table);
   clientFiles.dataDrive = dataDrive;
@@ -133,7 +134,10 @@ void Import(const DriveMap& drives, Disk& disk, const std::string& dataDrive, co
   SilentNotices notices;
   try {
     run.newFiles = OpenClientFilesForAdding(clientFiles, notices);
-    run.reading = ReadClients(request, bytes, StoredNames(clientFiles));
+    // The file was read before the lock; again only when a name it asked
+    // about was stored or removed since.
+    const StoredNameTest stored = StoredNames(clientFiles);
+    if (!early.SameAnswers(stored)) run.reading = ReadClients(request, bytes, stored);
     AddImportedClients(clientFiles, run.reading.clients, run.outcome);
     table.CloseAll();
   } catch (const DosError&) {
@@ -221,7 +225,8 @@ void CopyClientFiles(ClientFiles& real, const DriveMap& scratch) {
 // The import on a copy of the files; what the import meets before it opens
 // them (a folder or a pipe under a file's name, a module's lock) it meets too.
 void DryRun(const DriveMap& drives, const std::string& dataDrive, const std::string& code,
-            const ImportRequest& request, std::string_view bytes, ImportRun& run) {
+            const ImportRequest& request, std::string_view bytes, const RecordedNameTest& early,
+            ImportRun& run) {
   FileTable table(drives);
   ClientFiles real(table);
   real.dataDrive = dataDrive;
@@ -231,7 +236,7 @@ void DryRun(const DriveMap& drives, const std::string& dataDrive, const std::str
   DriveMap scratch;
   if (dataDrive.size() == 1) scratch.SetFolder(dataDrive[0], folder.path());
   CopyClientFiles(real, scratch);
-  Import(scratch, TheSystemDisk(), dataDrive, code, request, bytes, run);
+  Import(scratch, TheSystemDisk(), dataDrive, code, request, bytes, early, run);
 }
 
 std::string Clients(int count) { return std::to_string(count) + (count == 1 ? " client" : " clients"); }
@@ -259,13 +264,14 @@ void ReportImport(const ImportRequest& request, const std::string& code, const I
   err << "custaddr: " << (request.dryRun ? "dry run: " : "") << Clients(run.outcome.imported)
       << (request.dryRun ? " would be" : "") << " imported into " << code << ", " << refused << " refused";
   if (run.outcome.notImported > 0) err << ", " << run.outcome.notImported << " not imported";
+  if (run.reading.notRead > 0) err << ", " << run.reading.notRead << " not read";
   if (request.dryRun) err << "; nothing written";
   err << "\n";
 }
 
 int ImportStatus(const ImportRun& run) {
-  const bool leftOut =
-      run.reading.refused > 0 || !run.outcome.refusals.empty() || run.outcome.notImported > 0;
+  const bool leftOut = run.reading.refused > 0 || run.reading.notRead > 0 || !run.outcome.refusals.empty() ||
+                       run.outcome.notImported > 0;
   return leftOut ? tool_status::kSomeLeftOut : tool_status::kDone;
 }
 
@@ -366,15 +372,22 @@ int RunImport(const DriveMap& drives, const ImportRequest& request, std::istream
         << *request.encoding << "\" is not known (iconv -l lists the names)\n";
     return tool_status::kNothingDone;
   }
-  // A file that holds no client at all stops the import before anything is opened.
-  if (const ImportReading first = ReadClients(request, *bytes, {}); first.failure) {
-    err << "custaddr: cannot import " << ShownFile(request.file) << ": " << *first.failure << "\n";
+  // The file is read once, in full, before anything is opened or locked,
+  // with the names stored as the key file lies; a file that holds no client
+  // at all stops the import here.
+  std::ostringstream untold;
+  std::optional<std::string> dataDrive = DataDrive(drives, untold);
+  RecordedNameTest early(dataDrive ? StoredNamesAtRest(drives, *dataDrive, code)
+                                   : std::set<std::string, std::less<>>{});
+  ImportRun run;
+  run.reading = ReadClients(request, *bytes, early.Test());
+  if (run.reading.failure) {
+    err << "custaddr: cannot import " << ShownFile(request.file) << ": " << *run.reading.failure << "\n";
     return tool_status::kNothingDone;
   }
-  const std::optional<std::string> dataDrive = DataDrive(drives, err);
+  if (!dataDrive) dataDrive = DataDrive(drives, err);
   if (!dataDrive) return tool_status::kNothingDone;
 
-  ImportRun run;
   try {
     FileTable table(drives, disk);
     ClientFiles clientFiles(table);
@@ -387,9 +400,9 @@ int RunImport(const DriveMap& drives, const ImportRequest& request, std::istream
     }
     table.CloseAll();
     if (request.dryRun) {
-      DryRun(drives, *dataDrive, code, request, *bytes, run);
+      DryRun(drives, *dataDrive, code, request, *bytes, early, run);
     } else {
-      Import(drives, disk, *dataDrive, code, request, *bytes, run);
+      Import(drives, disk, *dataDrive, code, request, *bytes, early, run);
     }
   } catch (const DosError& error) {
     err << "custaddr: cannot import into " << shownCode << ": " << FailureReason(error) << "\n";

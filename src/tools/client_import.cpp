@@ -13,6 +13,7 @@
 #include "text/cp437.h"
 #include "text/dos_error.h"
 #include "text/text.h"
+#include "tools/billing_code_view.h"
 
 namespace custaddr {
 
@@ -76,7 +77,7 @@ class ImportBatch {
   // damaged) or the address file is full (outcome.stop set).
   std::optional<int> AddressFor(const ImportedClient& client, ImportOutcome& outcome) {
     if (client.sharesAddressOf) return SharedAddress(client, outcome);
-    const int recordNo = ReserveAddressRecord(clientFiles_);
+    const int recordNo = batch_.ReserveAddress();
     if (recordNo == kNoAddressRecord) {
       outcome.stop = ImportReport{client.source, "the address file is full (10000 records)", true};
       return std::nullopt;
@@ -159,6 +160,34 @@ StoredNameTest StoredNames(const ClientFiles& clientFiles) {
   for (int position = 1; position <= index.indexSize; ++position)
     names.insert(index[position].indexName.str());
   return [names = std::move(names)](std::string_view billingName) { return names.contains(billingName); };
+}
+
+std::set<std::string, std::less<>> StoredNamesAtRest(const DriveMap& drives, std::string_view dataDrive,
+                                                     std::string_view billingCodeName) {
+  std::set<std::string, std::less<>> names;
+  try {
+    const ClientFileReading key = ReadClientFile(drives, dataDrive, billingCodeName, ".KEY");
+    const FileRecords records(key.bytes, kKeyRecordLength);
+    const long last = std::min<long>(DecodeKeyHeader(records.Record(1)).topRecord, records.Count());
+    for (long recordNo = 2; recordNo <= last; ++recordNo)
+      names.emplace(DecodeKeyRecord(records.Record(recordNo)).billingName);
+  } catch (const DosError&) {
+    // Nothing at rest to go by: the opening under the lock tells what is wrong.
+  }
+  return names;
+}
+
+StoredNameTest RecordedNameTest::Test() {
+  return [this](std::string_view billingName) {
+    const bool stored = names_.contains(billingName);
+    answers_.emplace(std::string(billingName), stored);
+    return stored;
+  };
+}
+
+bool RecordedNameTest::SameAnswers(const StoredNameTest& test) const {
+  return std::all_of(answers_.begin(), answers_.end(),
+                     [&](const auto& answer) { return test(answer.first) == answer.second; });
 }
 
 void AddImportedClients(ClientFiles& clientFiles, const std::vector<ImportedClient>& clients,

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "files/drive_map.h"
 #include "records/client_files.h"
 #include "records/long_operation_notices.h"
 #include "tools/import_client.h"
@@ -19,6 +22,26 @@ std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles);
 // Whether a billing name (12 bytes, padded) is stored: the name index of
 // the open files.
 StoredNameTest StoredNames(const ClientFiles& clientFiles);
+
+// The billing names the key file holds as it lies, read without a lock (none
+// when it cannot be read), so a file can be read before the lock is taken.
+// A reading made with them is checked against the open files under the lock
+// (RecordedNameTest), and made again only where an answer changed.
+std::set<std::string, std::less<>> StoredNamesAtRest(const DriveMap& drives, std::string_view dataDrive,
+                                                     std::string_view billingCodeName);
+
+// A StoredNameTest of a set of names that keeps every answer it gave.
+class RecordedNameTest {
+ public:
+  explicit RecordedNameTest(std::set<std::string, std::less<>> names) : names_(std::move(names)) {}
+  StoredNameTest Test();
+  // Whether `test` gives every answer this one gave.
+  bool SameAnswers(const StoredNameTest& test) const;
+
+ private:
+  std::set<std::string, std::less<>> names_;
+  std::map<std::string, bool, std::less<>> answers_;
+};
 
 // What adding the clients did.
 struct ImportOutcome {
