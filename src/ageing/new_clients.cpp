@@ -61,8 +61,18 @@ bool NewClientBatch::KeyFileFull() const {
   return clientFiles_.key.topRecord + static_cast<int>(pending_.size()) > kLastAddingTopRecord;
 }
 
+int NewClientBatch::ReserveAddress() {
+  const AddressHandOut handOut = addresses_.HandOut(clientFiles_.key.topRecord);
+  if (handOut.reused) reusedAddresses_.insert(handOut.recordNo);
+  return handOut.recordNo;
+}
+
 void NewClientBatch::Add(const NewClient& client) {
-  if (client.addressLines) WriteAddressLines(clientFiles_, client.addressRecordNo, *client.addressLines);
+  if (client.addressLines && reusedAddresses_.contains(client.addressRecordNo)) {
+    waitingLines_.emplace_back(client.addressRecordNo, *client.addressLines);
+  } else if (client.addressLines) {
+    WriteAddressLines(clientFiles_, client.addressRecordNo, *client.addressLines);
+  }
   FillKeyRecord(clientFiles_, client);
   // The hand-out puts the record's number into the key buffer.
   const int ageingRecordNo = AllocateAgeingRecord(clientFiles_);
@@ -72,6 +82,11 @@ void NewClientBatch::Add(const NewClient& client) {
 void NewClientBatch::Finish() {
   if (pending_.empty()) return;
   FileTable& files = clientFiles_.files;
+  if (!waitingLines_.empty()) {
+    files.Sync(handle::kAddress);
+    for (const auto& [recordNo, lines] : waitingLines_) WriteAddressLines(clientFiles_, recordNo, lines);
+    waitingLines_.clear();
+  }
   files.Sync(handle::kAgeing);
   for (const Pending& client : pending_) WriteFigures(clientFiles_, client.ageingRecordNo, client.figures);
   std::vector<std::string> keyRecords;

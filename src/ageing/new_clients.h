@@ -2,9 +2,11 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "records/address_file.h"
 #include "records/client_files.h"
 
 namespace custaddr {
@@ -14,11 +16,15 @@ namespace custaddr {
 //
 // The order of the writes, and what lasts before what:
 //   Add, for each client:
-//     1. its address lines, into the record reserved for it (ReserveAddressRecord)
-//        or into the one it shares, where it brings lines of its own;
+//     1. its address lines, into the record reserved for it (ReserveAddressRecord
+//        or the batch's ReserveAddress) or into the one it shares, where it
+//        brings lines of its own; the lines of a removed record the batch
+//        handed out again wait for Finish;
 //     2. the ageing hand-out: the ageing header and the zero-filled record
 //        after the client's.
 //   Finish:
+//     2a. the address header counting the removed records handed out again
+//        lasts, then their lines are written;
 //     3. every hand-out lasts before any client's figures are written, so
 //        figures never stand in the record the next client is to be given;
 //     4. each client's opening figures, into its ageing record;
@@ -72,6 +78,11 @@ class NewClientBatch {
 
   // Whether the key file has room for one more name (999 at most).
   bool KeyFileFull() const;
+  // An address record of a new client's own, as ReserveAddressRecord hands
+  // it out, for many clients in one pass over the removed records and with
+  // one flush of the header that counts the removed ones handed out again,
+  // in Finish, before their lines are written.
+  int ReserveAddress();
   // Steps 1 and 2 for the client; its key record waits for Finish.
   void Add(const NewClient& client);
   // Steps 3 to 8; nothing when no client was added.
@@ -88,6 +99,9 @@ class NewClientBatch {
   };
 
   ClientFiles& clientFiles_;
+  AddressRecordAllocator addresses_{clientFiles_};
+  std::set<int> reusedAddresses_;  // handed out again here, their lines not yet written
+  std::vector<std::pair<int, std::array<std::string, 5>>> waitingLines_;
   std::vector<Pending> pending_;
   bool counted_ = false;
 };

@@ -88,6 +88,19 @@ struct AddressHandOut {
   bool reused = false;
 };
 AddressHandOut HandOutAddressRecord(ClientFiles& clientFiles, int keyTopRecord);
+// Hands out the address records of new clients one after another, each as
+// HandOutAddressRecord would, in one pass over the removed records: the
+// search goes on after the record handed out last, as every record below it
+// is in use, or handed out to a client whose lines are still to come.
+class AddressRecordAllocator {
+ public:
+  explicit AddressRecordAllocator(ClientFiles& clientFiles) : clientFiles_(clientFiles) {}
+  AddressHandOut HandOut(int keyTopRecord);
+
+ private:
+  ClientFiles& clientFiles_;
+  int searchFrom_ = kFirstAddressRecord;
+};
 // Marks the record removed and counts one address fewer; the mark is
 // flushed before the count is written.
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo);
