@@ -1,5 +1,6 @@
 #include "adding/new_address.h"
 
+#include "ageing/new_clients.h"
 #include "console/screen_lines.h"
 #include "records/address_file.h"
 #include "run/locations.h"
@@ -22,7 +23,7 @@ void ShowAddressFileFull(Screen& screen) {
 Next TakeNewAddress(Module& module) {
   module.location = location::kNewAddress;
   AddState& add = module.addState;
-  add.targetAddressRecord = AllocateAddressRecord(module.clientFiles, module.clientFiles.key.topRecord);
+  add.targetAddressRecord = ReserveAddressRecord(module.clientFiles);
   if (add.targetAddressRecord == kNoAddressRecord) {
     ShowAddressFileFull(module.screen());
     return {Step::kModuleMenu};

@@ -1,19 +1,15 @@
 #include "demo/demo_clients.h"
 
 #include <array>
-#include <filesystem>
 #include <string_view>
 
 #include "ageing/ageing_file.h"
-#include "ageing/ageing_rebuild.h"
-#include "ageing/period_amounts.h"
-#include "files/encoding.h"
+#include "ageing/new_client_files.h"
+#include "ageing/new_clients.h"
 #include "index/key_file_rewrite.h"
 #include "index/sort_name_index.h"
-#include "records/address_file.h"
-#include "records/key_file.h"
+#include "records/billing_name.h"
 #include "records/long_operation_notices.h"
-#include "records/summary_file.h"
 #include "text/text.h"
 
 namespace custaddr {
@@ -55,54 +51,28 @@ constexpr DemoClient kClients[] = {
 
 // HAZEL's bill in the current period (1) and the period's bill-ending date, 6-30-24.
 constexpr std::string_view kBilledClient = "HAZEL";
-constexpr PeriodAmounts kHazelAmounts{120.0, 45.5, -20.0, 0.0};
+constexpr OpeningFigures kHazelFigures{120.0, 45.5, -20.0};
 constexpr int kBillEndingDate[] = {6, 30, 24};
 
-// New files: the same headers as "O" on a missing address file and key file.
-void CreateFiles(ClientFiles& clientFiles, LongOperationNotices& notices) {
-  OpenAddressFile(clientFiles);
-  clientFiles.files.ReadRecord(handle::kAddress, 1);
-  CreateAddressHeader(clientFiles);
-  OpenKeyFile(clientFiles);
-  CreateKeyHeader(clientFiles);
-  OpenAgeingFile(clientFiles, notices);
-  ResetAgeingHeader(clientFiles);
-  OpenSummaryFile(clientFiles);
-  InitialiseNewHeaders(clientFiles);
-  clientFiles.files.CloseAll();
-}
-
-void OpenFiles(ClientFiles& clientFiles, LongOperationNotices& notices) {
-  OpenAddressFile(clientFiles);
-  OpenKeyFile(clientFiles);
-  ReadKeyHeader(clientFiles);
-  OpenAgeingFile(clientFiles, notices);
-  OpenSummaryFile(clientFiles);
-  clientFiles.nameIndex.indexSize = 0;
-}
-
-int WriteAddress(ClientFiles& clientFiles, const DemoClient& client) {
-  FileTable& files = clientFiles.files;
-  const int recordNo = AllocateAddressRecord(clientFiles, clientFiles.key.topRecord);
-  for (int fieldNo = address_field::kName; fieldNo <= address_field::kAddress4; ++fieldNo)
-    files.SetField(handle::kAddress, fieldNo, client.address[static_cast<std::size_t>(fieldNo - 1)]);
-  files.WriteRecord(handle::kAddress, recordNo);
-  return recordNo;
-}
-
-void AddClient(ClientFiles& clientFiles, const DemoClient& client, int addressRecordNo) {
-  FileTable& files = clientFiles.files;
-  files.SetField(handle::kKey, key_field::kBillingName, client.billingName);
-  files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(addressRecordNo));
-  SetSummaryPointers(clientFiles, 0);
-  files.SetField(handle::kKey, key_field::kReLine, client.reLine);
-  files.SetField(handle::kKey, key_field::kRateVersion, client.rateVersion);
-  int ageingRecordNo = AllocateAgeingRecord(clientFiles);
-  AppendKeyRecord(clientFiles);
-  if (client.billingName != kBilledClient) return;
-
-  PeriodAmounts amounts = kHazelAmounts;
-  StorePeriodAmounts(clientFiles, clientFiles.key.topRecord, ageingRecordNo, amounts);
+// Added one at a time, as the adding dialogue adds them: the address header
+// keeps up with the key file after a shared address as it does there. A
+// client without address lines shares the previous client's record.
+int AddClient(ClientFiles& clientFiles, const DemoClient& client, int previousAddressRecordNo) {
+  NewClient added;
+  added.billingName = PaddedBillingName(client.billingName);
+  added.addressRecordNo = previousAddressRecordNo;
+  if (!client.address[0].empty()) {
+    added.addressRecordNo = ReserveAddressRecord(clientFiles);
+    added.addressLines.emplace();
+    std::copy(client.address.begin(), client.address.end(), added.addressLines->begin());
+  }
+  added.reLine = client.reLine;
+  added.rateVersion = client.rateVersion;
+  if (client.billingName == kBilledClient) added.figures = kHazelFigures;
+  NewClientBatch batch(clientFiles);
+  batch.Add(added);
+  batch.Finish();
+  return added.addressRecordNo;
 }
 
 void SetBillEndingDate(ClientFiles& clientFiles) {
@@ -120,17 +90,18 @@ void SetBillEndingDate(ClientFiles& clientFiles) {
 bool WriteDemoClients(ClientFiles& clientFiles) {
   clientFiles.dataDrive = "B";
   clientFiles.billingCodeName = "DEMO";
-  if (std::filesystem::exists(clientFiles.files.drives().Resolve(clientFiles.ClientFile(".KEY"))))
-    return false;
+  if (ClientFileThere(clientFiles, clientFiles.ClientFile(".KEY"))) return false;
 
+  // The files are made as the import makes those of a billing code without
+  // any: refused where DEMO has some of them, or something that is no file
+  // has one of their names.
   SilentNotices notices;
-  CreateFiles(clientFiles, notices);
-  OpenFiles(clientFiles, notices);
-  int addressRecordNo = 0;
-  for (const DemoClient& client : kClients) {
-    if (!client.address[0].empty()) addressRecordNo = WriteAddress(clientFiles, client);
-    AddClient(clientFiles, client, addressRecordNo);
+  if (!OpenClientFilesForAdding(clientFiles, notices)) {
+    clientFiles.files.CloseAll();
+    return false;
   }
+  int addressRecordNo = 0;
+  for (const DemoClient& client : kClients) addressRecordNo = AddClient(clientFiles, client, addressRecordNo);
   SetBillEndingDate(clientFiles);
   // The names went in sorted; the rewrite marks the key file so and closes every file.
   SortNameIndex(clientFiles.nameIndex, notices);

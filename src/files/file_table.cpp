@@ -373,6 +373,7 @@ void FileTable::Sync(int handle) {
 // data it could not write, and a second flush would report success.
 void FileTable::Sync(std::initializer_list<int> handles) {
   for (const int handle : handles) {
+    if (!IsOpen(handle)) continue;
     OpenFile& file = Get(handle);
     if (const int error = FlushIfWritten(file); error != 0)
       throw DosError(DosErrorFromErrno(error), file.path.string());

@@ -84,7 +84,8 @@ class FileTable {
   std::size_t ByteCount(int handle) const;
   // Forces the file's data to the disk (before it replaces another file).
   void Sync(int handle);
-  // Forces to the disk those of these files written since their last flush.
+  // Forces to the disk those of these files written since their last flush
+  // (a handle not open has nothing written).
   // One call is one step of an operation's flush order: the writes to these
   // files may reach the disk in any order among them, and all of them last
   // before anything written after the call.

@@ -38,12 +38,12 @@ bool IsRemoved(const ClientFiles& clientFiles) {
   return MarksRemovedAddress(clientFiles.files.Field(handle::kAddress, address_field::kName));
 }
 
-// The lowest-numbered removed record from 2 to top, or 0; a record beyond
-// the last valid number is no address a billing name can point to. Leaves
-// the last record read in the buffer.
-int FindRemovedRecord(ClientFiles& clientFiles, int topRecord) {
+// The lowest-numbered removed record from `from` to top, or 0; a record
+// beyond the last valid number is no address a billing name can point to.
+// Leaves the last record read in the buffer.
+int FindRemovedRecord(ClientFiles& clientFiles, int topRecord, int from) {
   const int lastRecord = std::min(topRecord, kLastAddressRecord);
-  for (int recordNo = kFirstAddressRecord; recordNo <= lastRecord; ++recordNo) {
+  for (int recordNo = from; recordNo <= lastRecord; ++recordNo) {
     clientFiles.files.ReadRecord(handle::kAddress, recordNo);
     if (IsRemoved(clientFiles)) return recordNo;
   }
@@ -52,10 +52,10 @@ int FindRemovedRecord(ClientFiles& clientFiles, int topRecord) {
 
 // Hands out the lowest-numbered removed record when the counts say there may
 // be one; 0 when there is none. The buffer holds the header again afterwards.
-int ReuseRemovedRecord(ClientFiles& clientFiles, const AddressHeaderFields& header) {
+int ReuseRemovedRecord(ClientFiles& clientFiles, const AddressHeaderFields& header, int from) {
   if (header.addressCount + 1 >= header.topRecord) return 0;
   const std::string headerBytes(clientFiles.files.Buffer(handle::kAddress));
-  const int removedRecord = FindRemovedRecord(clientFiles, header.topRecord);
+  const int removedRecord = FindRemovedRecord(clientFiles, header.topRecord, from);
   clientFiles.files.SetBuffer(handle::kAddress, headerBytes);
   if (removedRecord == 0) return 0;
   WriteHeader(clientFiles, {header.topRecord, header.addressCount + 1});
@@ -107,13 +107,36 @@ void AlignAddressHeader(ClientFiles& clientFiles, int keyTopRecord) {
 }
 
 int AllocateAddressRecord(ClientFiles& clientFiles, int keyTopRecord) {
+  return HandOutAddressRecord(clientFiles, keyTopRecord).recordNo;
+}
+
+namespace {
+
+// HandOutAddressRecord with the search for a removed record starting at
+// `searchFrom`, which it moves past the records it has looked at.
+AddressHandOut HandOutFrom(ClientFiles& clientFiles, int keyTopRecord, int& searchFrom) {
   const AddressHeaderFields header = ReadHeader(clientFiles);
   // A key file ahead of the address file means its newest names have no
   // address of their own here: jump past them without looking for removed records.
-  if (keyTopRecord > header.topRecord) return AppendRecord(clientFiles, {keyTopRecord, keyTopRecord - 1});
-  const int reused = ReuseRemovedRecord(clientFiles, header);
-  if (reused != 0) return reused;
-  return AppendRecord(clientFiles, header);
+  if (keyTopRecord > header.topRecord) return {AppendRecord(clientFiles, {keyTopRecord, keyTopRecord - 1})};
+  if (const int reused = ReuseRemovedRecord(clientFiles, header, searchFrom); reused != 0) {
+    searchFrom = reused + 1;
+    return {reused, true};
+  }
+  // Searched up to the top in vain: what is appended from here is in use.
+  if (header.addressCount + 1 < header.topRecord) searchFrom = std::max(searchFrom, header.topRecord + 1);
+  return {AppendRecord(clientFiles, header)};
+}
+
+}  // namespace
+
+AddressHandOut HandOutAddressRecord(ClientFiles& clientFiles, int keyTopRecord) {
+  int searchFrom = kFirstAddressRecord;
+  return HandOutFrom(clientFiles, keyTopRecord, searchFrom);
+}
+
+AddressHandOut AddressRecordAllocator::HandOut(int keyTopRecord) {
+  return HandOutFrom(clientFiles_, keyTopRecord, searchFrom_);
 }
 
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo) {

@@ -82,6 +82,25 @@ bool MarksRemovedAddress(std::string_view nameLine);
 // caller fills and writes the record. kNoAddressRecord, and nothing written,
 // when the file has no record left to hand out.
 int AllocateAddressRecord(ClientFiles& clientFiles, int keyTopRecord);
+// The same, saying whether the record was a removed one handed out again.
+struct AddressHandOut {
+  int recordNo = kNoAddressRecord;
+  bool reused = false;
+};
+AddressHandOut HandOutAddressRecord(ClientFiles& clientFiles, int keyTopRecord);
+// Hands out the address records of new clients one after another, each as
+// HandOutAddressRecord would, in one pass over the removed records: the
+// search goes on after the record handed out last, as every record below it
+// is in use, or handed out to a client whose lines are still to come.
+class AddressRecordAllocator {
+ public:
+  explicit AddressRecordAllocator(ClientFiles& clientFiles) : clientFiles_(clientFiles) {}
+  AddressHandOut HandOut(int keyTopRecord);
+
+ private:
+  ClientFiles& clientFiles_;
+  int searchFrom_ = kFirstAddressRecord;
+};
 // Marks the record removed and counts one address fewer; the mark is
 // flushed before the count is written.
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo);

@@ -72,6 +72,11 @@ void OpenKeyFile(ClientFiles& clientFiles) {
   DefineKeyFields(clientFiles, handle::kKey);
 }
 
+void OpenAndLockKeyFile(ClientFiles& clientFiles) {
+  OpenKeyFile(clientFiles);
+  clientFiles.files.Lock(handle::kKey);
+}
+
 void ReadKeyHeader(ClientFiles& clientFiles) {
   clientFiles.files.ReadRecord(handle::kKey, 1);
   const KeyHeaderFields header = DecodeKeyHeader(clientFiles.files.Buffer(handle::kKey));
@@ -133,17 +138,24 @@ void MarkKeyFileUnsorted(ClientFiles& clientFiles) {
   MarkUnsorted(clientFiles);
 }
 
-void AppendKeyRecord(ClientFiles& clientFiles) {
+void AppendKeyRecords(ClientFiles& clientFiles, const std::vector<std::string>& records) {
+  if (records.empty()) return;
   NameIndex& index = clientFiles.nameIndex;
-  const int position = index.indexSize + 1;
-  ThrowIfIndexFull(position);
-  const int recordNo = clientFiles.key.topRecord + 1;
-  clientFiles.files.WriteRecord(handle::kKey, recordNo);
-  // The record lasts before the header's topRecord takes it in.
-  clientFiles.files.Sync(handle::kKey);
-  index[position] = {clientFiles.files.Field(handle::kKey, key_field::kBillingName), recordNo};
-  index.indexSize = position;
-  UpdateKeyHeader(clientFiles, clientFiles.key.recordsInUse + 1, recordNo);
+  const int added = static_cast<int>(records.size());
+  ThrowIfIndexFull(index.indexSize + added);
+  FileTable& files = clientFiles.files;
+  const int firstRecord = clientFiles.key.topRecord + 1;
+  for (int i = 0; i < added; ++i) {
+    files.SetBuffer(handle::kKey, records[static_cast<std::size_t>(i)]);
+    files.WriteRecord(handle::kKey, firstRecord + i);
+  }
+  files.SyncChanged();
+  for (int i = 0; i < added; ++i) {
+    const KeyRecordFields record = DecodeKeyRecord(records[static_cast<std::size_t>(i)]);
+    index[index.indexSize + 1 + i] = {IndexName(record.billingName), firstRecord + i};
+  }
+  index.indexSize += added;
+  UpdateKeyHeader(clientFiles, clientFiles.key.recordsInUse + added, firstRecord + added - 1);
 }
 
 }  // namespace custaddr

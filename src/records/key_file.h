@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/client_files.h"
 #include "records/record_layout.h"
@@ -85,6 +87,10 @@ void SetSummaryPointers(ClientFiles& clientFiles, int value);
 void DefineKeyFields(ClientFiles& clientFiles, int fileHandle);
 // Closes handle 2 and opens the key file there with its fields.
 void OpenKeyFile(ClientFiles& clientFiles);
+// One operator per billing code: the run that opens the key file first holds
+// its lock until it ends or hands over, and a second run stops here with 70,
+// before it has written anything.
+void OpenAndLockKeyFile(ClientFiles& clientFiles);
 // Reads record 1 into clientFiles.key and the index's sort state.
 void ReadKeyHeader(ClientFiles& clientFiles);
 // Error 9 when the header's topRecord claims more names than the index holds;
@@ -100,8 +106,11 @@ void LoadNameIndex(ClientFiles& clientFiles);
 // Writes the counts into the header and marks it unsorted.
 void UpdateKeyHeader(ClientFiles& clientFiles, int recordsInUse, int topRecord);
 void MarkKeyFileUnsorted(ClientFiles& clientFiles);
-// Writes the key buffer, which the caller has filled, as a new record at the
-// end, and adds its name to the end of the index.
-void AppendKeyRecord(ClientFiles& clientFiles);
+// Writes the key records (whole records of 57 bytes) after the last, in
+// their order; then everything written so far lasts before the header
+// counts them: their names go to the end of the index and one header write
+// takes them in, marked unsorted. Error 9, with nothing written, when the
+// index has no room for them.
+void AppendKeyRecords(ClientFiles& clientFiles, const std::vector<std::string>& records);
 
 }  // namespace custaddr

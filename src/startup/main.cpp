@@ -130,12 +130,21 @@ int RunToolCommand(const custaddr::ToolRequest& request) {
 // Nothing when the module itself is to run.
 std::optional<int> RunTool(const custaddr::ToolRequest& request) {
   if (request.kind == custaddr::ToolRequest::Kind::kRunModule) return std::nullopt;
-  return ClosedOutput(RunToolCommand(request));
+  try {
+    return ClosedOutput(RunToolCommand(request));
+  } catch (const std::exception& error) {
+    // No input may end a tool without a word: what no command handles is told here.
+    std::cerr << "custaddr: " << error.what() << "\n";
+    return custaddr::tool_status::kNotReadable;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Only the character type, so the command line is read in the terminal's
+  // encoding by the tools as by the module; the number texts keep their DOS form.
+  std::setlocale(LC_CTYPE, "");
   const custaddr::ToolRequest request = custaddr::ParseToolOptions(argc, argv);
   if (const std::optional<int> status = RunTool(request)) return *status;
   // Escape sequences written into a pipe or a file would only garble it.
@@ -144,8 +153,6 @@ int main(int argc, char** argv) {
                  "(--check, --export and --import work without one; see --help)\n";
     return kUsageStatus;
   }
-  // Only the character type: the number texts keep their DOS form.
-  std::setlocale(LC_CTYPE, "");
   try {
     return Run(request.tailWords);
   } catch (const std::exception& error) {

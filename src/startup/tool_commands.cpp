@@ -16,6 +16,8 @@
 #include "ageing/new_client_files.h"
 #include "files/file_table.h"
 #include "records/billing_code_name.h"
+#include "startup/start_up.h"
+#include "text/cp437.h"
 #include "text/dos_error.h"
 #include "text/text.h"
 #include "tools/client_export.h"
@@ -59,8 +61,23 @@ std::optional<std::string> BillingCodeNameFault(std::string_view name) {
 
 std::string ShownFile(const std::string& file) { return file == "-" ? "(standard input)" : file; }
 
-std::optional<std::string> ReadImportFile(const std::string& file, std::istream& standardInput,
-                                          std::ostream& err) {
+// A billing code name of the command line (in the terminal's encoding) as the
+// files are named after it: in CP437, as the module takes its command line.
+std::string FileBillingCode(std::string_view typed) { return TerminalTextToCp437(typed); }
+
+// The most of a file an import reads: far more than 999 clients take in any
+// layout (a vCard with a photograph in every card included), and little
+// enough for the reading to stay well within memory whatever the input (a
+// device that never ends, a file of gigabytes).
+constexpr std::size_t kMostImportBytes = std::size_t{16} << 20;
+
+struct ImportFile {
+  std::string bytes;
+  bool cut = false;  // longer than kMostImportBytes: read up to the last line end before
+};
+
+std::optional<ImportFile> ReadImportFile(const std::string& file, std::istream& standardInput,
+                                         std::ostream& err) {
   const auto cannotRead = [&](int errnoValue) {
     err << "custaddr: cannot read " << ShownFile(file) << ": " << std::strerror(errnoValue) << "\n";
     return std::nullopt;
@@ -75,11 +92,20 @@ std::optional<std::string> ReadImportFile(const std::string& file, std::istream&
     if (!named.is_open()) return cannotRead(errno != 0 ? errno : EIO);
   }
   std::istream& in = file == "-" ? standardInput : named;
-  std::ostringstream bytes;
+  ImportFile read;
+  std::string chunk(std::size_t{1} << 16, '\0');
   errno = 0;
-  if (in) bytes << in.rdbuf();
+  while (in && read.bytes.size() <= kMostImportBytes) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    read.bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) return cannotRead(errno != 0 ? errno : EIO);
-  return std::move(bytes).str();
+  if (read.bytes.size() <= kMostImportBytes) return read;
+  read.cut = true;
+  const std::size_t lineEnd = read.bytes.rfind('\n', kMostImportBytes - 1);
+  read.bytes.resize(lineEnd == std::string::npos ? 0 : lineEnd + 1);
+  read.bytes.shrink_to_fit();
+  return read;
 }
 
 ImportReading ReadClients(const ImportRequest& request, std::string_view bytes,
@@ -99,15 +125,19 @@ struct ImportRun {
 // The import on the billing code's files on `drives`; a disk error is
 // thrown, with what was done by then in `run`.
 void Import(const DriveMap& drives, Disk& disk, const std::string& dataDrive, const std::string& code,
-            const ImportRequest& request, std::string_view bytes, ImportRun& run) {
+            const ImportRequest& request, std::string_view bytes, const RecordedNameTest& early,
+            ImportRun& run) {
   FileTable table(drives, disk);
   ClientFiles clientFiles(table);
   clientFiles.dataDrive = dataDrive;
   clientFiles.billingCodeName = code;
   SilentNotices notices;
   try {
-    run.newFiles = OpenForImport(clientFiles, notices);
-    run.reading = ReadClients(request, bytes, StoredNames(clientFiles));
+    run.newFiles = OpenClientFilesForAdding(clientFiles, notices);
+    // The file was read before the lock; again only when a name it asked
+    // about was stored or removed since.
+    const StoredNameTest stored = StoredNames(clientFiles);
+    if (!early.SameAnswers(stored)) run.reading = ReadClients(request, bytes, stored);
     AddImportedClients(clientFiles, run.reading.clients, run.outcome);
     table.CloseAll();
   } catch (const DosError&) {
@@ -137,7 +167,8 @@ class ScratchFolder {
   ScratchFolder() {
     std::error_code error;
     const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-    if (error) throw DosError(dos_error::kDiskNotReady, "no folder for a dry run: " + error.message());
+    if (error)
+      throw DosError(dos_error::kDiskNotReady, "cannot make a folder for the dry run: " + error.message());
     std::string pattern = (temporary / "custaddr-dry-run-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
       throw DosError(dos_error::kDiskNotReady,
@@ -194,7 +225,8 @@ void CopyClientFiles(ClientFiles& real, const DriveMap& scratch) {
 // The import on a copy of the files; what the import meets before it opens
 // them (a folder or a pipe under a file's name, a module's lock) it meets too.
 void DryRun(const DriveMap& drives, const std::string& dataDrive, const std::string& code,
-            const ImportRequest& request, std::string_view bytes, ImportRun& run) {
+            const ImportRequest& request, std::string_view bytes, const RecordedNameTest& early,
+            ImportRun& run) {
   FileTable table(drives);
   ClientFiles real(table);
   real.dataDrive = dataDrive;
@@ -204,7 +236,7 @@ void DryRun(const DriveMap& drives, const std::string& dataDrive, const std::str
   DriveMap scratch;
   if (dataDrive.size() == 1) scratch.SetFolder(dataDrive[0], folder.path());
   CopyClientFiles(real, scratch);
-  Import(scratch, TheSystemDisk(), dataDrive, code, request, bytes, run);
+  Import(scratch, TheSystemDisk(), dataDrive, code, request, bytes, early, run);
 }
 
 std::string Clients(int count) { return std::to_string(count) + (count == 1 ? " client" : " clients"); }
@@ -232,13 +264,14 @@ void ReportImport(const ImportRequest& request, const std::string& code, const I
   err << "custaddr: " << (request.dryRun ? "dry run: " : "") << Clients(run.outcome.imported)
       << (request.dryRun ? " would be" : "") << " imported into " << code << ", " << refused << " refused";
   if (run.outcome.notImported > 0) err << ", " << run.outcome.notImported << " not imported";
+  if (run.reading.notRead > 0) err << ", " << run.reading.notRead << " not read";
   if (request.dryRun) err << "; nothing written";
   err << "\n";
 }
 
 int ImportStatus(const ImportRun& run) {
-  const bool leftOut =
-      run.reading.refused > 0 || !run.outcome.refusals.empty() || run.outcome.notImported > 0;
+  const bool leftOut = run.reading.refused > 0 || run.reading.notRead > 0 || !run.outcome.refusals.empty() ||
+                       run.outcome.notImported > 0;
   return leftOut ? tool_status::kSomeLeftOut : tool_status::kDone;
 }
 
@@ -258,7 +291,7 @@ int DeliverOutput(std::ostream& out, std::ostream& err) {
 int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostream& out, std::ostream& err) {
   const std::optional<std::string> dataDrive = DataDrive(drives, err);
   if (!dataDrive) return tool_status::kNotReadable;
-  const CheckReport report = CheckBillingCode(drives, *dataDrive, billingCodeName);
+  const CheckReport report = CheckBillingCode(drives, *dataDrive, FileBillingCode(billingCodeName));
   for (const Finding& finding : report.findings) out << FormatFinding(finding) << "\n";
   if (report.unreadable) {
     out << billingCodeName << ": not checked: "
@@ -289,11 +322,12 @@ int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostr
 
 int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFormat format,
               std::ostream& out, std::ostream& err) {
+  const std::string code = FileBillingCode(billingCodeName);
   const std::optional<std::string> dataDrive = DataDrive(drives, err);
   if (!dataDrive) return tool_status::kNotReadable;
   std::optional<BillingCodeView> view;
   try {
-    view = ReadSteadyView([&] { return ReadBillingCodeView(drives, *dataDrive, billingCodeName); });
+    view = ReadSteadyView([&] { return ReadBillingCodeView(drives, *dataDrive, code); });
   } catch (const DosError& error) {
     err << "custaddr: cannot read the files of " << billingCodeName << ": " << FailureReason(error) << "\n";
     return tool_status::kNotReadable;
@@ -308,7 +342,7 @@ int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFo
   if (format == ExportFormat::kCsv) {
     WriteCsv(list, out);
   } else {
-    WriteVcards(list, billingCodeName, out);
+    WriteVcards(list, code, out);
   }
   if (DeliverOutput(out, err) != tool_status::kDone) return tool_status::kNotReadable;
   err << "custaddr: " << list.clients.size() << " clients of " << billingCodeName
@@ -319,55 +353,71 @@ int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFo
 
 int RunImport(const DriveMap& drives, const ImportRequest& request, std::istream& standardInput,
               std::ostream& err, Disk& disk) {
-  if (const auto fault = BillingCodeNameFault(request.billingCodeName)) {
+  const std::string typedCode = FileBillingCode(request.billingCodeName);
+  if (const auto fault = BillingCodeNameFault(typedCode)) {
     err << "custaddr: cannot import: " << *fault << "\n";
     return tool_status::kNothingDone;
   }
-  const std::string code = NormaliseInput(request.billingCodeName);
-  const std::optional<std::string> bytes = ReadImportFile(request.file, standardInput, err);
-  if (!bytes) return tool_status::kNothingDone;
+  const std::string code = NormaliseInput(typedCode);
+  const std::string shownCode = Cp437ToUtf8(code);
+  const std::optional<ImportFile> file = ReadImportFile(request.file, standardInput, err);
+  if (!file) return tool_status::kNothingDone;
+  const std::string* const bytes = &file->bytes;
+  if (file->cut) {
+    err << ShownFile(request.file) << ": the file is longer than " << (kMostImportBytes >> 20)
+        << " MiB: what follows the last line end before is not read\n";
+  }
   if (request.encoding && !IsKnownCharset(*request.encoding)) {
     err << "custaddr: cannot import " << ShownFile(request.file) << ": the character set \""
         << *request.encoding << "\" is not known (iconv -l lists the names)\n";
     return tool_status::kNothingDone;
   }
-  // A file that holds no client at all stops the import before anything is opened.
-  if (const ImportReading first = ReadClients(request, *bytes, {}); first.failure) {
-    err << "custaddr: cannot import " << ShownFile(request.file) << ": " << *first.failure << "\n";
+  // The file is read once, in full, before anything is opened or locked,
+  // with the names stored as the key file lies; a file that holds no client
+  // at all stops the import here.
+  std::ostringstream untold;
+  std::optional<std::string> dataDrive = DataDrive(drives, untold);
+  RecordedNameTest early(dataDrive ? StoredNamesAtRest(drives, *dataDrive, code)
+                                   : std::set<std::string, std::less<>>{});
+  ImportRun run;
+  run.reading = ReadClients(request, *bytes, early.Test());
+  if (run.reading.failure) {
+    err << "custaddr: cannot import " << ShownFile(request.file) << ": " << *run.reading.failure << "\n";
     return tool_status::kNothingDone;
   }
-  const std::optional<std::string> dataDrive = DataDrive(drives, err);
+  if (!dataDrive) dataDrive = DataDrive(drives, err);
   if (!dataDrive) return tool_status::kNothingDone;
 
-  ImportRun run;
   try {
     FileTable table(drives, disk);
     ClientFiles clientFiles(table);
     clientFiles.dataDrive = *dataDrive;
     clientFiles.billingCodeName = code;
     if (const auto missing = MissingPrerequisite(clientFiles)) {
-      err << "custaddr: cannot import into " << code << ": " << *missing
+      err << "custaddr: cannot import into " << shownCode << ": " << *missing
           << " is missing: set up the billing code's subtotals and its billing codes and rates first\n";
       return tool_status::kNothingDone;
     }
     table.CloseAll();
     if (request.dryRun) {
-      DryRun(drives, *dataDrive, code, request, *bytes, run);
+      DryRun(drives, *dataDrive, code, request, *bytes, early, run);
     } else {
-      Import(drives, disk, *dataDrive, code, request, *bytes, run);
+      Import(drives, disk, *dataDrive, code, request, *bytes, early, run);
     }
   } catch (const DosError& error) {
-    err << "custaddr: cannot import into " << code << ": " << FailureReason(error) << "\n";
+    err << "custaddr: cannot import into " << shownCode << ": " << FailureReason(error) << "\n";
     if (run.outcome.counted) {
       err << "custaddr: the " << Clients(run.outcome.imported)
-          << " written may not last: look them up, or run --check " << code << ", before importing again\n";
+          << " written may not last: look them up, or run --check " << shownCode
+          << ", before importing again\n";
     } else {
       err << "custaddr: nothing imported\n";
     }
     return tool_status::kNothingDone;
   }
-  ReportImport(request, code, run, err);
-  return ImportStatus(run);
+  ReportImport(request, shownCode, run, err);
+  // What was not read of a file cut at its end is left out too.
+  return file->cut ? tool_status::kSomeLeftOut : ImportStatus(run);
 }
 
 }  // namespace custaddr

@@ -1,194 +1,87 @@
 #include "tools/client_import.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
 #include <string_view>
 
-#include "ageing/ageing_file.h"
-#include "ageing/interrupted_writes.h"
-#include "ageing/new_client_files.h"
+#include "ageing/new_clients.h"
 #include "files/encoding.h"
 #include "records/address_file.h"
-#include "records/amount_rounding.h"
 #include "records/existence_test.h"
 #include "records/key_file.h"
-#include "records/summary_file.h"
 #include "text/cp437.h"
 #include "text/dos_error.h"
 #include "text/text.h"
+#include "tools/billing_code_view.h"
 
 namespace custaddr {
 
 namespace {
 
-constexpr std::string_view kClientFileExtensions[] = {".ADD", ".KEY", ".AGE", ".SUM"};
-
-// Which of the four client files are there, the kind of every one known
-// first: 75, with nothing made, for a folder, a pipe or a device under any
-// of their names or the work names of new files.
-struct Presence {
-  std::vector<std::string> there;
-  std::vector<std::string> missing;
-};
-
-Presence FindClientFiles(ClientFiles& clientFiles) {
-  RequireClientFileKinds(clientFiles);
-  Presence presence;
-  for (const std::string_view extension : kClientFileExtensions) {
-    const std::string name = clientFiles.ClientFile(extension);
-    // Files are made on the strength of this test: a file that fails to
-    // open for another reason than being missing stops the import.
-    const int error = ExistenceTestError(clientFiles, handle::kAddress, name);
-    if (error != 0 && error != dos_error::kFileNotFound) throw DosError(error, name + " cannot be opened");
-    (error == 0 ? presence.there : presence.missing).push_back(name);
+// The client as the writer takes it: its own lines only where it has an
+// address of its own, its figures as the balance screen stores them.
+NewClient NewClientOf(const ImportedClient& client, int addressRecordNo) {
+  NewClient added;
+  added.billingName = client.billingName;
+  added.addressRecordNo = addressRecordNo;
+  if (!client.sharesAddressOf) {
+    added.addressLines = {client.nameLine, client.addressLines[0], client.addressLines[1],
+                          client.addressLines[2], client.addressLines[3]};
   }
-  return presence;
+  added.reLine = client.reLine;
+  added.rateVersion = client.rateVersion;
+  added.figures = StoredOpeningFigures(client.startBalance.value_or(0), client.charges.value_or(0),
+                                       client.credits.value_or(0));
+  return added;
 }
 
-bool Missing(const Presence& presence, const ClientFiles& clientFiles, std::string_view extension) {
-  const std::string name = clientFiles.ClientFile(extension);
-  return std::find(presence.missing.begin(), presence.missing.end(), name) != presence.missing.end();
-}
-
-// Files are made only for a billing code that has none: a missing address
-// or key file beside the others is the module's to make, with the operator
-// deciding at its question (a lost key file may yet be put back).
-void RequireAddressAndKeyFiles(const Presence& presence, const ClientFiles& clientFiles) {
-  for (const std::string_view extension : {".ADD", ".KEY"}) {
-    if (!Missing(presence, clientFiles, extension)) continue;
-    throw DosError(dos_error::kFileNotFound,
-                   clientFiles.ClientFile(extension) +
-                       " is missing; the module makes it with O at its missing-file question");
-  }
-}
-
-// The figures of the current period as the balance screen stores them.
-struct OpeningFigures {
-  int ageingRecordNo = 0;
-  double startBalance = 0;
-  double charges = 0;
-  double credits = 0;
-};
-
-OpeningFigures FiguresOf(const ImportedClient& client) {
-  OpeningFigures figures;
-  figures.startBalance = RoundAmount(client.startBalance.value_or(0));
-  figures.charges = client.charges.value_or(0);
-  figures.credits = HeldCredits(client.credits.value_or(0));
-  return figures;
-}
-
-// A number below 3 (an ageing header not set up) is no client record and is
-// left alone.
-void WriteFigures(ClientFiles& clientFiles, const OpeningFigures& figures) {
-  if (figures.ageingRecordNo < kFirstClientAgeingRecord) return;
-  const int period = PeriodInForce(clientFiles.ageing.currentPeriod);
-  FileTable& files = clientFiles.files;
-  ZeroAgeingBuffer(clientFiles, handle::kAgeing);
-  files.SetField(handle::kAgeing, StartBalanceField(period), EncodeDouble(figures.startBalance));
-  files.SetField(handle::kAgeing, ChargesField(period), EncodeDouble(figures.charges));
-  files.SetField(handle::kAgeing, CreditsField(period), EncodeDouble(figures.credits));
-  files.WriteRecord(handle::kAgeing, figures.ageingRecordNo);
-}
-
-void WriteAddress(ClientFiles& clientFiles, const ImportedClient& client, int recordNo) {
-  FileTable& files = clientFiles.files;
-  files.SetField(handle::kAddress, address_field::kName, client.nameLine);
-  for (int line = 0; line < 4; ++line) {
-    files.SetField(handle::kAddress, address_field::kAddress1 + line,
-                   client.addressLines[static_cast<std::size_t>(line)]);
-  }
-  files.WriteRecord(handle::kAddress, recordNo);
-}
-
-// The whole key buffer is set, so nothing of a key record read before
-// carries over.
-void FillKeyRecord(ClientFiles& clientFiles, const ImportedClient& client, int addressRecordNo) {
-  FileTable& files = clientFiles.files;
-  files.SetField(handle::kKey, key_field::kBillingName, client.billingName);
-  files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(addressRecordNo));
-  SetSummaryPointers(clientFiles, 0);
-  files.SetField(handle::kKey, key_field::kReLine, client.reLine);
-  files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(0));
-  files.SetField(handle::kKey, key_field::kRateVersion, client.rateVersion);
-}
-
-// Adds the clients one after the other and keeps what the group's last
-// writes need.
+// Finds each client's address record and adds the clients to one batch of
+// the writer, telling what it did in the outcome.
 class ImportBatch {
  public:
-  explicit ImportBatch(ClientFiles& clientFiles)
-      : clientFiles_(clientFiles),
-        keyTopRecord_(clientFiles.key.topRecord),
-        addressTopRecord_(ReadAddressTopRecord(clientFiles)) {
+  explicit ImportBatch(ClientFiles& clientFiles) : clientFiles_(clientFiles), batch_(clientFiles) {
     const NameIndex& index = clientFiles.nameIndex;
     for (int position = 1; position <= index.indexSize; ++position)
       storedKeyRecords_[index[position].indexName.str()] = index[position].indexRecordNo;
   }
 
-  // Writes the client's address and key records and hands it its ageing
-  // record, or refuses it with nothing written; false, with nothing written,
-  // when a file has no room for it.
+  // Adds the client, or refuses it with nothing written; false, with nothing
+  // written, when a file has no room for it.
   bool Add(const ImportedClient& client, ImportOutcome& outcome) {
-    const int keyRecordNo = keyTopRecord_ + static_cast<int>(names_.size()) + 1;
-    if (keyRecordNo - 1 > kLastAddingTopRecord) {
+    if (batch_.KeyFileFull()) {
       outcome.stop = ImportReport{client.source, "the key file is full (999 billing names)", true};
       return false;
     }
     const std::optional<int> addressRecordNo = AddressFor(client, outcome);
     if (!addressRecordNo) return !outcome.stop;
-    FillKeyRecord(clientFiles_, client, *addressRecordNo);
-    OpeningFigures figures = FiguresOf(client);
-    figures.ageingRecordNo = AllocateAgeingRecord(clientFiles_);
-    clientFiles_.files.WriteRecord(handle::kKey, keyRecordNo);
-    figures_.push_back(figures);
-    names_.push_back(client.billingName);
+    batch_.Add(NewClientOf(client, *addressRecordNo));
     addressRecords_[client.billingName] = *addressRecordNo;
     ++outcome.imported;
     return true;
   }
 
-  // The figures once every hand-out lasts, every record before the key
-  // header, the header last.
   void Finish(ImportOutcome& outcome) {
-    if (names_.empty()) return;
-    FileTable& files = clientFiles_.files;
-    files.Sync(handle::kAgeing);
-    for (const OpeningFigures& figures : figures_) WriteFigures(clientFiles_, figures);
-    // Every file written and the names of the files made with the opening
-    // last before the header leads to them.
-    files.SyncChanged();
-    NameIndex& index = clientFiles_.nameIndex;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-      const int position = index.indexSize + 1;
-      index[position] = {names_[i], keyTopRecord_ + static_cast<int>(i) + 1};
-      index.indexSize = position;
+    try {
+      batch_.Finish();
+    } catch (const DosError&) {
+      outcome.counted = batch_.Counted();
+      throw;
     }
-    const int added = static_cast<int>(names_.size());
-    UpdateKeyHeader(clientFiles_, clientFiles_.key.recordsInUse + added, keyTopRecord_ + added);
-    outcome.counted = true;
-    files.SyncChanged();
+    outcome.counted = batch_.Counted();
   }
 
  private:
-  // The address record the client is to have: the shared one, or one handed
-  // out and written with its lines. None when it is refused (a shared address
-  // that is damaged) or the address file is full (outcome.stop set).
+  // The address record the client is to have: the shared one, or one
+  // reserved for it. None when it is refused (a shared address that is
+  // damaged) or the address file is full (outcome.stop set).
   std::optional<int> AddressFor(const ImportedClient& client, ImportOutcome& outcome) {
     if (client.sharesAddressOf) return SharedAddress(client, outcome);
-    const int recordNo = AllocateAddressRecord(clientFiles_, keyTopRecord_);
+    const int recordNo = batch_.ReserveAddress();
     if (recordNo == kNoAddressRecord) {
       outcome.stop = ImportReport{client.source, "the address file is full (10000 records)", true};
       return std::nullopt;
     }
-    // A removed record handed out again gets the client's lines only once
-    // the header counting it lasts: lines without the count would read as an
-    // address in use that the header leaves out.
-    if (recordNo <= addressTopRecord_) clientFiles_.files.Sync(handle::kAddress);
-    addressTopRecord_ = std::max(addressTopRecord_, recordNo);
-    WriteAddress(clientFiles_, client, recordNo);
     return recordNo;
   }
 
@@ -237,12 +130,9 @@ class ImportBatch {
   }
 
   ClientFiles& clientFiles_;
-  const int keyTopRecord_;
-  int addressTopRecord_;
+  NewClientBatch batch_;
   std::map<std::string, int, std::less<>> storedKeyRecords_;
   std::map<std::string, int, std::less<>> addressRecords_;  // of the clients added here
-  std::vector<std::string> names_;
-  std::vector<OpeningFigures> figures_;
 };
 
 }  // namespace
@@ -264,61 +154,40 @@ std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles) {
   return std::nullopt;
 }
 
-void RequireClientFileKinds(ClientFiles& clientFiles) {
-  for (const std::string_view extension : kClientFileExtensions) {
-    RequireRecordFileKind(clientFiles, clientFiles.ClientFile(extension));
-    RequireRecordFileKind(clientFiles, NewFileWorkName(clientFiles, extension));
-  }
-}
-
-bool OpenForImport(ClientFiles& clientFiles, LongOperationNotices& notices) {
-  RequireDataDriveReady(clientFiles);
-  FinishNewClientFiles(clientFiles);
-  Presence presence = FindClientFiles(clientFiles);
-  bool newFiles = false;
-  if (presence.there.empty()) {
-    LockNewKeyFile(clientFiles);
-    presence = FindClientFiles(clientFiles);
-    newFiles = presence.there.empty();
-    if (newFiles) {
-      MakeNewClientFiles(clientFiles, notices);
-    } else {
-      DropNewKeyFile(clientFiles);
-    }
-  }
-  if (!newFiles) {
-    RequireAddressAndKeyFiles(presence, clientFiles);
-    OpenKeyFile(clientFiles);
-    clientFiles.files.Lock(handle::kKey);
-    // Under the lock, what another run may have changed meanwhile.
-    RequireAddressAndKeyFiles(FindClientFiles(clientFiles), clientFiles);
-  }
-  OpenKeyFile(clientFiles);
-  clientFiles.files.Lock(handle::kKey);
-  OpenAddressFile(clientFiles);
-  ReadAddressTopRecord(clientFiles);
-  ReadKeyHeader(clientFiles);
-  if (clientFiles.key.topRecord < 1) {
-    throw DosError(dos_error::kFileNotFound,
-                   clientFiles.ClientFile(".KEY") +
-                       " holds no header; the module makes it anew with O at its missing-file question");
-  }
-  CheckKeyTopRecord(clientFiles);
-  AlignAddressHeader(clientFiles, clientFiles.key.topRecord);
-  OpenAgeingFile(clientFiles, notices);
-  FinishInterruptedWrites(clientFiles);
-  clientFiles.nameIndex.indexSize = 0;
-  if (clientFiles.key.topRecord > 1) LoadNameIndex(clientFiles);
-  OpenSummaryFile(clientFiles);
-  return newFiles;
-}
-
 StoredNameTest StoredNames(const ClientFiles& clientFiles) {
   std::set<std::string, std::less<>> names;
   const NameIndex& index = clientFiles.nameIndex;
   for (int position = 1; position <= index.indexSize; ++position)
     names.insert(index[position].indexName.str());
   return [names = std::move(names)](std::string_view billingName) { return names.contains(billingName); };
+}
+
+std::set<std::string, std::less<>> StoredNamesAtRest(const DriveMap& drives, std::string_view dataDrive,
+                                                     std::string_view billingCodeName) {
+  std::set<std::string, std::less<>> names;
+  try {
+    const ClientFileReading key = ReadClientFile(drives, dataDrive, billingCodeName, ".KEY");
+    const FileRecords records(key.bytes, kKeyRecordLength);
+    const long last = std::min<long>(DecodeKeyHeader(records.Record(1)).topRecord, records.Count());
+    for (long recordNo = 2; recordNo <= last; ++recordNo)
+      names.emplace(DecodeKeyRecord(records.Record(recordNo)).billingName);
+  } catch (const DosError&) {
+    // Nothing at rest to go by: the opening under the lock tells what is wrong.
+  }
+  return names;
+}
+
+StoredNameTest RecordedNameTest::Test() {
+  return [this](std::string_view billingName) {
+    const bool stored = names_.contains(billingName);
+    answers_.emplace(std::string(billingName), stored);
+    return stored;
+  };
+}
+
+bool RecordedNameTest::SameAnswers(const StoredNameTest& test) const {
+  return std::all_of(answers_.begin(), answers_.end(),
+                     [&](const auto& answer) { return test(answer.first) == answer.second; });
 }
 
 void AddImportedClients(ClientFiles& clientFiles, const std::vector<ImportedClient>& clients,

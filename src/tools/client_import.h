@@ -1,9 +1,12 @@
 #pragma once
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "files/drive_map.h"
 #include "records/client_files.h"
 #include "records/long_operation_notices.h"
 #include "tools/import_client.h"
@@ -16,22 +19,29 @@ namespace custaddr {
 // import, like the module, adds no client before they are there.
 std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles);
 
-// 75, with nothing opened or made, when a folder, a pipe or a device has the
-// name of one of the four client files or of the work file of a new one:
-// the import stops there before anything else, and so does its dry run.
-void RequireClientFileKinds(ClientFiles& clientFiles);
-
-// Opens the client files of the billing code as the module opens them for
-// adding, with the lock on the key file taken first, so nothing is written
-// while a module or another import has them (70). Files that do not exist yet
-// are made as "O" makes them at the missing-file questions; true when the key
-// file was new (the billing code had no clients). The compaction or rebuild
-// of the ageing file runs as in the module, through the notices.
-bool OpenForImport(ClientFiles& clientFiles, LongOperationNotices& notices);
-
 // Whether a billing name (12 bytes, padded) is stored: the name index of
 // the open files.
 StoredNameTest StoredNames(const ClientFiles& clientFiles);
+
+// The billing names the key file holds as it lies, read without a lock (none
+// when it cannot be read), so a file can be read before the lock is taken.
+// A reading made with them is checked against the open files under the lock
+// (RecordedNameTest), and made again only where an answer changed.
+std::set<std::string, std::less<>> StoredNamesAtRest(const DriveMap& drives, std::string_view dataDrive,
+                                                     std::string_view billingCodeName);
+
+// A StoredNameTest of a set of names that keeps every answer it gave.
+class RecordedNameTest {
+ public:
+  explicit RecordedNameTest(std::set<std::string, std::less<>> names) : names_(std::move(names)) {}
+  StoredNameTest Test();
+  // Whether `test` gives every answer this one gave.
+  bool SameAnswers(const StoredNameTest& test) const;
+
+ private:
+  std::set<std::string, std::less<>> names_;
+  std::map<std::string, bool, std::less<>> answers_;
+};
 
 // What adding the clients did.
 struct ImportOutcome {

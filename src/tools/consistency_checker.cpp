@@ -430,8 +430,10 @@ class Checker {
 }  // namespace
 
 std::string FormatFinding(const Finding& finding) {
-  if (finding.recordNo == 0) return finding.file + ": " + finding.problem;
-  return finding.file + " record " + std::to_string(finding.recordNo) + ": " + finding.problem;
+  // File names are CP437, as the module names the files; the problem is UTF-8 already.
+  const std::string file = Cp437ToUtf8(finding.file);
+  if (finding.recordNo == 0) return file + ": " + finding.problem;
+  return file + " record " + std::to_string(finding.recordNo) + ": " + finding.problem;
 }
 
 CheckReport CheckClientFiles(const ClientFileBytes& files) {

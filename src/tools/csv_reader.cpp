@@ -38,10 +38,28 @@ static_assert(kCsvColumnNames[column::kBillingName] == "Billing Name" &&
               kCsvColumnNames[column::kTotalDue] == "Total Due" &&
               kCsvColumnNames[column::kSharesAddressOf] == "Shares Address Of");
 
+// Bounds of a record read, so that a file of any content is read in bounded
+// memory: a field is cut at kMostFieldBytes, and the fields after the
+// kMostFields-th are counted, not kept. Both lie far beyond what a client
+// list or an address book's export holds.
+constexpr std::size_t kMostFieldBytes = std::size_t{1} << 16;
+constexpr std::size_t kMostFields = 256;
+
 struct CsvRecord {
   std::vector<std::string> fields;
   bool quoteOpen = false;  // the file ended inside a quoted field
+  bool cut = false;        // a field was longer than kMostFieldBytes
+  int fieldsDropped = 0;   // beyond kMostFields, with something in them
 };
+
+void AppendToField(std::string& field, std::string_view piece, CsvRecord& record) {
+  const std::size_t room = kMostFieldBytes - std::min(field.size(), kMostFieldBytes);
+  if (piece.size() > room) {
+    piece = piece.substr(0, room);
+    record.cut = true;
+  }
+  field += piece;
+}
 
 bool AtLineEnd(std::string_view rest) { return rest.starts_with('\n') || rest.starts_with('\r'); }
 
@@ -55,42 +73,48 @@ void SkipLineEnd(std::string_view& rest) {
 
 // A quoted field from its opening quote; what follows the closing quote up
 // to the separator is kept as it stands.
+// The unquoted text from here to the separator or the line end.
+void ReadPlain(std::string_view& rest, char separator, std::string& field, CsvRecord& record) {
+  std::size_t end = 0;
+  while (end < rest.size() && rest[end] != separator && rest[end] != '\n' && rest[end] != '\r') ++end;
+  AppendToField(field, rest.substr(0, end), record);
+  rest.remove_prefix(end);
+}
+
 void ReadQuoted(std::string_view& rest, char separator, std::string& field, CsvRecord& record) {
   rest.remove_prefix(1);
   for (;;) {
     const std::size_t quote = rest.find('"');
     if (quote == std::string_view::npos) {
-      field += rest;
+      AppendToField(field, rest, record);
       rest = {};
       record.quoteOpen = true;
       return;
     }
-    field += rest.substr(0, quote);
+    AppendToField(field, rest.substr(0, quote), record);
     rest.remove_prefix(quote + 1);
     if (!rest.starts_with('"')) break;
-    field += '"';
+    AppendToField(field, "\"", record);
     rest.remove_prefix(1);
   }
-  while (!rest.empty() && rest.front() != separator && !AtLineEnd(rest)) {
-    field += rest.front();
-    rest.remove_prefix(1);
-  }
+  ReadPlain(rest, separator, field, record);
 }
 
 // The next record of the file; nullopt at its end.
 std::optional<CsvRecord> NextRecord(std::string_view& rest, char separator) {
   if (rest.empty()) return std::nullopt;
   CsvRecord record;
+  std::string dropped;
   for (;;) {
-    std::string& field = record.fields.emplace_back();
+    const bool kept = record.fields.size() < kMostFields;
+    std::string& field = kept ? record.fields.emplace_back() : dropped;
+    field.clear();
     if (rest.starts_with('"')) {
       ReadQuoted(rest, separator, field, record);
     } else {
-      while (!rest.empty() && rest.front() != separator && !AtLineEnd(rest)) {
-        field += rest.front();
-        rest.remove_prefix(1);
-      }
+      ReadPlain(rest, separator, field, record);
     }
+    if (!kept && !TrimBlanksAndTabs(field).empty()) ++record.fieldsDropped;
     if (!rest.starts_with(separator)) break;
     rest.remove_prefix(1);
   }
@@ -282,7 +306,7 @@ class Row {
 
 // The fields past the header's last one that hold something.
 int FieldsBeyondHeader(const CsvRecord& record, std::size_t headerFields) {
-  int count = 0;
+  int count = record.fieldsDropped;
   for (std::size_t at = headerFields; at < record.fields.size(); ++at) {
     if (!TrimBlanksAndTabs(record.fields[at]).empty()) ++count;
   }
@@ -703,7 +727,14 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
   }
 
   std::vector<CsvRecord> records;
-  while (std::optional<CsvRecord> record = NextRecord(rest, separator)) records.push_back(std::move(*record));
+  for (int rowNo = 2; std::optional<CsvRecord> record = NextRecord(rest, separator); ++rowNo) {
+    if (records.size() < static_cast<std::size_t>(kMostClientsRead)) {
+      records.push_back(std::move(*record));
+      continue;
+    }
+    if (IsEmptyRow(*record)) continue;
+    if (reading.notRead++ == 0) reading.notes.push_back(NotReadNote({SourcePosition::Kind::kRow, rowNo}));
+  }
 
   constexpr SourcePosition kHeaderRow{SourcePosition::Kind::kRow, 1};
   for (std::string& notice : headerNotices) reading.reports.push_back({kHeaderRow, std::move(notice)});
@@ -719,6 +750,7 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
     drafts.push_back(layout == nullptr
                          ? DraftOf(record, positions, header->fields.size(), mark, rowNo)
                          : ServiceDraftOf(record, *layout, servicePositions, header->fields.size(), rowNo));
+    if (record.cut) drafts.back().notices.push_back("a field longer than 64 KiB is cut there");
   }
   ImportRules(isStored).TakeAll(drafts, reading);
   return reading;

@@ -15,8 +15,12 @@ namespace custaddr {
 // by name in any order, case ignored and blanks round them too; at least the
 // billing name or the name line must be there, and the billing name is made
 // from the name line where its column is missing. Total Due is left out: it
-// follows from the others. Unknown columns are reported and left out; an
-// empty row is no client. An amount that is not a number refuses its row.
+// follows from the others. A header that names more columns of a service's
+// layout (ServiceLayouts) is read in that layout instead: name line, address
+// lines and "@" lines from the columns of their roles, the billing name made.
+// Every column with no place is reported once, with how many rows lose a
+// value and the first; an empty row is no client. An amount that is not a
+// number, or that the file leaves ambiguous, refuses its row.
 ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isStored = {},
                              const ImportOptions& options = {});
 

@@ -306,4 +306,9 @@ void ImportRules::Take(const ClientDraft& draft, ImportReading& reading) {
   reading.clients.push_back(std::move(client));
 }
 
+std::string NotReadNote(const SourcePosition& first) {
+  return first.Text() + " and those after it are not read: an import reads at most " +
+         std::to_string(kMostClientsRead) + " clients of a file";
+}
+
 }  // namespace custaddr

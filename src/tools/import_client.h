@@ -76,9 +76,18 @@ struct ImportReading {
   std::vector<ImportReport> reports;    // in the file's order
   std::vector<std::string> notes;       // about the whole file, such as its character set
   int refused = 0;
+  // Rows or cards beyond kMostClientsRead, not read (a note says so).
+  int notRead = 0;
   // Why nothing can be taken from the file at all (no header, no card).
   std::optional<std::string> failure;
 };
+
+// The most rows or cards a reader takes from one file: five times what a
+// billing code holds, so that the reading stays within bounded memory
+// whatever the file.
+inline constexpr int kMostClientsRead = 5000;
+// The note on what a reader leaves unread beyond them.
+std::string NotReadNote(const SourcePosition& first);
 
 // What a reader found for one client, before the adding dialogue's rules:
 // the texts as UTF-8, as the file holds them.

@@ -70,38 +70,115 @@ std::size_t ValueColon(std::string_view line) {
   return std::string_view::npos;
 }
 
-bool IsQuotedPrintable(std::string_view line) {
-  return UpperCase(line.substr(0, ValueColon(line))).find("QUOTED-PRINTABLE") != std::string::npos;
-}
-
 bool StartsWithBlank(std::string_view line) { return line.starts_with(' ') || line.starts_with('\t'); }
 
-// The content lines of the file, unfolded.
-std::vector<std::string> ContentLines(std::string_view text) {
-  const std::vector<std::string_view> physical = PhysicalLines(text);
-  std::vector<std::string> lines;
-  bool version21 = false;
-  for (std::size_t i = 0; i < physical.size(); ++i) {
-    std::string line(physical[i]);
+// The properties a card takes something from.
+bool IsTakenProperty(std::string_view name) {
+  for (const std::string_view taken : {"FN", "ORG", "N", "ADR", "TEL", "EMAIL", "NOTE", "UID"}) {
+    if (name == taken) return true;
+  }
+  return false;
+}
+
+// The longest content line taken: far beyond any value an address line
+// holds; a longer one (a photograph, a damaged file) is cut there.
+constexpr std::size_t kMostContentLineBytes = std::size_t{1} << 16;
+
+// The content lines of a file, unfolded, one at a time: a line that begins
+// with a blank or a tab continues the one before (in a 2.1 card the blank
+// stays, as 2.1 folds at blanks), and a quoted-printable value ending in "="
+// goes on in the next line. Each byte is looked at a bounded number of
+// times, however a line is folded: the head of a line (its name and
+// parameters, up to the first colon outside double quotes) is scanned once,
+// as it grows, for the end of the head and for QUOTED-PRINTABLE.
+class ContentLines {
+ public:
+  explicit ContentLines(std::string_view text) : rest_(text) {}
+
+  // The next content line, and whether it was cut; false at the end.
+  bool Next(std::string& line, bool& cut) {
+    std::optional<std::string_view> physical = NextPhysical();
+    if (!physical) return false;
+    line.clear();
+    cut = false;
+    head_ = {};
+    Append(line, *physical, cut);
     for (;;) {
-      const bool more = i + 1 < physical.size();
-      if (more && line.ends_with('=') && IsQuotedPrintable(line)) {
-        line.pop_back();
-        line += physical[++i];
-      } else if (more && StartsWithBlank(physical[i + 1])) {
-        const std::string_view next = physical[++i];
-        line += version21 ? next : next.substr(1);
-      } else {
+      const std::optional<std::string_view> next = PeekPhysical();
+      if (!next) break;
+      if (physical->ends_with('=') && head_.quotedPrintable) {
+        if (!cut && line.ends_with('=')) line.pop_back();
+      } else if (!StartsWithBlank(*next)) {
         break;
       }
+      const bool softBreak = physical->ends_with('=') && head_.quotedPrintable;
+      physical = NextPhysical();
+      Append(line, softBreak || version21_ ? *physical : physical->substr(1), cut);
     }
-    const std::string trimmed(TrimBlanksAndTabs(line));
-    if (EqualIgnoringAsciiCase(trimmed, "BEGIN:VCARD")) version21 = false;
-    if (EqualIgnoringAsciiCase(trimmed, "VERSION:2.1")) version21 = true;
-    lines.push_back(std::move(line));
+    if (!cut) {
+      const std::string_view trimmed = TrimBlanksAndTabs(line);
+      if (EqualIgnoringAsciiCase(trimmed, "BEGIN:VCARD")) version21_ = false;
+      if (EqualIgnoringAsciiCase(trimmed, "VERSION:2.1")) version21_ = true;
+    }
+    return true;
   }
-  return lines;
-}
+
+ private:
+  // What the scan of a line's head has found so far.
+  struct Head {
+    std::size_t scanned = 0;
+    bool quoted = false;
+    bool ended = false;  // the colon that ends it is found
+    bool quotedPrintable = false;
+  };
+
+  std::optional<std::string_view> PeekPhysical() const {
+    if (rest_.empty()) return std::nullopt;
+    std::string_view line = rest_.substr(0, rest_.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return line;
+  }
+
+  std::optional<std::string_view> NextPhysical() {
+    const std::optional<std::string_view> line = PeekPhysical();
+    const std::size_t end = rest_.find('\n');
+    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+    return line;
+  }
+
+  void Append(std::string& line, std::string_view piece, bool& cut) {
+    if (cut) return;
+    const std::size_t room = kMostContentLineBytes - line.size();
+    if (piece.size() > room) {
+      piece = piece.substr(0, room);
+      cut = true;
+    }
+    line += piece;
+    ScanHead(line);
+  }
+
+  void ScanHead(const std::string& line) {
+    static constexpr std::string_view kQuotedPrintable = "QUOTED-PRINTABLE";
+    for (; !head_.ended && head_.scanned < line.size(); ++head_.scanned) {
+      const char c = line[head_.scanned];
+      if (c == '"') head_.quoted = !head_.quoted;
+      if (c == ':' && !head_.quoted) {
+        head_.ended = true;
+        break;
+      }
+      const std::size_t length = kQuotedPrintable.size();
+      if (head_.scanned + 1 >= length &&
+          EqualIgnoringAsciiCase(std::string_view(line).substr(head_.scanned + 1 - length, length),
+                                 kQuotedPrintable)) {
+        head_.quotedPrintable = true;
+      }
+    }
+  }
+
+  std::string_view rest_;
+  bool version21_ = false;
+  Head head_;
+};
 
 struct Parameter {
   std::string name;  // upper case; empty for a bare 2.1 parameter such as HOME
@@ -468,14 +545,30 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
   UnplacedProperties unplaced;
   std::optional<Card> card;
   int cards = 0;
-  for (const std::string& line : ContentLines(bytes)) {
+  ContentLines lines(bytes);
+  std::string line;
+  bool cut = false;
+  while (lines.Next(line, cut)) {
     const std::optional<Property> property = ParseProperty(line);
     if (!property) continue;
+    if (cut && card && IsTakenProperty(property->name))
+      card->notices.push_back(property->name + ": the line is longer than 64 KiB: cut there");
     const bool ofCard = EqualIgnoringAsciiCase(TrimBlanksAndTabs(property->value), "VCARD");
     if (property->name == "BEGIN" && ofCard) {
       if (card) {
         if (card->nested++ == 0) card->notices.push_back("a vCard inside the card has no place: left out");
         continue;
+      }
+      if (cards == kMostClientsRead) {
+        reading.notes.push_back(NotReadNote({SourcePosition::Kind::kCard, cards + 1}));
+        reading.notRead = 1;
+        while (lines.Next(line, cut)) {
+          const std::optional<Property> more = ParseProperty(line);
+          if (more && more->name == "BEGIN" &&
+              EqualIgnoringAsciiCase(TrimBlanksAndTabs(more->value), "VCARD"))
+            ++reading.notRead;
+        }
+        break;
       }
       card = Card{};
       card->fileCharset = encoding.charset;

@@ -25,10 +25,17 @@ namespace custaddr {
 //   (and each NOTE beginning with "@", as notes of the address lines were
 //   written) follows as a note line, "@" and the number, in the lines left
 //   over, and what finds no line is reported;
+// - each EMAIL follows the TELs as a note line too;
+// - the RE line and the rate version are X-CUSTADDR-RE-LINE and
+//   X-CUSTADDR-RATE-VERSION, as the export writes them;
 // - the billing name is the "Billing name: " note, or the part after the
 //   first "/" of a UID of the form CODE/NAME (CODE without ":" or blanks),
 //   or else is made from the name line.
-// Other properties are left out.
+// What has no place is reported: with its card an ORG beside a person's
+// name, a second ADR, a NOTE, a card inside the card; every other property
+// in one note per property name, with how many cards lose it and the first
+// value (the properties about the card itself, VERSION, PRODID, REV, N, ...,
+// excepted).
 ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isStored = {},
                                const ImportOptions& options = {});
 

@@ -445,7 +445,7 @@ TEST_F(FileTableTest, ASyncOfSeveralFilesFlushesTheWrittenOnesInTheOrderGiven) {
   // Flushed once: a second call finds nothing written.
   table.Sync({1, 4});
   EXPECT_EQ(disk.Count(DiskCall::kFlush), 2);
-  table.Sync({2});
+  table.Sync({2, 8});
   EXPECT_EQ(disk.Count(DiskCall::kFlush), 3);
 }
 

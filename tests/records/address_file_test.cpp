@@ -96,23 +96,32 @@ TEST(AddressFileTest, AllocationReusesTheLowestRemovedRecordOrAppends) {
        " 10000",
        " 9999"},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    Harness harness;
-    const std::string before = AddressFile(SiblingHeader(c.topRecord, c.addressCount), c.fileTop, c.removed);
-    harness.folder.Write("ACME.ADD", before);
-    OpenAcmeAddressFile(harness);
+  // One at a time, each record written before the next is asked for; or in
+  // one pass, the records written once all are handed out (the import).
+  for (const bool onePass : {false, true}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + (onePass ? ", in one pass" : ""));
+      Harness harness;
+      const std::string before =
+          AddressFile(SiblingHeader(c.topRecord, c.addressCount), c.fileTop, c.removed);
+      harness.folder.Write("ACME.ADD", before);
+      OpenAcmeAddressFile(harness);
 
-    std::string expectedFile = before;
-    std::vector<int> allocated;
-    for (const int keyTop : c.keyTopRecords) {
-      allocated.push_back(AllocateAddressRecord(harness.module.clientFiles, keyTop));
-      WriteNewAddress(harness, allocated.back(), expectedFile);
+      std::string expectedFile = before;
+      std::vector<int> allocated;
+      AddressRecordAllocator allocator(harness.module.clientFiles);
+      for (const int keyTop : c.keyTopRecords) {
+        allocated.push_back(onePass ? allocator.HandOut(keyTop).recordNo
+                                    : AllocateAddressRecord(harness.module.clientFiles, keyTop));
+        if (!onePass) WriteNewAddress(harness, allocated.back(), expectedFile);
+      }
+      for (const int recordNo : onePass ? allocated : std::vector<int>{})
+        WriteNewAddress(harness, recordNo, expectedFile);
+
+      EXPECT_EQ(allocated, c.expected);
+      expectedFile.replace(0, kLength, SiblingHeader(c.finalTop, c.finalCount));
+      EXPECT_EQ(harness.folder.Read("ACME.ADD"), expectedFile);
     }
-
-    EXPECT_EQ(allocated, c.expected);
-    expectedFile.replace(0, kLength, SiblingHeader(c.finalTop, c.finalCount));
-    EXPECT_EQ(harness.folder.Read("ACME.ADD"), expectedFile);
   }
 }
 

@@ -174,7 +174,8 @@ TEST(KeyFileTest, AppendingNamesToANewFile) {
   const std::vector<std::string> names = {"SMITH", "ADAMS", "JONES"};
   for (std::size_t i = 0; i < names.size(); ++i) {
     FillKeyRecord(harness, names[i], static_cast<int>(i) + 2);
-    AppendKeyRecord(harness.module.clientFiles);
+    AppendKeyRecords(harness.module.clientFiles,
+                     {std::string(harness.module.clientFiles.files.Buffer(handle::kKey))});
   }
 
   const std::string file = harness.folder.Read("ACME.KEY");

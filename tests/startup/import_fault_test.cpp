@@ -48,6 +48,14 @@ void AddRemovedAddress(Harness& harness) {
   harness.folder.Write("ACME.ADD", AddressHeaderBytes(" 13", " 11") + address.substr(128) +
                                        AddressRecordBytes("||||||||.|||"));
 }
+// The same with two removed records, which three clients of their own
+// address are handed in one pass before one more is appended.
+void AddTwoRemovedAddresses(Harness& harness) {
+  const std::string address = harness.folder.Read("ACME.ADD");
+  harness.folder.Write("ACME.ADD", AddressHeaderBytes(" 14", " 11") + address.substr(128) +
+                                       AddressRecordBytes("||||||||.|||") +
+                                       AddressRecordBytes("||||||||.|||"));
+}
 const ImportCase kCases[] = {
     {"into ACME",
      "the commit of a new client",
@@ -69,6 +77,11 @@ const ImportCase kCases[] = {
      "the commit of a new client",
      {Padded("JORGMULLER", 12), Padded("JORGMULLER2", 12), Padded("ADAMS2", 12)},
      {},
+     kAddressBookClients},
+    {"into ACME, from an address book's CSV, reusing two removed addresses",
+     "the commit of a new client",
+     {Padded("JORGMULLER", 12), Padded("JORGMULLER2", 12), Padded("ADAMS2", 12)},
+     AddTwoRemovedAddresses,
      kAddressBookClients},
 };
 

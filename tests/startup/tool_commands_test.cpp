@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -626,5 +628,101 @@ TEST(ToolCommandsTest, DryRunReportsTheImportAndWritesNothing) {
     EXPECT_EQ(real.err, said);
   }
 }
+}  // namespace
+}  // namespace custaddr::test
+
+namespace custaddr::test {
+namespace {
+
+// The command line read in a UTF-8 terminal's encoding, as a shell gives it.
+class Utf8CommandLine {
+ public:
+  Utf8CommandLine() : saved_(std::setlocale(LC_CTYPE, nullptr)) { std::setlocale(LC_CTYPE, "C.UTF-8"); }
+  ~Utf8CommandLine() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+  Utf8CommandLine(const Utf8CommandLine&) = delete;
+  Utf8CommandLine& operator=(const Utf8CommandLine&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+// The tools name a billing code's files as the module does: ÄBC.ADD (the
+// module's name for them in UTF-8) for ÄBC, and nothing at all for a
+// character CP437 lacks, which the module takes as its stand-in "?".
+TEST(ToolCommandsTest, TheToolsNameTheFilesAsTheModuleDoes) {
+  const Utf8CommandLine utf8;
+  Harness harness;
+  WriteBillingCode(harness,
+                   "\xC3\x84"
+                   "BC",
+                   {"ALPHA"});
+  const Ran check = Check(harness,
+                          "\xC3\x84"
+                          "BC");
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("\xC3\x84"
+                           "BC: consistent"),
+            std::string::npos)
+      << check.out;
+  const Ran exported = Export(harness, ExportFormat::kVcard,
+                              "\xC3\x84"
+                              "BC");
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.out.find("UID;VALUE=text:\xC3\x84"
+                              "BC/ALPHA"),
+            std::string::npos)
+      << exported.out;
+  const Ran imported = Import(harness, ImportFormat::kCsv,
+                              "\xC3\x84"
+                              "BC",
+                              "Billing Name\r\nNEW\r\n");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.err,
+            "custaddr: 1 client imported into \xC3\x84"
+            "BC, 0 refused\n");
+
+  const auto before = FolderBytes(harness);
+  WriteSetUpFiles(harness, "?");
+  const Ran euro = Import(harness, ImportFormat::kCsv, "\xE2\x82\xAC", "Billing Name\r\nNEW\r\n");
+  EXPECT_EQ(euro.status, 2) << euro.err;
+  harness.folder.Remove("?.TOT");
+  harness.folder.Remove("?0.CDE");
+  EXPECT_EQ(FolderBytes(harness), before) << euro.err;
+}
+
+// No input ends a tool without a message: every failure is told, status 2.
+TEST(ToolCommandsTest, NoInputMakesAToolAbort) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ALPHA"});
+  {
+    // A summary file of gigabytes, all but empty (a sparse file).
+    std::filesystem::resize_file(harness.folder.path() / "ACME.SUM", std::uintmax_t{3} << 30);
+    const Ran check = Check(harness);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    harness.folder.Write("ACME.SUM", ZeroRecord(114));
+  }
+  {
+    std::istringstream none;
+    std::ostringstream err;
+    const int status =
+        RunImport(harness.drives, {ImportFormat::kCsv, "ACME", "/dev/zero", false}, none, err, harness.disk);
+    EXPECT_EQ(status, 2) << err.str();
+    EXPECT_NE(err.str().find("/dev/zero: the file is longer than 16 MiB"), std::string::npos) << err.str();
+  }
+  {
+    const char* const saved = std::getenv("TMPDIR");
+    const std::string kept = saved != nullptr ? saved : "";
+    setenv("TMPDIR", "/nonexistent", 1);
+    const Ran dry = Import(harness, ImportFormat::kCsv, "ACME", "Billing Name\r\nNEW\r\n", true);
+    if (saved != nullptr) {
+      setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(dry.status, 2) << dry.err;
+    EXPECT_NE(dry.err.find("cannot make a folder for the dry run"), std::string::npos) << dry.err;
+  }
+}
+
 }  // namespace
 }  // namespace custaddr::test

@@ -8,10 +8,12 @@
 #include <random>
 
 #include "ageing/ageing_file.h"
+#include "ageing/new_clients.h"
 #include "files/encoding.h"
 #include "index/key_file_rewrite.h"
 #include "index/sort_name_index.h"
 #include "records/address_file.h"
+#include "records/billing_name.h"
 #include "records/key_file.h"
 #include "records/summary_file.h"
 #include "support/client_fixture.h"
@@ -428,23 +430,16 @@ TEST(ConsistencyCheckerTest, ANewBillingCodeOpenedByTheDialoguesIsConsistent) {
   EXPECT_TRUE(report.Clean()) << Dump(report);
 }
 
-// Adds a client with an address of its own as the adding dialogue does:
-// address, ageing record, then the key record.
+// Adds a client with an address of its own through the writer of new clients.
 void AddClient(Module& module, std::string_view billingName) {
-  FileTable& files = module.clientFiles.files;
-  const int addressRecordNo = AllocateAddressRecord(module.clientFiles, module.clientFiles.key.topRecord);
-  files.SetField(handle::kAddress, address_field::kName, std::string(billingName) + " LTD");
-  for (int f = address_field::kAddress1; f <= address_field::kAddress4; ++f)
-    files.SetField(handle::kAddress, f, "");
-  files.WriteRecord(handle::kAddress, addressRecordNo);
-  files.SetField(handle::kKey, key_field::kBillingName, billingName);
-  files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(addressRecordNo));
-  for (int period = 1; period <= 4; ++period)
-    files.SetField(handle::kKey, SummaryRecordNoField(period), EncodeInt16(0));
-  files.SetField(handle::kKey, key_field::kReLine, "");
-  files.SetField(handle::kKey, key_field::kRateVersion, "0");
-  AllocateAgeingRecord(module.clientFiles);
-  AppendKeyRecord(module.clientFiles);
+  NewClient client;
+  client.billingName = PaddedBillingName(billingName);
+  client.addressRecordNo = ReserveAddressRecord(module.clientFiles);
+  client.addressLines = {std::string(billingName) + " LTD", "", "", "", ""};
+  client.rateVersion = "0";
+  NewClientBatch batch(module.clientFiles);
+  batch.Add(client);
+  batch.Finish();
 }
 
 // Erases the client at an index position with its address, as the look-up's E does.
