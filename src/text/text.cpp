@@ -181,6 +181,11 @@ std::string FormatField(const NumberField& field, double value) {
 
 std::string NumberToText(double number) {
   const std::string sign = number < 0 ? "-" : " ";
+  // Counters and record numbers, most of what is written, are whole numbers
+  // well inside the 16 digits the fixed form shows.
+  constexpr double kPlainWholeNumbers = 1e15;
+  if (std::fabs(number) < kPlainWholeNumbers && number == std::trunc(number))
+    return sign + std::to_string(static_cast<long long>(std::fabs(number)));
   const DecimalDigits value = ToDecimalDigits(std::fabs(number));
   if (value.digits.empty()) return " 0";
   const auto fixed = FixedForm(value);
