@@ -1,20 +1,15 @@
 #include "demo/demo_clients.h"
 
 #include <array>
-#include <filesystem>
 #include <string_view>
 
 #include "ageing/ageing_file.h"
-#include "ageing/ageing_rebuild.h"
+#include "ageing/new_client_files.h"
 #include "ageing/new_clients.h"
-#include "files/encoding.h"
 #include "index/key_file_rewrite.h"
 #include "index/sort_name_index.h"
-#include "records/address_file.h"
 #include "records/billing_name.h"
-#include "records/key_file.h"
 #include "records/long_operation_notices.h"
-#include "records/summary_file.h"
 #include "text/text.h"
 
 namespace custaddr {
@@ -59,29 +54,6 @@ constexpr std::string_view kBilledClient = "HAZEL";
 constexpr OpeningFigures kHazelFigures{120.0, 45.5, -20.0};
 constexpr int kBillEndingDate[] = {6, 30, 24};
 
-// New files: the same headers as "O" on a missing address file and key file.
-void CreateFiles(ClientFiles& clientFiles, LongOperationNotices& notices) {
-  OpenAddressFile(clientFiles);
-  clientFiles.files.ReadRecord(handle::kAddress, 1);
-  CreateAddressHeader(clientFiles);
-  OpenKeyFile(clientFiles);
-  CreateKeyHeader(clientFiles);
-  OpenAgeingFile(clientFiles, notices);
-  ResetAgeingHeader(clientFiles);
-  OpenSummaryFile(clientFiles);
-  InitialiseNewHeaders(clientFiles);
-  clientFiles.files.CloseAll();
-}
-
-void OpenFiles(ClientFiles& clientFiles, LongOperationNotices& notices) {
-  OpenAddressFile(clientFiles);
-  OpenKeyFile(clientFiles);
-  ReadKeyHeader(clientFiles);
-  OpenAgeingFile(clientFiles, notices);
-  OpenSummaryFile(clientFiles);
-  clientFiles.nameIndex.indexSize = 0;
-}
-
 // Added one at a time, as the adding dialogue adds them: the address header
 // keeps up with the key file after a shared address as it does there. A
 // client without address lines shares the previous client's record.
@@ -118,12 +90,16 @@ void SetBillEndingDate(ClientFiles& clientFiles) {
 bool WriteDemoClients(ClientFiles& clientFiles) {
   clientFiles.dataDrive = "B";
   clientFiles.billingCodeName = "DEMO";
-  if (std::filesystem::exists(clientFiles.files.drives().Resolve(clientFiles.ClientFile(".KEY"))))
-    return false;
+  if (ClientFileThere(clientFiles, clientFiles.ClientFile(".KEY"))) return false;
 
+  // The files are made as the import makes those of a billing code without
+  // any: refused where DEMO has some of them, or something that is no file
+  // has one of their names.
   SilentNotices notices;
-  CreateFiles(clientFiles, notices);
-  OpenFiles(clientFiles, notices);
+  if (!OpenClientFilesForAdding(clientFiles, notices)) {
+    clientFiles.files.CloseAll();
+    return false;
+  }
   int addressRecordNo = 0;
   for (const DemoClient& client : kClients) addressRecordNo = AddClient(clientFiles, client, addressRecordNo);
   SetBillEndingDate(clientFiles);

@@ -72,6 +72,11 @@ void OpenKeyFile(ClientFiles& clientFiles) {
   DefineKeyFields(clientFiles, handle::kKey);
 }
 
+void OpenAndLockKeyFile(ClientFiles& clientFiles) {
+  OpenKeyFile(clientFiles);
+  clientFiles.files.Lock(handle::kKey);
+}
+
 void ReadKeyHeader(ClientFiles& clientFiles) {
   clientFiles.files.ReadRecord(handle::kKey, 1);
   const KeyHeaderFields header = DecodeKeyHeader(clientFiles.files.Buffer(handle::kKey));

@@ -87,6 +87,10 @@ void SetSummaryPointers(ClientFiles& clientFiles, int value);
 void DefineKeyFields(ClientFiles& clientFiles, int fileHandle);
 // Closes handle 2 and opens the key file there with its fields.
 void OpenKeyFile(ClientFiles& clientFiles);
+// One operator per billing code: the run that opens the key file first holds
+// its lock until it ends or hands over, and a second run stops here with 70,
+// before it has written anything.
+void OpenAndLockKeyFile(ClientFiles& clientFiles);
 // Reads record 1 into clientFiles.key and the index's sort state.
 void ReadKeyHeader(ClientFiles& clientFiles);
 // Error 9 when the header's topRecord claims more names than the index holds;

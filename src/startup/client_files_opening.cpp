@@ -1,7 +1,6 @@
 #include "startup/client_files_opening.h"
 
 #include "ageing/ageing_file.h"
-#include "ageing/ageing_rebuild.h"
 #include "ageing/interrupted_writes.h"
 #include "ageing/new_client_files.h"
 #include "console/input_helpers.h"
@@ -18,19 +17,6 @@
 namespace custaddr {
 
 namespace {
-int ExistenceTestError(Module& module, int fileHandle, const std::string& name) {
-  return custaddr::ExistenceTestError(module.clientFiles, fileHandle, name);
-}
-
-// An existence test can fail on a file that is there (a read error, a drive
-// that answered late). "O" then finds the file with a header that holds
-// clients, and writing new headers would make every one of them
-// unreachable: the error of the test goes to the error trap instead.
-void RefuseToReplace(int existenceError, const std::string& name) {
-  const int number = existenceError != 0 ? existenceError : dos_error::kFileAlreadyExists;
-  throw DosError(number, name + " is there with a header that holds clients");
-}
-
 // The listing of the missing-file dialogues; when it fails (no file matches,
 // a bad drive) the file list trap shows its message instead.
 void ListDriveFiles(Module& module, std::string_view extension) {
@@ -44,14 +30,6 @@ void ListDriveFiles(Module& module, std::string_view extension) {
     PrintLine(screen, "***  THERE ARE NO ADDRESS FILES ON THAT DISK ***");
     PrintBlankLine(screen);
   }
-}
-
-// One operator per billing code: the run that opens the key file first holds
-// its lock until it ends or hands over, and a second run stops here with 70,
-// before it has written anything.
-void OpenAndLockKeyFile(Module& module) {
-  OpenKeyFile(module.clientFiles);
-  module.clientFiles.files.Lock(handle::kKey);
 }
 
 enum class Answer { kReturn, kOpen };
@@ -101,7 +79,7 @@ Next OpenClientFiles(Module& module) {
   RequireDataDriveReady(module);
   FinishNewClientFiles(module.clientFiles);
   const int addressError =
-      ExistenceTestError(module, handle::kAddress, module.clientFiles.ClientFile(".ADD"));
+      ExistenceTestError(module.clientFiles, handle::kAddress, module.clientFiles.ClientFile(".ADD"));
   if (addressError != 0) return {Step::kMissingAddressFile, addressError};
   OpenAddressFile(module.clientFiles);
   return OpenFromAddressHeader(module);
@@ -113,9 +91,10 @@ Next OpenFromAddressHeader(Module& module) {
   ReadAddressTopRecord(module.clientFiles);
 
   module.location = location::kOpenKeyFile;
-  const int keyError = ExistenceTestError(module, handle::kKey, module.clientFiles.ClientFile(".KEY"));
+  const int keyError =
+      ExistenceTestError(module.clientFiles, handle::kKey, module.clientFiles.ClientFile(".KEY"));
   if (keyError != 0) return {Step::kMissingKeyFile, keyError};
-  OpenAndLockKeyFile(module);
+  OpenAndLockKeyFile(module.clientFiles);
   ReadKeyHeader(module.clientFiles);
   if (module.clientFiles.key.topRecord < 1) return {Step::kMissingKeyFile};
   CheckKeyTopRecord(module.clientFiles);
@@ -149,9 +128,7 @@ Next MissingAddressFile(Module& module, int existenceError) {
 
   module.location = location::kNewAddressFile;
   OpenAddressFile(module.clientFiles);
-  if (ReadAddressTopRecord(module.clientFiles) >= 1)
-    RefuseToReplace(existenceError, module.clientFiles.ClientFile(".ADD"));
-  CreateAddressHeader(module.clientFiles);
+  StartNewAddressFile(module.clientFiles, existenceError);
   return {Step::kOpenFromAddressHeader};
 }
 
@@ -178,15 +155,8 @@ Next MissingKeyFile(Module& module, int existenceError) {
   // next opening asks again) or starts a file over records no key record
   // reaches any more.
   module.location = location::kNewKeyFile;
-  OpenAndLockKeyFile(module);
-  ReadKeyHeader(module.clientFiles);
-  if (module.clientFiles.key.topRecord >= 1)
-    RefuseToReplace(existenceError, module.clientFiles.ClientFile(".KEY"));
-  CreateKeyHeader(module.clientFiles);
-  OpenAgeingFile(module.clientFiles, module.notices);
-  ResetAgeingHeader(module.clientFiles);
-  OpenSummaryFile(module.clientFiles);
-  InitialiseNewHeaders(module.clientFiles);
+  OpenAndLockKeyFile(module.clientFiles);
+  StartNewKeyFile(module.clientFiles, module.notices, NewFileNames::kOwn, existenceError);
   screen.ClearScreen();
   // The new files have no period date yet, whatever billing code name was open before.
   module.periodDateLabel.clear();

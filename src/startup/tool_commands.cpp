@@ -133,7 +133,7 @@ void Import(const DriveMap& drives, Disk& disk, const std::string& dataDrive, co
   clientFiles.billingCodeName = code;
   SilentNotices notices;
   try {
-    run.newFiles = OpenForImport(clientFiles, notices);
+    run.newFiles = OpenClientFilesForAdding(clientFiles, notices);
     // The file was read before the lock; again only when a name it asked
     // about was stored or removed since.
     const StoredNameTest stored = StoredNames(clientFiles);

@@ -1,20 +1,15 @@
 #include "tools/client_import.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
 #include <string_view>
 
-#include "ageing/ageing_file.h"
-#include "ageing/interrupted_writes.h"
-#include "ageing/new_client_files.h"
 #include "ageing/new_clients.h"
 #include "files/encoding.h"
 #include "records/address_file.h"
 #include "records/existence_test.h"
 #include "records/key_file.h"
-#include "records/summary_file.h"
 #include "text/cp437.h"
 #include "text/dos_error.h"
 #include "text/text.h"
@@ -23,47 +18,6 @@
 namespace custaddr {
 
 namespace {
-
-constexpr std::string_view kClientFileExtensions[] = {".ADD", ".KEY", ".AGE", ".SUM"};
-
-// Which of the four client files are there, the kind of every one known
-// first: 75, with nothing made, for a folder, a pipe or a device under any
-// of their names or the work names of new files.
-struct Presence {
-  std::vector<std::string> there;
-  std::vector<std::string> missing;
-};
-
-Presence FindClientFiles(ClientFiles& clientFiles) {
-  RequireClientFileKinds(clientFiles);
-  Presence presence;
-  for (const std::string_view extension : kClientFileExtensions) {
-    const std::string name = clientFiles.ClientFile(extension);
-    // Files are made on the strength of this test: a file that fails to
-    // open for another reason than being missing stops the import.
-    const int error = ExistenceTestError(clientFiles, handle::kAddress, name);
-    if (error != 0 && error != dos_error::kFileNotFound) throw DosError(error, name + " cannot be opened");
-    (error == 0 ? presence.there : presence.missing).push_back(name);
-  }
-  return presence;
-}
-
-bool Missing(const Presence& presence, const ClientFiles& clientFiles, std::string_view extension) {
-  const std::string name = clientFiles.ClientFile(extension);
-  return std::find(presence.missing.begin(), presence.missing.end(), name) != presence.missing.end();
-}
-
-// Files are made only for a billing code that has none: a missing address
-// or key file beside the others is the module's to make, with the operator
-// deciding at its question (a lost key file may yet be put back).
-void RequireAddressAndKeyFiles(const Presence& presence, const ClientFiles& clientFiles) {
-  for (const std::string_view extension : {".ADD", ".KEY"}) {
-    if (!Missing(presence, clientFiles, extension)) continue;
-    throw DosError(dos_error::kFileNotFound,
-                   clientFiles.ClientFile(extension) +
-                       " is missing; the module makes it with O at its missing-file question");
-  }
-}
 
 // The client as the writer takes it: its own lines only where it has an
 // address of its own, its figures as the balance screen stores them.
@@ -198,55 +152,6 @@ std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles) {
     }
   }
   return std::nullopt;
-}
-
-void RequireClientFileKinds(ClientFiles& clientFiles) {
-  for (const std::string_view extension : kClientFileExtensions) {
-    RequireRecordFileKind(clientFiles, clientFiles.ClientFile(extension));
-    RequireRecordFileKind(clientFiles, NewFileWorkName(clientFiles, extension));
-  }
-}
-
-bool OpenForImport(ClientFiles& clientFiles, LongOperationNotices& notices) {
-  RequireDataDriveReady(clientFiles);
-  FinishNewClientFiles(clientFiles);
-  Presence presence = FindClientFiles(clientFiles);
-  bool newFiles = false;
-  if (presence.there.empty()) {
-    LockNewKeyFile(clientFiles);
-    presence = FindClientFiles(clientFiles);
-    newFiles = presence.there.empty();
-    if (newFiles) {
-      MakeNewClientFiles(clientFiles, notices);
-    } else {
-      DropNewKeyFile(clientFiles);
-    }
-  }
-  if (!newFiles) {
-    RequireAddressAndKeyFiles(presence, clientFiles);
-    OpenKeyFile(clientFiles);
-    clientFiles.files.Lock(handle::kKey);
-    // Under the lock, what another run may have changed meanwhile.
-    RequireAddressAndKeyFiles(FindClientFiles(clientFiles), clientFiles);
-  }
-  OpenKeyFile(clientFiles);
-  clientFiles.files.Lock(handle::kKey);
-  OpenAddressFile(clientFiles);
-  ReadAddressTopRecord(clientFiles);
-  ReadKeyHeader(clientFiles);
-  if (clientFiles.key.topRecord < 1) {
-    throw DosError(dos_error::kFileNotFound,
-                   clientFiles.ClientFile(".KEY") +
-                       " holds no header; the module makes it anew with O at its missing-file question");
-  }
-  CheckKeyTopRecord(clientFiles);
-  AlignAddressHeader(clientFiles, clientFiles.key.topRecord);
-  OpenAgeingFile(clientFiles, notices);
-  FinishInterruptedWrites(clientFiles);
-  clientFiles.nameIndex.indexSize = 0;
-  if (clientFiles.key.topRecord > 1) LoadNameIndex(clientFiles);
-  OpenSummaryFile(clientFiles);
-  return newFiles;
 }
 
 StoredNameTest StoredNames(const ClientFiles& clientFiles) {

@@ -19,19 +19,6 @@ namespace custaddr {
 // import, like the module, adds no client before they are there.
 std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles);
 
-// 75, with nothing opened or made, when a folder, a pipe or a device has the
-// name of one of the four client files or of the work file of a new one:
-// the import stops there before anything else, and so does its dry run.
-void RequireClientFileKinds(ClientFiles& clientFiles);
-
-// Opens the client files of the billing code as the module opens them for
-// adding, with the lock on the key file taken first, so nothing is written
-// while a module or another import has them (70). Files that do not exist yet
-// are made as "O" makes them at the missing-file questions; true when the key
-// file was new (the billing code had no clients). The compaction or rebuild
-// of the ageing file runs as in the module, through the notices.
-bool OpenForImport(ClientFiles& clientFiles, LongOperationNotices& notices);
-
 // Whether a billing name (12 bytes, padded) is stored: the name index of
 // the open files.
 StoredNameTest StoredNames(const ClientFiles& clientFiles);

@@ -1,10 +1,17 @@
 #include "demo/demo_clients.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
 
 #include "records/key_file.h"
 #include "support/client_fixture.h"
 #include "support/harness.h"
+#include "text/dos_error.h"
 #include "tools/consistency_checker.h"
 
 namespace custaddr::test {
@@ -51,6 +58,48 @@ TEST(DemoClientsTest, NeverWritesOverAnExistingKeyFile) {
   EXPECT_FALSE(WriteDemoClients(harness.module.clientFiles));
   EXPECT_EQ(harness.folder.Read("DEMO.KEY"), "kept");
   EXPECT_FALSE(harness.folder.Exists("DEMO.ADD"));
+}
+
+std::set<std::string> Names(const Harness& harness) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(harness.folder.path()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The demo makes its files only where DEMO has none, as the import does: a
+// file of DEMO already there, or something that is no file under one of its
+// names, stops it with nothing made or written over.
+TEST(DemoClientsTest, NeverMakesFilesBesideOnesThatAreThere) {
+  struct Case {
+    const char* what;
+    std::function<void(Harness&)> prepare;
+    int error;
+  };
+  const Case kCases[] = {
+      {"an address file", [](Harness& h) { h.folder.Write("DEMO.ADD", "kept"); }, dos_error::kFileNotFound},
+      {"an ageing file", [](Harness& h) { h.folder.Write("DEMO.AGE", "kept"); }, dos_error::kFileNotFound},
+      {"a pipe under the address file's name",
+       [](Harness& h) { ASSERT_EQ(::mkfifo((h.folder.path() / "DEMO.ADD").c_str(), 0600), 0); },
+       dos_error::kPathAccessError},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    c.prepare(harness);
+    const std::set<std::string> before = Names(harness);
+    try {
+      WriteDemoClients(harness.module.clientFiles);
+      ADD_FAILURE() << "wrote the demo";
+    } catch (const DosError& error) {
+      EXPECT_EQ(error.Number(), c.error);
+    }
+    EXPECT_EQ(Names(harness), before);
+    for (const char* file : {"DEMO.ADD", "DEMO.AGE"}) {
+      if (!std::filesystem::is_regular_file(harness.folder.path() / file)) continue;
+      EXPECT_EQ(harness.folder.Read(file), "kept") << file;
+    }
+  }
 }
 
 }  // namespace

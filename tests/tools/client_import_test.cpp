@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ageing/new_client_files.h"
 #include "files/encoding.h"
 #include "support/client_fixture.h"
 #include "support/limits_fixture.h"
@@ -26,7 +27,7 @@ ImportOutcome ImportInto(Harness& harness, const std::vector<ImportedClient>& cl
   clientFiles.dataDrive = "B";
   clientFiles.billingCodeName = "ACME";
   SilentNotices notices;
-  OpenForImport(clientFiles, notices);
+  OpenClientFilesForAdding(clientFiles, notices);
   ImportOutcome outcome;
   AddImportedClients(clientFiles, clients, outcome);
   table.CloseAll();
@@ -74,7 +75,7 @@ TEST(ClientImportTest, AFullAddressFileStopsTheAdding) {
   clientFiles.dataDrive = "B";
   clientFiles.billingCodeName = "ACME";
   SilentNotices notices;
-  OpenForImport(clientFiles, notices);
+  OpenClientFilesForAdding(clientFiles, notices);
   WriteFullAddressFile(harness.folder);
   const std::string key = harness.folder.Read("ACME.KEY");
   ImportOutcome outcome;
