@@ -1,10 +1,20 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "records/client_files.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
+
+// The one open that every existence test makes: the handle closed, the
+// file opened for reading there (and closed again unless keepOpen); the
+// error of any of these steps, none when the file opened. What an error
+// means is the caller's: a missing file to offer to make, a set-up program
+// to hand over to, or a failure to tell.
+std::optional<DosError> ReadingOpenError(ClientFiles& clientFiles, int fileHandle, const std::string& name,
+                                         bool keepOpen = false);
 
 // Opening a file for reading is the existence test: 0 when the file is
 // there, else the error number of the open, any error counting as a missing
