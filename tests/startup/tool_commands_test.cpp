@@ -756,3 +756,32 @@ TEST(ToolCommandsTest, TwoImportsIntoANewBillingCodeMeetAtTheLock) {
 
 }  // namespace
 }  // namespace custaddr::test
+
+namespace custaddr::test {
+namespace {
+
+// The file is read before the lock, with the names stored as the key file
+// lay; a name stored by another run in the meantime is refused all the same.
+TEST(ToolCommandsTest, ANameStoredWhileTheFileWasReadIsRefused) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ALPHA"});
+  bool ran = false;
+  harness.disk.beforeLock = [&] {
+    if (std::exchange(ran, true)) return;
+    FaultyDisk other;
+    std::istringstream in("Billing Name,Name\r\nNEW,Other Run Ltd\r\n");
+    std::ostringstream err;
+    EXPECT_EQ(RunImport(harness.drives, {ImportFormat::kCsv, "ACME", "-", false}, in, err, other), 0)
+        << err.str();
+  };
+  const Ran ran2 = Import(harness, ImportFormat::kCsv, "ACME", "Billing Name,Name\r\nNEW,New Ltd\r\n");
+  harness.disk.beforeLock = {};
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(ran2.status, 1) << ran2.err;
+  EXPECT_NE(ran2.err.find("row 2: refused: billing name NEW"), std::string::npos) << ran2.err;
+  const std::string key = harness.folder.Read("ACME.KEY");
+  EXPECT_EQ(key.find(Padded("NEW", 12)), key.rfind(Padded("NEW", 12))) << "stored once";
+}
+
+}  // namespace
+}  // namespace custaddr::test
