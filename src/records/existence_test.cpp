@@ -7,18 +7,25 @@
 
 namespace custaddr {
 
-int ExistenceTestError(ClientFiles& clientFiles, int fileHandle, const std::string& name) {
+std::optional<DosError> ReadingOpenError(ClientFiles& clientFiles, int fileHandle, const std::string& name,
+                                         bool keepOpen) {
   FileTable& files = clientFiles.files;
   try {
     files.Close(fileHandle);
     files.OpenInput(fileHandle, name);
-    files.Close(fileHandle);
-    return 0;
+    if (!keepOpen) files.Close(fileHandle);
+    return std::nullopt;
   } catch (const DosError& error) {
-    files.Close(fileHandle);
-    if (error.Number() == dos_error::kPathAccessError) throw;
-    return error.Number();
+    return error;
   }
+}
+
+int ExistenceTestError(ClientFiles& clientFiles, int fileHandle, const std::string& name) {
+  const std::optional<DosError> error = ReadingOpenError(clientFiles, fileHandle, name);
+  if (!error) return 0;
+  clientFiles.files.Close(fileHandle);
+  if (error->Number() == dos_error::kPathAccessError) throw *error;
+  return error->Number();
 }
 
 void RequireRecordFileKind(const ClientFiles& clientFiles, const std::string& name) {

@@ -1,10 +1,20 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "records/client_files.h"
+#include "text/dos_error.h"
 
 namespace custaddr {
+
+// The one open that every existence test makes: the handle closed, the
+// file opened for reading there (and closed again unless keepOpen); the
+// error of any of these steps, none when the file opened. What an error
+// means is the caller's: a missing file to offer to make, a set-up program
+// to hand over to, or a failure to tell.
+std::optional<DosError> ReadingOpenError(ClientFiles& clientFiles, int fileHandle, const std::string& name,
+                                         bool keepOpen = false);
 
 // Opening a file for reading is the existence test: 0 when the file is
 // there, else the error number of the open, any error counting as a missing
@@ -21,7 +31,8 @@ void RequireRecordFileKind(const ClientFiles& clientFiles, const std::string& na
 
 // Error 71 when the folder of the data drive is missing: every open on it
 // fails, and the existence tests would take that for a missing file and
-// offer to make one. A data drive that is no drive letter is left to the
+// offer to make one; the prerequisite tests would hand over to a set-up
+// program. A data drive that is no drive letter is left to the
 // opens, which refuse the names it makes.
 void RequireDataDriveReady(const ClientFiles& clientFiles);
 

@@ -1,6 +1,7 @@
 #include "startup/prerequisite_tests.h"
 
 #include "console/input_helpers.h"
+#include "records/existence_test.h"
 #include "run/locations.h"
 #include "startup/hand_over.h"
 #include "text/dos_error.h"
@@ -11,13 +12,7 @@ namespace {
 // Any error of the open, whatever its number, means the file is not set up.
 // On success the file stays open on handle 1 until the next step closes it.
 bool FileOpens(Module& module, const std::string& name) {
-  try {
-    module.clientFiles.files.Close(handle::kAddress);
-    module.clientFiles.files.OpenInput(handle::kAddress, name);
-    return true;
-  } catch (const DosError&) {
-    return false;
-  }
+  return !ReadingOpenError(module.clientFiles, handle::kAddress, name, true);
 }
 
 Next WaitAndHandOver(Module& module, std::string_view program) {

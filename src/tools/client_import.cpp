@@ -141,15 +141,11 @@ std::optional<std::string> MissingPrerequisite(ClientFiles& clientFiles) {
   RequireDataDriveReady(clientFiles);
   for (const std::string_view extension : {".TOT", "0.CDE"}) {
     const std::string name = clientFiles.ClientFile(extension);
-    try {
-      clientFiles.files.Close(handle::kAddress);
-      clientFiles.files.OpenInput(handle::kAddress, name);
-      clientFiles.files.Close(handle::kAddress);
-    } catch (const DosError& error) {
-      // Only a file that is not there is missing; anything else is told as it is.
-      if (error.Number() != dos_error::kFileNotFound || error.SystemError() != ENOENT) throw;
-      return name;
-    }
+    const std::optional<DosError> error = ReadingOpenError(clientFiles, handle::kAddress, name);
+    if (!error) continue;
+    // Only a file that is not there is missing; anything else is told as it is.
+    if (error->Number() != dos_error::kFileNotFound || error->SystemError() != ENOENT) throw *error;
+    return name;
   }
   return std::nullopt;
 }
