@@ -9,7 +9,8 @@
 //
 //   custaddr_import_vs_abook [--runs N] [--no-callgrind] [--keep-profiles DIR] [CUSTADDR]
 //
-// --keep-profiles leaves the three callgrind profiles in DIR for callgrind_annotate.
+// --keep-profiles leaves the three callgrind profiles in DIR for callgrind_annotate,
+// beside the files read (clients.csv, clients.vcf).
 //
 // Every run gets its folder written afresh.
 #include <algorithm>
@@ -116,7 +117,7 @@ constexpr const char* kHelp =
     "the instructions of one run of each under callgrind.\n"
     "  --runs N             the rounds (default 10)\n"
     "  --no-callgrind       no callgrind runs\n"
-    "  --keep-profiles DIR  keep the three callgrind profiles in DIR\n"
+    "  --keep-profiles DIR  keep the three callgrind profiles and the files read in DIR\n"
     "  CUSTADDR             the program to measure (default: the one built here)\n"
     "Each round is named on standard error as it ends.\n";
 
@@ -159,6 +160,10 @@ int Main(int argc, char** argv) {
                       cards,
                       AllConverted};
 
+  if (!keepProfilesIn.empty()) {
+    std::ofstream(fs::path(keepProfilesIn) / "clients.csv", std::ios::binary) << csv.input;
+    std::ofstream(fs::path(keepProfilesIn) / "clients.vcf", std::ios::binary) << cards;
+  }
   // One round unmeasured, which also checks that each does its work.
   for (const Program* program : {&csv, &vcard, &abook}) RunOnce(*program, {});
   std::vector<double> csvTimes;
