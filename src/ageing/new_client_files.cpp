@@ -201,12 +201,20 @@ bool OpenClientFilesForAdding(ClientFiles& clientFiles, LongOperationNotices& no
   Presence presence = FindClientFiles(clientFiles);
   bool newFiles = false;
   if (presence.there.empty()) {
-    LockNewKeyFile(clientFiles);
+    bool locked = true;
+    try {
+      LockNewKeyFile(clientFiles);
+    } catch (const DosError& error) {
+      // Another run has made the files meanwhile and renamed its key file in.
+      if (error.Number() != dos_error::kFileNotFound) throw;
+      clientFiles.files.Close(handle::kKey);
+      locked = false;
+    }
     presence = FindClientFiles(clientFiles);
-    newFiles = presence.there.empty();
+    newFiles = locked && presence.there.empty();
     if (newFiles) {
       MakeNewClientFiles(clientFiles, notices);
-    } else {
+    } else if (locked) {
       DropNewKeyFile(clientFiles);
     }
   }

@@ -31,7 +31,8 @@ void RequireRecordFileKind(const ClientFiles& clientFiles, const std::string& na
 
 // Error 71 when the folder of the data drive is missing: every open on it
 // fails, and the existence tests would take that for a missing file and
-// offer to make one. A data drive that is no drive letter is left to the
+// offer to make one; the prerequisite tests would hand over to a set-up
+// program. A data drive that is no drive letter is left to the
 // opens, which refuse the names it makes.
 void RequireDataDriveReady(const ClientFiles& clientFiles);
 

@@ -4,6 +4,7 @@
 
 #include "console/input_helpers.h"
 #include "records/billing_code_name.h"
+#include "records/existence_test.h"
 #include "run/locations.h"
 #include "startup/client_files_opening.h"
 #include "startup/prerequisite_tests.h"
@@ -78,7 +79,7 @@ Next BillingCodePrompt(Module& module, bool fromBeginning) {
   module.clientFiles.billingCodeName = answer;
 
   module.location = location::kPrerequisiteTests;
-  RequireDataDriveReady(module);
+  RequireDataDriveReady(module.clientFiles);
   if (auto handOver = CheckSubtotalsFile(module)) return *handOver;
   if (auto handOver = CheckBillingCodesFile(module)) return *handOver;
   return {Step::kOpenClientFiles};

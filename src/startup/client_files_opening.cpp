@@ -72,11 +72,9 @@ Next EnterModule(Module& module) {
 }
 }  // namespace
 
-void RequireDataDriveReady(const Module& module) { custaddr::RequireDataDriveReady(module.clientFiles); }
-
 Next OpenClientFiles(Module& module) {
   module.location = location::kOpenAddressFile;
-  RequireDataDriveReady(module);
+  RequireDataDriveReady(module.clientFiles);
   FinishNewClientFiles(module.clientFiles);
   const int addressError =
       ExistenceTestError(module.clientFiles, handle::kAddress, module.clientFiles.ClientFile(".ADD"));

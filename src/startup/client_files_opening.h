@@ -5,12 +5,6 @@
 
 namespace custaddr {
 
-// Error 71 when the folder of the data drive is missing: every open on it
-// fails, and the existence and prerequisite tests would take that for a
-// missing file and offer to make one. A data drive that is no drive letter
-// is left to the opens, which refuse the names it makes.
-void RequireDataDriveReady(const Module& module);
-
 // Opens the address, key, ageing and summary files of billingCodeName and
 // loads the name index.
 Next OpenClientFiles(Module& module);

@@ -1,5 +1,6 @@
 #include "text/text.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -181,6 +182,11 @@ std::string FormatField(const NumberField& field, double value) {
 
 std::string NumberToText(double number) {
   const std::string sign = number < 0 ? "-" : " ";
+  // Counters and record numbers, most of what is written, are whole numbers
+  // well inside the 16 digits the fixed form shows.
+  constexpr double kPlainWholeNumbers = 1e15;
+  if (std::fabs(number) < kPlainWholeNumbers && number == std::trunc(number))
+    return sign + std::to_string(static_cast<long long>(std::fabs(number)));
   const DecimalDigits value = ToDecimalDigits(std::fabs(number));
   if (value.digits.empty()) return " 0";
   const auto fixed = FixedForm(value);
@@ -260,7 +266,8 @@ std::string LowerCase(std::string_view text) {
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return UpperCaseLetter(x) == UpperCaseLetter(y); });
 }
 
 namespace {

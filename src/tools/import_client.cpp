@@ -153,7 +153,10 @@ std::string ImportText(std::string_view utf8, std::size_t width, std::string_vie
   int standIns = 0;
   int blanks = 0;
   int leftOut = 0;
-  const std::u32string characters = DecodeUtf8Leniently(utf8);
+  // Most texts are printable ASCII, which the keyboard gives as it stands.
+  const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= ' ' && c <= '~'; });
+  const std::u32string characters = plain ? std::u32string() : DecodeUtf8Leniently(utf8);
+  if (plain) text = utf8;
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const char32_t character = characters[i];
     if (character == U'\r' && i + 1 < characters.size() && characters[i + 1] == U'\n') continue;

@@ -58,6 +58,10 @@ class Utf8Converter {
 
 bool IsValidUtf8(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     const Utf8Character next = FirstUtf8Character(bytes.substr(at));
     if (!next.wellFormed) return false;
     at += next.length;

@@ -553,7 +553,8 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
     if (!property) continue;
     if (cut && card && IsTakenProperty(property->name))
       card->notices.push_back(property->name + ": the line is longer than 64 KiB: cut there");
-    const bool ofCard = EqualIgnoringAsciiCase(TrimBlanksAndTabs(property->value), "VCARD");
+    const bool ofCard = (property->name == "BEGIN" || property->name == "END") &&
+                        EqualIgnoringAsciiCase(TrimBlanksAndTabs(property->value), "VCARD");
     if (property->name == "BEGIN" && ofCard) {
       if (card) {
         if (card->nested++ == 0) card->notices.push_back("a vCard inside the card has no place: left out");

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "files/encoding.h"
 #include "records/name_index.h"
+#include "startup/tool_commands.h"
 #include "support/client_fixture.h"
 #include "text/text.h"
 
@@ -168,6 +170,23 @@ void WriteNewco(Harness& harness, bool withAddressFile) {
   if (withAddressFile) harness.folder.Write("NEWCO.ADD", AddressHeaderBytes(" 1", " 0"));
 }
 
+// NEWCO as an import left it that was cut off among the renames of the files
+// it made: the address file in, the others still under their work names.
+void WriteNewcoCutAmongTheRenames(Harness& harness) {
+  WriteNewco(harness, false);
+  FaultyDisk disk;
+  disk.StopAt(DiskCall::kRename, 2);
+  std::istringstream in("Billing Name\r\nNEW\r\n");
+  std::ostringstream err;
+  ImportRequest request;
+  request.billingCodeName = "NEWCO";
+  request.file = "-";
+  try {
+    RunImport(harness.drives, request, in, err, disk);
+  } catch (const RunStopped&) {
+  }
+}
+
 const std::string kAcmeReopen = "\rACME\rX";
 // A later start-up answers the missing-file questions with O, should a
 // file still be missing; at the module menu an O changes nothing.
@@ -228,6 +247,14 @@ const std::vector<ClientOperation>& ClientOperations() {
        "LOOK At/Change/Delete Addresses",
        {},
        kAcmeReopen},
+      {"the renames of new files a cut import left, as the billing code opens",
+       WriteNewcoCutAmongTheRenames,
+       "NEWCO",
+       "\r",
+       "NEWCO\r",
+       "LOOK At/Change/Delete Addresses",
+       {},
+       "\rNEWCO\rX"},
       {"the rebuild as the billing code opens",
        [](Harness& h) {
          WriteBillingCode(h, "ACME", {"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS", "JONES", "SMITH"});

@@ -14,9 +14,11 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "records/key_file.h"
 #include "support/client_fixture.h"
+#include "support/faulty_disk.h"
 #include "support/harness.h"
 #include "support/limits_fixture.h"
 #include "tools/consistency_checker.h"
@@ -687,6 +689,9 @@ TEST(ToolCommandsTest, NoInputMakesAToolAbort) {
     std::filesystem::resize_file(harness.folder.path() / "ACME.SUM", std::uintmax_t{3} << 30);
     const Ran check = Check(harness);
     EXPECT_EQ(check.status, 0) << check.out << check.err;
+    // The dry run copies nothing of a file the import does not read.
+    const Ran dry = Import(harness, ImportFormat::kCsv, "ACME", "Billing Name\r\nNEW\r\n", true);
+    EXPECT_EQ(dry.status, 0) << dry.err;
     harness.folder.Write("ACME.SUM", ZeroRecord(114));
   }
   {
@@ -710,6 +715,72 @@ TEST(ToolCommandsTest, NoInputMakesAToolAbort) {
     EXPECT_EQ(dry.status, 2) << dry.err;
     EXPECT_NE(dry.err.find("cannot make a folder for the dry run"), std::string::npos) << dry.err;
   }
+}
+
+}  // namespace
+}  // namespace custaddr::test
+
+namespace custaddr::test {
+namespace {
+
+// Two imports into a billing code without client files, the second run
+// whole while the first is about to take its lock: the second makes the
+// files, and the first adds its clients to them; no client of either is
+// lost or mixed.
+TEST(ToolCommandsTest, TwoImportsIntoANewBillingCodeMeetAtTheLock) {
+  Harness harness;
+  harness.WriteDiskDrive("B\r\n");
+  WriteSetUpFiles(harness, "NEWCO");
+  Ran second;
+  bool ran = false;
+  harness.disk.beforeLock = [&] {
+    if (std::exchange(ran, true)) return;
+    FaultyDisk other;
+    std::istringstream in("Billing Name,Name\r\nSECOND,Second Ltd\r\n");
+    std::ostringstream err;
+    second.status = RunImport(harness.drives, {ImportFormat::kCsv, "NEWCO", "-", false}, in, err, other);
+    second.err = err.str();
+  };
+  const Ran first = Import(harness, ImportFormat::kCsv, "NEWCO", "Billing Name,Name\r\nFIRST,First Ltd\r\n");
+  harness.disk.beforeLock = {};
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(first.err, "custaddr: 1 client imported into NEWCO, 0 refused\n");
+  const std::string key = harness.folder.Read("NEWCO.KEY");
+  EXPECT_NE(key.find(Padded("SECOND", 12)), std::string::npos);
+  EXPECT_NE(key.find(Padded("FIRST", 12)), std::string::npos);
+  const CheckReport report = CheckBillingCode(harness.drives, "B", "NEWCO");
+  EXPECT_TRUE(report.Clean());
+  EXPECT_EQ(FolderBytes(harness).count("NEWCO.$KE"), 0U) << "no work file left behind";
+}
+
+}  // namespace
+}  // namespace custaddr::test
+
+namespace custaddr::test {
+namespace {
+
+// The file is read before the lock, with the names stored as the key file
+// lay; a name stored by another run in the meantime is refused all the same.
+TEST(ToolCommandsTest, ANameStoredWhileTheFileWasReadIsRefused) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ALPHA"});
+  bool ran = false;
+  harness.disk.beforeLock = [&] {
+    if (std::exchange(ran, true)) return;
+    FaultyDisk other;
+    std::istringstream in("Billing Name,Name\r\nNEW,Other Run Ltd\r\n");
+    std::ostringstream err;
+    EXPECT_EQ(RunImport(harness.drives, {ImportFormat::kCsv, "ACME", "-", false}, in, err, other), 0)
+        << err.str();
+  };
+  const Ran ran2 = Import(harness, ImportFormat::kCsv, "ACME", "Billing Name,Name\r\nNEW,New Ltd\r\n");
+  harness.disk.beforeLock = {};
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(ran2.status, 1) << ran2.err;
+  EXPECT_NE(ran2.err.find("row 2: refused: billing name NEW"), std::string::npos) << ran2.err;
+  const std::string key = harness.folder.Read("ACME.KEY");
+  EXPECT_EQ(key.find(Padded("NEW", 12)), key.rfind(Padded("NEW", 12))) << "stored once";
 }
 
 }  // namespace

@@ -18,7 +18,13 @@ void WriteBillingCodeAtTheLimits(const TempFolder& folder) {
     ageing += ZeroRecord(96);
   }
   folder.Write("ACME.KEY", key);
-  WriteFullAddressFile(folder);
+  // The records no name leads to are released, as the opening leaves them.
+  std::string address = AddressHeaderBytes(" 10000", " 999");
+  for (int recordNo = 2; recordNo <= kAddressRecordsAtTheLimits; ++recordNo) {
+    const bool used = recordNo % 10 == 0 && recordNo / 10 + 1 <= kNamesAtTheLimits + 1;
+    address += AddressRecordBytes(used ? "ADDRESS " + std::to_string(recordNo) : "||||||||.|||");
+  }
+  folder.Write("ACME.ADD", address);
   folder.Write("ACME.AGE", ageing);
   folder.Write("ACME.SUM", ZeroRecord(114));
 }
