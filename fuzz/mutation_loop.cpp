@@ -20,6 +20,7 @@
 #include <iostream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,23 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+// The whole word as a number, or a message that names the option.
+template <typename Number>
+Number NumberOf(const std::string& option, const std::string& text,
+                Number (*convert)(const std::string&, std::size_t*)) {
+  std::size_t used = 0;
+  try {
+    const Number number = convert(text, &used);
+    if (used == text.size()) return number;
+  } catch (const std::logic_error&) {
+  }
+  throw std::runtime_error(option + " takes a number, not '" + text + "'");
+}
+
+double Seconds(const std::string& text, std::size_t* used) { return std::stod(text, used); }
+long Runs(const std::string& text, std::size_t* used) { return std::stol(text, used); }
+unsigned long long Seed(const std::string& text, std::size_t* used) { return std::stoull(text, used); }
+
 Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -205,11 +223,11 @@ Options ParseOptions(int argc, char** argv) {
     if (word == "--help" || word == "-h") {
       options.help = true;
     } else if (word == "--seconds") {
-      options.seconds = std::stod(value());
+      options.seconds = NumberOf(word, value(), Seconds);
     } else if (word == "--runs") {
-      options.runs = std::stol(value());
+      options.runs = NumberOf(word, value(), Runs);
     } else if (word == "--seed") {
-      options.seed = std::stoull(value());
+      options.seed = NumberOf(word, value(), Seed);
       options.seedGiven = true;
     } else if (word == "--last") {
       options.last = value();
@@ -222,7 +240,7 @@ Options ParseOptions(int argc, char** argv) {
     }
   }
   if (const char* seed = std::getenv("CUSTADDR_FUZZ_SEED"); seed != nullptr && !options.seedGiven) {
-    options.seed = std::stoull(seed);
+    options.seed = NumberOf<unsigned long long>("CUSTADDR_FUZZ_SEED", seed, Seed);
     options.seedGiven = true;
   }
   return options;

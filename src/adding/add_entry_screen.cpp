@@ -91,14 +91,14 @@ int ChooseEntry(Module& module) {
   }
 }
 
-// Entry 8 is one key: its numeric value, so any key but a digit gives " 0".
+// Entry 8 is one key with a character: its numeric value, so any key but a digit gives " 0".
 void ReadRateVersion(Module& module) {
   Screen& screen = module.screen();
   AddState& add = module.addState;
   screen.MoveCursor(kPromptRow + 1, kFieldColumn);
   screen.SetCursorVisible(true);
   screen.SetCursorShape(0, 7);
-  const std::string key = module.console.ReadKey();
+  const std::string key = module.console.ReadCharacterKey();
   add.rateText = NumberToText(RoundToInt(TextToNumber(key)));
   add.newKeyRecord.rateVersion = add.rateText.substr(add.rateText.size() - 1);
 }

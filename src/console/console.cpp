@@ -26,6 +26,13 @@ std::string Console::ReadKey() {
   return std::string(1, static_cast<char>(key));
 }
 
+std::string Console::ReadCharacterKey() {
+  for (;;) {
+    std::string key = ReadKey();
+    if (key.front() != static_cast<char>(kNoCharacter)) return key;
+  }
+}
+
 std::string Console::PollKey() {
   const auto key = keys_.PollKey();
   if (!key) return {};

@@ -23,6 +23,9 @@ class Console {
   // One key as a one-character text, without echo; a key without a character
   // (an arrow, a function key) gives the code-0 character, its scan code taken with it.
   std::string ReadKey();
+  // One key that has a character, for a question any key answers: a key
+  // without one is passed over, so a stray arrow stores nothing.
+  std::string ReadCharacterKey();
   // One edited line with echo; the text without the line end.
   std::string ReadLine();
   // The next waiting key as ReadKey gives it, or the empty text at once. Draws

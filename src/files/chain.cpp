@@ -31,7 +31,10 @@ fs::path FindSiblingProgram(const ProgramFolders& folders, std::string_view name
     const fs::path path = folder / candidate;
     if (IsExecutableFile(path)) return path;
   }
-  throw DosError(dos_error::kFileNotFound, text);
+  // The error log tells the administrator where to put the program.
+  throw DosError(dos_error::kFileNotFound, text + ": no program " + UpperCase(name) + " or " +
+                                               LowerCase(name) + " in " + folder.string() +
+                                               (folders.programs ? " (CUSTADDR_PROGRAMS)" : ""));
 }
 
 fs::path ChainTo(FileTable& files, const ProgramFolders& folders, std::string_view name) {

@@ -55,12 +55,12 @@ std::string ReadOverGuide(Module& module, int guideLength) {
   return module.console.ReadLine();
 }
 
-// Line 9: one key; a digit is stored as it is, any other key as "0".
+// Line 9: one key; a digit is stored as it is, any other key with a character as "0".
 Next ChangeRateVersion(Module& module) {
   Screen& screen = module.screen();
   screen.PrintZoneSeparator();
   screen.PrintText(" ");
-  const std::string key = module.console.ReadKey();
+  const std::string key = module.console.ReadCharacterKey();
   const std::string digits = NumberToText(RoundToInt(TextToNumber(key)));
   screen.ClearScreen();
   module.clientFiles.files.SetField(handle::kKey, key_field::kRateVersion, digits.substr(digits.size() - 1));

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   // Escape sequences written into a pipe or a file would only garble it.
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     std::cerr << "custaddr: the module needs a terminal on standard input and output "
-                 "(--check and --export work without one; see --help)\n";
+                 "(--check, --export and --import work without one; see --help)\n";
     return kUsageStatus;
   }
   try {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <iterator>
 
 #include "ageing/ageing_file.h"
@@ -60,7 +61,8 @@ std::optional<std::string> ReadIfThere(FileTable& table, const ClientFileBytes& 
   try {
     OpenForReading(table, files, kind);
   } catch (const DosError& error) {
-    if (error.Number() != dos_error::kFileNotFound) throw;
+    // A folder under the name is no missing file: the module cannot open it.
+    if (error.Number() != dos_error::kFileNotFound || error.SystemError() == EISDIR) throw;
     return std::nullopt;
   }
   return ReadWhole(table, kind);

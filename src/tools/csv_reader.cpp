@@ -710,12 +710,14 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
       return reading;
     }
   } else {
-    const auto known = [&](std::string_view name) { return LayoutColumnOf(*layout, name); };
+    // A structured binding is no variable a lambda of clang 14 may capture.
+    const CsvLayout& service = *layout;
+    const auto known = [&](std::string_view name) { return LayoutColumnOf(service, name); };
     servicePositions = ReadHeader(*header, std::vector<std::optional<std::size_t>>(layout->columns.size()),
                                   known, headerNotices, unplaced);
     const bool named =
         std::any_of(layout->columns.begin(), layout->columns.end(), [&](const LayoutColumn& column) {
-          const std::size_t i = static_cast<std::size_t>(&column - layout->columns.data());
+          const std::size_t i = static_cast<std::size_t>(&column - service.columns.data());
           return column.role <= ContactRole::kCompany && servicePositions[i].has_value();
         });
     if (!named) {

@@ -62,7 +62,10 @@ TEST(ToolsCommandTest, WithoutATerminalTheModuleRefusesToStart) {
     const Finished run = RunIn(folder.path(), Quote(CUSTADDR_BINARY) + arguments);
     EXPECT_EQ(run.status, 2) << arguments;
     EXPECT_EQ(run.out, "") << "nothing may be drawn into the pipe";
-    EXPECT_NE(run.err.find("needs a terminal"), std::string::npos) << run.err;
+    // It names every command that does work here.
+    EXPECT_EQ(run.err,
+              "custaddr: the module needs a terminal on standard input and output "
+              "(--check, --export and --import work without one; see --help)\n");
   }
 }
 

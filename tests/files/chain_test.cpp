@@ -72,6 +72,26 @@ TEST_F(ChainTest, AProgramThatCannotBeStartedIs53) {
   EXPECT_EQ(ErrorNumberOf([&] { FindSiblingProgram(unset, "TARVOS"); }), dos_error::kFileNotFound);
 }
 
+// The error log shows the cause: where the program was looked for.
+TEST_F(ChainTest, AMissingProgramNamesTheFolderLookedIn) {
+  const struct {
+    std::optional<fs::path> setting;
+    std::string cause;
+  } kCases[] = {
+      {programs.path(),
+       "SUMVOX: no program SUMVOX or sumvox in " + programs.path().string() + " (CUSTADDR_PROGRAMS)"},
+      {std::nullopt, "SUMVOX: no program SUMVOX or sumvox in " + self.path().string()},
+  };
+  for (const auto& c : kCases) {
+    try {
+      FindSiblingProgram({c.setting, self.path()}, "SUMVOX");
+      ADD_FAILURE() << "found";
+    } catch (const DosError& error) {
+      EXPECT_EQ(error.Cause(), c.cause);
+    }
+  }
+}
+
 TEST_F(ChainTest, ChainToClosesEveryFileOnlyWhenTheProgramIsThere) {
   DriveMap drives;
   drives.SetFolder(0, self.path());

@@ -137,7 +137,8 @@ TEST(ChangeEntryTest, ReLineAndRateVersionGoToTheKeyRecord) {
       {"7Account 41\r", key_field::kReLine, Padded("Account 41", 32)},
       {"97", key_field::kRateVersion, "7"},
       {"9A", key_field::kRateVersion, "0"},
-      {std::string("9\0H", 3), key_field::kRateVersion, "0"},  // a key without a character, taken whole
+      // A key without a character (the up arrow) is passed over whole: the next key answers.
+      {std::string("9\0H7", 4), key_field::kRateVersion, "7"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.keys);

@@ -30,9 +30,10 @@ struct RunResult {
 };
 
 // The keys up to a question; then, when given, one key without a character:
-// typed ahead of the polls of a printout, or once the question waits.
+// typed ahead of the polls of a printout, or once the question waits; then
+// the keys after it.
 RunResult RunTo(Files files, int clients, std::string_view keys, int scanCode, bool typedAhead,
-                Harness& harness) {
+                std::string_view then, Harness& harness) {
   WriteClients(harness, NumberedClients(clients), "U ");
   harness.AddProgram("ZENTRA");
   if (files == Files::kAcmeWithoutAddressFile) harness.folder.Remove("ACME.ADD");
@@ -46,6 +47,7 @@ RunResult RunTo(Files files, int clients, std::string_view keys, int scanCode, b
       harness.KeysAtNextWait(key);
     }
   }
+  harness.Keys(then);
   const Outcome::Kind outcome = harness.Run().kind;
   return {outcome, FolderFiles(harness), harness.printerPort.Bytes()};
 }
@@ -63,6 +65,7 @@ TEST(KeyWithoutACharacterTest, AnswersNoQuestionOfAnyDialogue) {
     int scanCode;
     bool typedAhead;
     std::string_view shown;  // on the screen afterwards: the question asked again, or its "no"
+    std::string_view then = "";
   };
   const Case kCases[] = {
       {"opening screen, right arrow (M)", Files::kAcme, 2, "", 77, false, "RETURN  To Continue"},
@@ -89,13 +92,18 @@ TEST(KeyWithoutACharacterTest, AnswersNoQuestionOfAnyDialogue) {
        "RETURN  RETURNS To The Previous"},
       {"erase question, Shift-F6 (Y): no", Files::kAcme, 2, "\rACME\rL/\rE", 89, false,
        "RETURN  RETURNS To The Previous"},
+      // One key answers the rate version, and any key but a digit stores 0.
+      {"change of line 9, End", Files::kAcme, 2, "\rACME\rL/\r9", 79, false,
+       "What's The New Entry For # 9 ?"},
+      {"adding's rate variation, End", Files::kAcme, 2, "\rACME\rANEW\r\r858", 79, false,
+       "Billing Name You Wish To Add?", "7Q"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     Harness without;
-    const RunResult before = RunTo(c.files, c.clients, c.keys, 0, false, without);
+    const RunResult before = RunTo(c.files, c.clients, c.keys, 0, false, c.then, without);
     Harness with;
-    const RunResult after = RunTo(c.files, c.clients, c.keys, c.scanCode, c.typedAhead, with);
+    const RunResult after = RunTo(c.files, c.clients, c.keys, c.scanCode, c.typedAhead, c.then, with);
     EXPECT_EQ(after.outcome, Outcome::Kind::kScriptEnded);
     EXPECT_NE(with.FindShownRow(c.shown), 0) << with.Dump();
     EXPECT_EQ(after.files, before.files) << "nothing written";

@@ -206,6 +206,18 @@ TEST(ToolCommandsTest, UnreadableFilesEndWithStatus2AndTheReason) {
          ASSERT_EQ(::mkfifo((h.folder.path() / "ACME.AGE").c_str(), 0600), 0);
        },
        "cannot read the files of ACME: ", "ACME.AGE: not a regular file (DOS error 75)"},
+      {"a folder under the summary file's name",
+       [](Harness& h) {
+         h.folder.Remove("ACME.SUM");
+         std::filesystem::create_directory(h.folder.path() / "ACME.SUM");
+       },
+       "cannot read the files of ACME: ", "ACME.SUM): Is a directory (DOS error 53)"},
+      {"a folder under the ageing file's name",
+       [](Harness& h) {
+         h.folder.Remove("ACME.AGE");
+         std::filesystem::create_directory(h.folder.path() / "ACME.AGE");
+       },
+       "cannot read the files of ACME: ", "ACME.AGE): Is a directory (DOS error 53)"},
   };
   // Permissions do not stop the superuser.
   if (geteuid() != 0) {
