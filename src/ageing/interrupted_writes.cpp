@@ -71,6 +71,7 @@ InterruptedWrites FindInterruptedWrites(std::string_view keyRecords, std::string
   };
   std::set<int> usedAddresses;
   int ageingHolders = 0;
+  bool firstAgeingRecordHeld = false;
   const long lastKey = RecordsOf(keyRecords, kKeyRecordLength) + 1;
   for (long recordNo = 2; recordNo <= lastKey; ++recordNo) {
     const KeyRecordFields record = DecodeKeyRecord(RecordFromTwo(keyRecords, kKeyRecordLength, recordNo));
@@ -81,13 +82,19 @@ InterruptedWrites FindInterruptedWrites(std::string_view keyRecords, std::string
     }
     if (IsAddressRecordNo(record.addressRecordNo)) usedAddresses.insert(record.addressRecordNo);
     if (record.ageingRecordNo >= kFirstClientAgeingRecord) ++ageingHolders;
+    if (record.ageingRecordNo == kFirstClientAgeingRecord) firstAgeingRecordHeld = true;
   }
   for (int recordNo = kFirstAddressRecord; recordNo <= lastAddress; ++recordNo) {
     if (!markedRemoved(recordNo) && !usedAddresses.contains(recordNo))
       found.unusedAddresses.push_back(recordNo);
   }
+  // A billing code set up afresh counts record 3 in use though no client
+  // gets it (its first hand-out is record 4); that count is no leftover.
+  // Where record 3 was held and released, this leaves one leftover counted,
+  // which only brings the compaction one release later.
+  const int uncountedBase = firstAgeingRecordHeld ? 0 : 1;
   if (ageingHeader && ageingHeader->lastUsedRecord >= kFirstClientAgeingRecord)
-    found.unusedAgeingRecords = std::max(0, ageingHeader->inUseCount - ageingHolders);
+    found.unusedAgeingRecords = std::max(0, ageingHeader->inUseCount - ageingHolders - uncountedBase);
   return found;
 }
 
