@@ -1,5 +1,6 @@
 #include "startup/tool_options.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -86,22 +87,29 @@ ToolRequest ParseImport(const OptionWord& option, Words leading, Words words, bo
   return request;
 }
 
-// The billing code name after --check or --export.
-ToolRequest ParseNamed(const OptionWord& option, Words names, bool optionsEnded) {
-  if (!optionsEnded && !names.empty() && names.front() == kEndOfOptions) {
-    names = names.subspan(1);
-  } else if (!optionsEnded && !names.empty() && names.front().starts_with('-')) {
-    return UsageError(Unknown(names.front()));
-  }
-  if (names.size() != 1) return UsageError(std::string(option.word) + " needs one billing code name");
-  return {option.kind, std::string(names.front()), {}, {}, {}, false};
-}
-
 bool StandsAlone(std::string_view word) { return word == "--help" || word == "-h" || word == "--version"; }
 
 bool IsOptionWord(std::string_view word) {
   return StandsAlone(word) || IsImportOnly(word) || OptionOf(kNamedOptions, word) != nullptr ||
          OptionOf(kImportOptions, word) != nullptr;
+}
+
+// The billing code name after --check or --export.
+ToolRequest ParseNamed(const OptionWord& option, Words names, bool optionsEnded) {
+  if (!optionsEnded && !names.empty() && names.front() == kEndOfOptions) {
+    names = names.subspan(1);
+    optionsEnded = true;
+  } else if (!optionsEnded && !names.empty() && names.front().starts_with('-')) {
+    return UsageError(Unknown(names.front()));
+  }
+  // An option after the name is told as the module's tail tells it.
+  for (const std::string_view word : names.subspan(std::min<std::size_t>(1, names.size()))) {
+    if (optionsEnded || word == kEndOfOptions) break;
+    if (!word.starts_with('-') || word == "-") continue;
+    return UsageError(IsOptionWord(word) ? "an option comes first: " + std::string(word) : Unknown(word));
+  }
+  if (names.size() != 1) return UsageError(std::string(option.word) + " needs one billing code name");
+  return {option.kind, std::string(names.front()), {}, {}, {}, false};
 }
 
 // The module's command tail: no option may follow its words before "--".
