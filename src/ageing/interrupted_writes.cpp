@@ -81,6 +81,7 @@ InterruptedWrites FindInterruptedWrites(char keySortFlag, std::string_view keyRe
   int ageingHolders = 0;
   const bool markedSorted = keySortFlag == kSortedMark;
   std::optional<std::string_view> previousName;
+  bool firstAgeingRecordHeld = false;
   const long lastKey = RecordsOf(keyRecords, kKeyRecordLength) + 1;
   for (long recordNo = 2; recordNo <= lastKey; ++recordNo) {
     const KeyRecordFields record = DecodeKeyRecord(RecordFromTwo(keyRecords, kKeyRecordLength, recordNo));
@@ -98,13 +99,19 @@ InterruptedWrites FindInterruptedWrites(char keySortFlag, std::string_view keyRe
     }
     if (IsAddressRecordNo(record.addressRecordNo)) usedAddresses.insert(record.addressRecordNo);
     if (record.ageingRecordNo >= kFirstClientAgeingRecord) ++ageingHolders;
+    if (record.ageingRecordNo == kFirstClientAgeingRecord) firstAgeingRecordHeld = true;
   }
   for (int recordNo = kFirstAddressRecord; recordNo <= lastAddress; ++recordNo) {
     if (!markedRemoved(recordNo) && !usedAddresses.contains(recordNo))
       found.unusedAddresses.push_back(recordNo);
   }
+  // A billing code set up afresh counts record 3 in use though no client
+  // gets it (its first hand-out is record 4); that count is no leftover.
+  // Where record 3 was held and released, this leaves one leftover counted,
+  // which only brings the compaction one release later.
+  const int uncountedBase = firstAgeingRecordHeld ? 0 : 1;
   if (ageingHeader && ageingHeader->lastUsedRecord >= kFirstClientAgeingRecord)
-    found.unusedAgeingRecords = std::max(0, ageingHeader->inUseCount - ageingHolders);
+    found.unusedAgeingRecords = std::max(0, ageingHeader->inUseCount - ageingHolders - uncountedBase);
   return found;
 }
 

@@ -22,7 +22,8 @@ struct InterruptedWrites {
   // clients that were never counted, or left by a deleted last name.
   std::vector<int> unusedAddresses;
   // Ageing records counted in use beyond the live billing names that hold
-  // one: handed out to clients that were never counted.
+  // one (and the record 3 a billing code set up afresh counts without a
+  // client): handed out to clients that were never counted.
   int unusedAgeingRecords = 0;
   // The key header marked sorted over a removed billing name or a name out
   // of name order: a removal or a billing-name change cut off before its
@@ -55,8 +56,8 @@ InterruptedWrites FindInterruptedWrites(char keySortFlag, std::string_view keyRe
 // unsorted first and the removals lasting before their summary records are
 // released; the unused address records are marked removed, the marks lasting
 // before the header counts them out; inUseCount is lowered to the billing
-// names holding an ageing record. What it writes lasts before it returns;
-// nothing is written when nothing was left.
+// names holding an ageing record (one more while none holds record 3). What it writes lasts before it
+// returns; nothing is written when nothing was left.
 void FinishInterruptedWrites(ClientFiles& clientFiles);
 
 }  // namespace custaddr

@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "startup/tool_commands.h"
 #include "support/client_fixture.h"
@@ -145,6 +146,45 @@ TEST(OpeningRepairTest, AKeyFileLeftMarkedSortedIsSortedAndWrittenAnew) {
   const CheckReport report = CheckBillingCode(harness.drives, "B", "ACME");
   for (const Finding& finding : report.findings) ADD_FAILURE() << FormatFinding(finding);
   for (const Finding& note : report.harmless) ADD_FAILURE() << FormatFinding(note);
+}
+
+// A billing code set up afresh counts record 3 in use though no client ever
+// gets it; the opening keeps that count, so the module writes the same
+// headers whether or not the billing code was opened in between.
+TEST(OpeningRepairTest, TheCountOfAFreshBillingCodeIsNoLeftover) {
+  const struct {
+    const char* what;
+    std::vector<std::string> names;
+    std::string header;  // lastUsedRecord and inUseCount as the module leaves them
+  } kCases[] = {
+      {"no client yet", {}, Padded(" 3", 8) + Padded(" 1", 8)},
+      {"one client, on record 4", {"ADAMS"}, Padded(" 4", 8) + Padded(" 2", 8)},
+      {"two clients, on records 4 and 5", {"ADAMS", "BAKER"}, Padded(" 5", 8) + Padded(" 3", 8)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", c.names);
+    std::string key = harness.folder.Read("ACME.KEY");
+    for (std::size_t i = 0; i < c.names.size(); ++i)
+      key.replace(kKeyLength * (i + 1) + 54, 2, Int16(static_cast<int>(i) + 4));
+    harness.folder.Write("ACME.KEY", key);
+    Patch(harness, "ACME.AGE", 0, c.header + Padded(" 1", 8));
+    harness.folder.Write("ACME.AGE", harness.folder.Read("ACME.AGE") + ZeroRecord(96));
+    harness.Keys("\rACME\r");
+    harness.Run();
+    EXPECT_EQ(harness.folder.Read("ACME.AGE").substr(0, 16), c.header);
+  }
+  // An import into a billing code without files counts as the module does
+  // after O and one client added.
+  Harness harness;
+  WriteBillingCode(harness, "NEWCO", std::vector<std::string>{});
+  for (const char* ext : {".KEY", ".ADD", ".AGE", ".SUM"}) harness.folder.Remove(std::string("NEWCO") + ext);
+  std::istringstream in("Billing Name,Name\r\nNEWONE,New One\r\n");
+  std::ostringstream err;
+  ASSERT_EQ(RunImport(harness.drives, {ImportFormat::kCsv, "NEWCO", "-", false}, in, err, harness.disk), 0)
+      << err.str();
+  EXPECT_EQ(harness.folder.Read("NEWCO.AGE").substr(0, 16), Padded(" 4", 8) + Padded(" 2", 8));
 }
 
 }  // namespace
