@@ -49,6 +49,13 @@ void RemoveNamesOnRemovedAddresses(ClientFiles& clientFiles, const std::vector<i
   }
 }
 
+// One write of the header: the unsorted mark and the count go together, and
+// either way the header lasts, the file is as sound as before.
+void TakeBackSortedMark(ClientFiles& clientFiles, int liveNames) {
+  UpdateKeyHeader(clientFiles, liveNames + 1, clientFiles.key.topRecord);
+  clientFiles.files.Sync(handle::kKey);
+}
+
 void ReleaseUnusedAddresses(ClientFiles& clientFiles, const std::vector<int>& recordNos) {
   if (recordNos.empty()) return;
   for (const int recordNo : recordNos) MarkAddressRemoved(clientFiles, recordNo);
@@ -60,7 +67,8 @@ void ReleaseUnusedAddresses(ClientFiles& clientFiles, const std::vector<int>& re
 
 }  // namespace
 
-InterruptedWrites FindInterruptedWrites(std::string_view keyRecords, std::string_view addressRecords,
+InterruptedWrites FindInterruptedWrites(char keySortFlag, std::string_view keyRecords,
+                                        std::string_view addressRecords,
                                         const std::optional<AgeingState>& ageingHeader) {
   InterruptedWrites found;
   const long lastAddress = RecordsOf(addressRecords, kAddressRecordLength) + 1;
@@ -71,23 +79,39 @@ InterruptedWrites FindInterruptedWrites(std::string_view keyRecords, std::string
   };
   std::set<int> usedAddresses;
   int ageingHolders = 0;
+  const bool markedSorted = keySortFlag == kSortedMark;
+  std::optional<std::string_view> previousName;
+  bool firstAgeingRecordHeld = false;
   const long lastKey = RecordsOf(keyRecords, kKeyRecordLength) + 1;
   for (long recordNo = 2; recordNo <= lastKey; ++recordNo) {
     const KeyRecordFields record = DecodeKeyRecord(RecordFromTwo(keyRecords, kKeyRecordLength, recordNo));
-    if (record.billingName == kRemovalMarker) continue;
+    if (record.billingName == kRemovalMarker) {
+      found.sortedMarkBroken = found.sortedMarkBroken || markedSorted;
+      continue;
+    }
+    ++found.liveNames;
+    // string_view compares bytes as unsigned characters: the order of character codes.
+    if (markedSorted && previousName && record.billingName < *previousName) found.sortedMarkBroken = true;
+    previousName = record.billingName;
     if (markedRemoved(record.addressRecordNo)) {
       found.namesOnRemovedAddresses.push_back(static_cast<int>(recordNo));
       continue;
     }
     if (IsAddressRecordNo(record.addressRecordNo)) usedAddresses.insert(record.addressRecordNo);
     if (record.ageingRecordNo >= kFirstClientAgeingRecord) ++ageingHolders;
+    if (record.ageingRecordNo == kFirstClientAgeingRecord) firstAgeingRecordHeld = true;
   }
   for (int recordNo = kFirstAddressRecord; recordNo <= lastAddress; ++recordNo) {
     if (!markedRemoved(recordNo) && !usedAddresses.contains(recordNo))
       found.unusedAddresses.push_back(recordNo);
   }
+  // A billing code set up afresh counts record 3 in use though no client
+  // gets it (its first hand-out is record 4); that count is no leftover.
+  // Where record 3 was held and released, this leaves one leftover counted,
+  // which only brings the compaction one release later.
+  const int uncountedBase = firstAgeingRecordHeld ? 0 : 1;
   if (ageingHeader && ageingHeader->lastUsedRecord >= kFirstClientAgeingRecord)
-    found.unusedAgeingRecords = std::max(0, ageingHeader->inUseCount - ageingHolders);
+    found.unusedAgeingRecords = std::max(0, ageingHeader->inUseCount - ageingHolders - uncountedBase);
   return found;
 }
 
@@ -100,8 +124,11 @@ void FinishInterruptedWrites(ClientFiles& clientFiles) {
   const int lastAddress = std::min(header.topRecord, kLastAddressRecord);
   const std::string addressRecords =
       files.ReadRecords(handle::kAddress, kFirstAddressRecord, std::max(0, lastAddress - 1));
-  const InterruptedWrites found = FindInterruptedWrites(keyRecords, addressRecords, clientFiles.ageing);
+  // The index's sort state is still the header's sortFlag as read.
+  const InterruptedWrites found = FindInterruptedWrites(clientFiles.nameIndex.indexSortState, keyRecords,
+                                                        addressRecords, clientFiles.ageing);
   if (!found.Any()) return;
+  if (found.sortedMarkBroken) TakeBackSortedMark(clientFiles, found.liveNames);
   RemoveNamesOnRemovedAddresses(clientFiles, found.namesOnRemovedAddresses);
   ReleaseUnusedAddresses(clientFiles, found.unusedAddresses);
   if (found.unusedAgeingRecords > 0) ReleaseAgeingRecord(clientFiles, found.unusedAgeingRecords);

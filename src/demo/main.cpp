@@ -2,13 +2,32 @@
 // folder (drive B, as ./run's DISKDRVE names it), for a first look at the module.
 
 #include <iostream>
+#include <string_view>
 
 #include "demo/demo_clients.h"
 #include "files/drive_map.h"
 #include "files/file_table.h"
 #include "records/client_files.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: custaddr-demo\n"
+    "\n"
+    "Writes the demo billing code name DEMO, a dozen fictional clients, into the\n"
+    "folder of drive B (the current folder unless CUSTADDR_DRIVE_B names another),\n"
+    "as ./run does; writes nothing when DEMO has client files.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Any word at all is a question, never a cue to write files.
+  if (argc > 1) {
+    const std::string_view word = argv[1];
+    const bool help = argc == 2 && (word == "--help" || word == "-h");
+    (help ? std::cout : std::cerr) << (help ? "" : "custaddr-demo takes no arguments\n") << kUsage;
+    return help ? 0 : 2;
+  }
   try {
     const custaddr::DriveMap drives = custaddr::DriveMap::FromEnvironment();
     custaddr::FileTable files(drives);

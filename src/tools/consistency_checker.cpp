@@ -79,6 +79,7 @@ class Checker {
     CheckAddressFile();
     CheckSummaryFile();
     CheckAgeingFile();
+    FindWhatTheOpeningMends();
     CheckKeyFile();
     CheckAgeingCounts();
     // A record no live name leads to is read by nothing until it is handed
@@ -123,13 +124,35 @@ class Checker {
 
   // Interrupted writes ------------------------------------------------------
 
-  void CheckInterruptedWrites() {
+  // What the next opening finishes or reclaims, found as it finds it.
+  void FindWhatTheOpeningMends() {
     const KeyHeaderFields keyHeader = DecodeKeyHeader(keyRecords_.Record(1));
     const long lastKey = std::min<long>({keyHeader.topRecord, keyRecords_.Count(), kMaxKeyTopRecord});
     const long lastAddress = std::min<long>(addressTop_, kLastAddressRecord);
     if (lastKey < 1 || addressTop_ < 1) return;
-    const InterruptedWrites found = FindInterruptedWrites(Block(keyRecords_, lastKey),
-                                                          Block(addressRecords_, lastAddress), ageingHeader_);
+    interrupted_ = FindInterruptedWrites(keyHeader.sortFlag, Block(keyRecords_, lastKey),
+                                         Block(addressRecords_, lastAddress), ageingHeader_);
+    // A header claiming more names than the index holds stops the opening
+    // before it takes the mark back; one claiming records beyond the end of
+    // the file has it count those as names.
+    mendsSortedMark_ = interrupted_.sortedMarkBroken && keyHeader.topRecord <= kMaxKeyTopRecord &&
+                       keyHeader.topRecord <= keyRecords_.Count();
+  }
+
+  // A removed name or a name out of order under the sorted mark, and the
+  // count beside them: harmless where the next opening takes the mark back
+  // and counts the names, the problem then ending with what mends it.
+  void AddUnderSortedMark(long recordNo, const std::string& problem, std::string_view end,
+                          std::string_view mendedEnd) {
+    if (!mendsSortedMark_) {
+      Add(keyName_, recordNo, problem + std::string(end));
+      return;
+    }
+    AddHarmless(keyName_, recordNo, problem + std::string(mendedEnd));
+  }
+
+  void CheckInterruptedWrites() {
+    const InterruptedWrites& found = interrupted_;
     for (const int recordNo : found.unusedAddresses) {
       AddHarmless(addressName_, recordNo,
                   "counted in use, but no billing name leads to it (a write cut off, or the deletion of "
@@ -298,16 +321,21 @@ class Checker {
     }
     report_.billingNames = liveNames_;
     if (header.recordsInUse != liveNames_ + 1) {
-      Add(keyName_, 1,
-          "header recordsInUse " + std::to_string(header.recordsInUse) + ", but " +
-              std::to_string(liveNames_) + " billing names are in use (" + std::to_string(liveNames_ + 1) +
-              " expected)");
+      AddUnderSortedMark(1,
+                         "header recordsInUse " + std::to_string(header.recordsInUse) + ", but " +
+                             std::to_string(liveNames_) + " billing names are in use (" +
+                             std::to_string(liveNames_ + 1) + " expected",
+                         ")", "; a write cut off left it): the next opening counts them afresh");
     }
   }
 
   void CheckKeyRecord(long recordNo, const KeyRecordFields& record) {
     if (record.billingName == kRemovalMarker) {
-      if (sorted_) Add(keyName_, recordNo, "a removed billing name under the header's sorted mark");
+      if (sorted_) {
+        AddUnderSortedMark(recordNo, "a removed billing name under the header's sorted mark", "",
+                           " (a write cut off left it): the next opening marks the key file unsorted, and "
+                           "leaving the module writes it anew without the removed names");
+      }
       return;
     }
     ++liveNames_;
@@ -333,10 +361,13 @@ class Checker {
     }
     // string_view compares bytes as unsigned characters: the order of character codes.
     if (sorted_ && previousLiveName_ && name < *previousLiveName_) {
-      Add(keyName_, recordNo,
-          "billing name " + Quoted(name) +
-              " is out of name order under the header's sorted mark (it follows " +
-              Quoted(*previousLiveName_) + ")");
+      AddUnderSortedMark(recordNo,
+                         "billing name " + Quoted(name) +
+                             " is out of name order under the header's sorted mark (it follows " +
+                             Quoted(*previousLiveName_),
+                         ")",
+                         "; a write cut off left it): the next opening marks the key file unsorted, and "
+                         "leaving the module writes it anew in name order");
     }
     previousLiveName_ = name;
   }
@@ -417,6 +448,8 @@ class Checker {
 
   int addressTop_ = 0;
   std::optional<AgeingState> ageingHeader_;
+  InterruptedWrites interrupted_;
+  bool mendsSortedMark_ = false;
 
   bool sorted_ = false;
   int liveNames_ = 0;

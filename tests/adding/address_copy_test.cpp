@@ -87,7 +87,7 @@ TEST(AddressCopyTest, DifferentAddressGivesTheDottedNameOneOfItsOwn) {
 
 TEST(AddressCopyTest, ReturnAddsNothing) {
   Harness harness;
-  StartAdding(harness, {"SMITH", "JONES"});
+  StartAdding(harness, {"JONES", "SMITH"});
   const std::string keyFile = harness.folder.Read("ACME.KEY");
   const std::string addressFile = harness.folder.Read("ACME.ADD");
   harness.Keys("smith.2\r\r");

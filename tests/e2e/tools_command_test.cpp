@@ -69,6 +69,25 @@ TEST(ToolsCommandTest, WithoutATerminalTheModuleRefusesToStart) {
   }
 }
 
+// The demo writer answers a word with its usage and writes nothing.
+TEST(ToolsCommandTest, TheDemoWriterAnswersHelpAndWritesNothing) {
+  const struct {
+    const char* arguments;
+    int status;
+    bool usageOnStandardOutput;
+  } kCases[] = {{" --help", 0, true}, {" -h", 0, true}, {" --frobnicate", 2, false}, {" DEMO", 2, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments);
+    const test::TempFolder folder;
+    const Finished run = RunIn(folder.path(), Quote(CUSTADDR_DEMO_BINARY) + c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE((c.usageOnStandardOutput ? run.out : run.err).find("Usage: custaddr-demo") !=
+                std::string::npos)
+        << run.out << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "DEMO.KEY"));
+  }
+}
+
 TEST(ToolsCommandTest, AnUnknownOptionIsRefusedWithAShortUsage) {
   const BillingCodeFolder folder;
   const Finished run = RunIn(folder.path(), Quote(CUSTADDR_BINARY) + " --frobnicate");

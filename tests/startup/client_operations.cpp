@@ -32,6 +32,7 @@ constexpr char kCompactionMark = 'K';
 // Key records of ACME's clients, ADAMS being 2.
 constexpr int kDavisKeyRecord = 5;
 constexpr int kJonesKeyRecord = 10;
+constexpr int kKingKeyRecord = 11;
 
 std::string RecordIn(const FolderFiles& files, const std::string& name, std::size_t length, long recordNo) {
   const auto it = files.find(name);
@@ -148,6 +149,19 @@ void WriteAcmeLeftByCutWrites(Harness& harness) {
   harness.folder.Write("ACME.AGE", harness.folder.Read("ACME.AGE") + std::string(kAgeingLength * 2, '\0'));
 }
 
+// ACME as a delete and a billing-name change of an older run, cut off before
+// their unsorted marks lasted, left it: JONES's record marked removed and
+// KING's renamed AARON, under the sorted mark, JONES still counted. The
+// opening marks the key file unsorted and counts its names; leaving writes it
+// anew without JONES.
+void WriteAcmeLeftMarkedSorted(Harness& harness) {
+  WriteAcme(harness);
+  const std::size_t jones = kKeyLength * static_cast<std::size_t>(kJonesKeyRecord - 1);
+  Patch(harness, "ACME.KEY", jones, std::string(kRemovalMarker) + Int16(0));
+  Patch(harness, "ACME.KEY", jones + kAgeingNoOffset, Int16(0));
+  Patch(harness, "ACME.KEY", kKeyLength * static_cast<std::size_t>(kKingKeyRecord - 1), Padded("AARON", 12));
+}
+
 // The set-up files of a new billing code, and its address file when asked.
 void WriteNewco(Harness& harness, bool withAddressFile) {
   harness.WriteDiskDrive("B\r\n");
@@ -225,6 +239,14 @@ const std::vector<ClientOperation>& ClientOperations() {
        kAcmeReopen},
       {"the repair of what cut writes left, as the billing code opens", WriteAcmeLeftByCutWrites, "ACME",
        "\r", "ACME\r", "LOOK At/Change/Delete Addresses", Names({"JONES"}), kAcmeReopen},
+      {"the unsorted mark of a key file left sorted over a removed name, as the billing code opens",
+       WriteAcmeLeftMarkedSorted,
+       "ACME",
+       "\r",
+       "ACME\r",
+       "LOOK At/Change/Delete Addresses",
+       {},
+       kAcmeReopen},
       {"the renames of new files a cut import left, as the billing code opens",
        WriteNewcoCutAmongTheRenames,
        "NEWCO",

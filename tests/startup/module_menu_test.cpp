@@ -47,15 +47,16 @@ TEST(ModuleMenuTest, ExitWithAnUnsortedKeyFileRewritesItInNameOrder) {
   EXPECT_FALSE(harness.files.IsOpen(handle::kKey));
 }
 
+// The names in order, as the sorted mark says: a file marked sorted over
+// names out of order is marked unsorted again as it opens.
 TEST(ModuleMenuTest, ExitWithASortedKeyFileWritesNothing) {
   Harness harness;
-  OpenAcme(harness, "S ");
+  WriteBillingCode(harness, "ACME", {"JONES", "SMITH"}, "S ");
   const std::string before = harness.folder.Read("ACME.KEY");
-  harness.Keys("X");
+  harness.Keys("\rACME\rX");
   EXPECT_EQ(harness.Run().kind, Outcome::Kind::kExit);
   EXPECT_EQ(harness.folder.Read("ACME.KEY"), before);
   EXPECT_EQ(harness.FindRow("NEW FILE WRITTEN"), 0);
-  EXPECT_EQ(harness.module.clientFiles.nameIndex[1].indexName, Padded("JONES", 12)) << "sorted in memory";
 }
 
 TEST(ModuleMenuTest, MainMenuRewritesAndHandsOverToZentra) {

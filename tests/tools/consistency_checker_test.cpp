@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "ageing/ageing_file.h"
 #include "ageing/new_clients.h"
@@ -160,18 +163,6 @@ TEST(ConsistencyCheckerTest, FindsEachFaultOnceWithItsFileAndRecord) {
        "B:ACME.KEY", 1, "header topRecord 7, but the file holds records only up to 4"},
       {"key topRecord below 1", [](Harness& h) { Patch(h, "ACME.KEY", 12, Int16(0)); }, "B:ACME.KEY", 1,
        "header topRecord 0 is below 1"},
-      {"names out of order under the sorted mark",
-       [](Harness&) {},
-       "B:ACME.KEY",
-       3,
-       "billing name \"ALPHA\" is out of name order under the header's sorted mark (it follows \"BRAVO\")",
-       {"BRAVO", "ALPHA", "CHARLIE"}},
-      {"a removed name under the sorted mark",
-       [](Harness& h) {
-         Patch(h, "ACME.KEY", KeyOffset(3), "||||||||.|||");
-         Patch(h, "ACME.KEY", 0, Padded(" 3", 12));
-       },
-       "B:ACME.KEY", 3, "a removed billing name under the header's sorted mark"},
       {"a sort flag that is neither S nor U",
        [](Harness&) {},
        "B:ACME.KEY",
@@ -254,6 +245,70 @@ TEST(ConsistencyCheckerTest, FindsEachFaultOnceWithItsFileAndRecord) {
     EXPECT_EQ(report.findings[0].file, c.file);
     EXPECT_EQ(report.findings[0].recordNo, c.recordNo);
     EXPECT_NE(report.findings[0].problem.find(c.problem), std::string::npos) << report.findings[0].problem;
+  }
+}
+
+// A key file marked sorted over a removed name or a name out of order is
+// what a delete or a billing-name change cut off before its unsorted mark
+// lasted leaves. The next opening marks it unsorted and counts its names, so
+// it is told, not counted, as long as the opening gets that far.
+TEST(ConsistencyCheckerTest, ASortedMarkTheNextOpeningTakesBackIsToldNotCounted) {
+  const struct {
+    const char* what;
+    std::initializer_list<std::string_view> names;
+    std::function<void(Harness&)> left;
+    bool mended;  // told as harmless; else counted
+    std::vector<std::pair<long, const char*>> told;
+  } kCases[] = {
+      {"a delete's removal marker alone",
+       {"ALPHA", "BRAVO", "CHARLIE"},
+       [](Harness& h) {
+         Patch(h, "ACME.KEY", KeyOffset(3), "||||||||.|||" + Int16(0));
+         Patch(h, "ACME.KEY", KeyOffset(3, kAgeingNoOffset), Int16(0));
+       },
+       true,
+       {{3,
+         "a removed billing name under the header's sorted mark (a write cut off left it): the next opening "
+         "marks the key file unsorted, and leaving the module writes it anew without the removed names"},
+        {1,
+         "header recordsInUse 4, but 2 billing names are in use (3 expected; a write cut off left it): the "
+         "next opening counts them afresh"}}},
+      {"a billing-name change alone",
+       {"BRAVO", "ALPHA", "CHARLIE"},
+       [](Harness&) {},
+       true,
+       {{3,
+         "billing name \"ALPHA\" is out of name order under the header's sorted mark (it follows "
+         "\"BRAVO\"; a write cut off left it): the next opening marks the key file unsorted, and leaving "
+         "the module writes it anew in name order"}}},
+      // More names than the index holds stop the opening before it mends anything.
+      {"a header the opening stops at",
+       {"BRAVO", "ALPHA", "CHARLIE"},
+       [](Harness& h) { Patch(h, "ACME.KEY", 12, Int16(1002)); },
+       false,
+       {{3,
+         "billing name \"ALPHA\" is out of name order under the header's sorted mark (it follows "
+         "\"BRAVO\")"}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", c.names);
+    c.left(harness);
+    const CheckReport report = CheckAcme(harness);
+    ASSERT_FALSE(report.unreadable) << *report.unreadable;
+    if (c.mended) {
+      EXPECT_TRUE(report.Clean()) << Dump(report);
+    }
+    const std::vector<Finding>& list = c.mended ? report.harmless : report.findings;
+    std::string listed;
+    for (const Finding& finding : list) listed += FormatFinding(finding) + "\n";
+    for (const auto& [recordNo, problem] : c.told) {
+      const Finding expected{"B:ACME.KEY", recordNo, problem};
+      EXPECT_NE(std::find(list.begin(), list.end(), expected), list.end())
+          << FormatFinding(expected) << "\nnot in:\n"
+          << listed;
+    }
   }
 }
 
