@@ -13,12 +13,7 @@
 //   custaddr_tools_vs_opening [--runs N] [CUSTADDR]
 //
 // Every run gets the fixture written afresh into a temporary folder.
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +25,7 @@
 
 #include "support/harness.h"
 #include "support/limits_fixture.h"
+#include "whole_process/piped_run.h"
 #include "whole_process/pty_session.h"
 #include "whole_process/timings.h"
 
@@ -71,50 +67,17 @@ Opening OpenBillingCode(const std::string& custaddr) {
   return {Seconds(opened - start), Seconds(menu - start)};
 }
 
-struct ToolRun {
-  double seconds = 0;
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Reads both pipes as the tool fills them, until it has closed both.
-void Drain(int outPipe, int errPipe, ToolRun& run) {
-  std::array<pollfd, 2> pipes{{{outPipe, POLLIN, 0}, {errPipe, POLLIN, 0}}};
-  std::array<std::string*, 2> into{&run.out, &run.err};
-  std::vector<char> buffer(1 << 16);
-  int open = 2;
-  while (open > 0) {
-    if (poll(pipes.data(), pipes.size(), static_cast<int>(kTimeout.count())) <= 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("the tool wrote nothing for too long");
-    }
-    for (std::size_t i = 0; i < pipes.size(); ++i) {
-      if (pipes[i].fd < 0 || pipes[i].revents == 0) continue;
-      const ssize_t count = read(pipes[i].fd, buffer.data(), buffer.size());
-      if (count > 0) {
-        into[i]->append(buffer.data(), static_cast<std::size_t>(count));
-        continue;
-      }
-      if (count < 0 && errno == EINTR) continue;
-      close(pipes[i].fd);
-      pipes[i].fd = -1;
-      --open;
-    }
-  }
-}
-
 struct Tool {
   const char* name;
   std::vector<std::string> words;  // after the program
   // Whether the output is what the tool gives for the fixture.
-  bool (*expected)(const ToolRun&);
+  bool (*expected)(const PipedRun&);
   std::string input;  // the file an import reads, clients.in
   std::vector<double> seconds;
   std::vector<double> ratios;
 };
 
-ToolRun RunTool(const std::string& custaddr, const Tool& tool) {
+PipedRun RunTool(const std::string& custaddr, const Tool& tool) {
   const test::TempFolder folder;
   test::WriteBillingCodeAtTheLimits(folder);
   folder.Write("NEWCO.TOT", "");
@@ -122,36 +85,7 @@ ToolRun RunTool(const std::string& custaddr, const Tool& tool) {
   if (!tool.input.empty()) folder.Write("clients.in", tool.input);
   std::vector<std::string> command = {custaddr};
   command.insert(command.end(), tool.words.begin(), tool.words.end());
-  std::vector<std::string> environment = ProgramEnvironment(folder.path());
-  const std::vector<char*> argv = Pointers(command);
-  const std::vector<char*> envp = Pointers(environment);
-  const std::string place = folder.path().string();
-  ToolRun run;
-  const auto start = Clock::now();
-  int out[2];
-  int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("cannot make a pipe");
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    close(out[0]);
-    close(out[1]);
-    close(err[0]);
-    close(err[1]);
-    if (chdir(place.c_str()) != 0) _exit(126);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  Drain(out[0], err[0], run);
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) throw std::runtime_error("cannot reap the tool");
-  run.seconds = Seconds(Clock::now() - start);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+  return RunPiped(command, folder.path(), kTimeout);
 }
 
 std::size_t Count(std::string_view text, std::string_view what) {
@@ -160,16 +94,16 @@ std::size_t Count(std::string_view text, std::string_view what) {
   return count;
 }
 
-bool Consistent(const ToolRun& run) {
+bool Consistent(const PipedRun& run) {
   return run.status == 0 && run.out.find("ACME: consistent (999 billing names") != std::string::npos;
 }
-bool AllRows(const ToolRun& run) {
+bool AllRows(const PipedRun& run) {
   return run.status == 0 && Count(run.out, "\r\n") == test::kNamesAtTheLimits + 1;
 }
-bool AllCards(const ToolRun& run) {
+bool AllCards(const PipedRun& run) {
   return run.status == 0 && Count(run.out, "BEGIN:VCARD\r\n") == test::kNamesAtTheLimits;
 }
-bool AllImported(const ToolRun& run) {
+bool AllImported(const PipedRun& run) {
   return run.status == 0 && run.err.ends_with("custaddr: 999 clients imported into NEWCO, 0 refused\n");
 }
 
@@ -211,7 +145,7 @@ int Main(int argc, char** argv) {
   OpenBillingCode(custaddr);
   for (std::size_t i = 0; i < tools.size(); ++i) {
     const Tool& tool = tools[i];
-    const ToolRun run = RunTool(custaddr, tool);
+    const PipedRun run = RunTool(custaddr, tool);
     if (i == 1 || i == 2) tools[i + 2].input = run.out;
     if (!tool.expected(run)) {
       throw std::runtime_error(std::string(tool.name) + " ended with " + std::to_string(run.status) +

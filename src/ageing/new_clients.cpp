@@ -74,14 +74,47 @@ void NewClientBatch::Add(const NewClient& client) {
     WriteAddressLines(clientFiles_, client.addressRecordNo, *client.addressLines);
   }
   FillKeyRecord(clientFiles_, client);
-  // The hand-out puts the record's number into the key buffer.
-  const int ageingRecordNo = AllocateAgeingRecord(clientFiles_);
+  const int ageingRecordNo = HandOutAgeingRecord();
   pending_.push_back({std::string(clientFiles_.files.Buffer(handle::kKey)), ageingRecordNo, client.figures});
 }
 
+// As AllocateAgeingRecord hands it out, the header's last record read from
+// the file once for the batch; the counts are written in Finish. The
+// record's number goes into the key buffer.
+int NewClientBatch::HandOutAgeingRecord() {
+  AgeingState& ageing = clientFiles_.ageing;
+  FileTable& files = clientFiles_.files;
+  if (!ageingHeaderRead_) {
+    files.ReadRecord(handle::kAgeing, 1);
+    ageing.lastUsedRecord = DecodeAgeingHeader(files.Buffer(handle::kAgeing)).lastUsedRecord;
+    ageingHeaderRead_ = true;
+  }
+  const int recordNo = ++ageing.lastUsedRecord;
+  ++ageing.inUseCount;
+  files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(recordNo));
+  return recordNo;
+}
+
+// The header counting every record handed out, and the zero-filled record
+// after the last, ready before anyone asks for it; nothing while the header
+// is not set up.
+void NewClientBatch::WriteAgeingCounts() {
+  const AgeingState& ageing = clientFiles_.ageing;
+  FileTable& files = clientFiles_.files;
+  files.ReadRecord(handle::kAgeing, 1);
+  SetAgeingNumber(clientFiles_, handle::kAgeing, ageing_field::kLastUsedRecord, ageing.lastUsedRecord);
+  SetAgeingNumber(clientFiles_, handle::kAgeing, ageing_field::kInUseCount, ageing.inUseCount);
+  if (ageing.lastUsedRecord < kFirstClientAgeingRecord) return;
+  files.WriteRecord(handle::kAgeing, 1);
+  ZeroAgeingBuffer(clientFiles_, handle::kAgeing);
+  files.WriteRecord(handle::kAgeing, ageing.lastUsedRecord + 1);
+}
+
 void NewClientBatch::Finish() {
+  addresses_.WriteCounts();
   if (pending_.empty()) return;
   FileTable& files = clientFiles_.files;
+  WriteAgeingCounts();
   if (!waitingLines_.empty()) {
     files.Sync(handle::kAddress);
     for (const auto& [recordNo, lines] : waitingLines_) WriteAddressLines(clientFiles_, recordNo, lines);

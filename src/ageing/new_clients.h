@@ -20,10 +20,12 @@ namespace custaddr {
 //        or the batch's ReserveAddress) or into the one it shares, where it
 //        brings lines of its own; the lines of a removed record the batch
 //        handed out again wait for Finish;
-//     2. the ageing hand-out: the ageing header and the zero-filled record
-//        after the client's.
+//     2. the ageing hand-out: the client's ageing record is counted.
 //   Finish:
-//     2a. the address header counting the removed records handed out again
+//     2a. one write of the address header counts the records handed out,
+//        one of the ageing header the ageing records, and the zero-filled
+//        ageing record after the last is written;
+//     2b. the address header counting the removed records handed out again
 //        lasts, then their lines are written;
 //     3. every hand-out lasts before any client's figures are written, so
 //        figures never stand in the record the next client is to be given;
@@ -98,8 +100,12 @@ class NewClientBatch {
     OpeningFigures figures;
   };
 
+  int HandOutAgeingRecord();
+  void WriteAgeingCounts();
+
   ClientFiles& clientFiles_;
   AddressRecordAllocator addresses_{clientFiles_};
+  bool ageingHeaderRead_ = false;
   std::set<int> reusedAddresses_;  // handed out again here, their lines not yet written
   std::vector<std::pair<int, std::array<std::string, 5>>> waitingLines_;
   std::vector<Pending> pending_;

@@ -279,9 +279,9 @@ void FileTable::SetField(int handle, int fieldNo, std::string_view text) {
   OpenFile& file = Get(handle);
   RequireKind(file, OpenFile::Kind::kRecord);
   const auto& field = FieldOf(file, fieldNo);
+  char* const start = file.buffer.data() + field.offset;
   const std::string_view kept = text.substr(0, field.width);
-  file.buffer.replace(field.offset, kept.size(), kept);
-  file.buffer.replace(field.offset + kept.size(), field.width - kept.size(), field.width - kept.size(), ' ');
+  std::fill(std::copy(kept.begin(), kept.end(), start), start + field.width, ' ');
 }
 
 std::string_view FileTable::Buffer(int handle) const {

@@ -50,25 +50,27 @@ int FindRemovedRecord(ClientFiles& clientFiles, int topRecord, int from) {
   return 0;
 }
 
-// Hands out the lowest-numbered removed record when the counts say there may
-// be one; 0 when there is none. The buffer holds the header again afterwards.
-int ReuseRemovedRecord(ClientFiles& clientFiles, const AddressHeaderFields& header, int from) {
+// The lowest-numbered removed record when the counts say there may be one;
+// 0 when there is none. The buffer holds what it held again afterwards.
+int RemovedRecord(ClientFiles& clientFiles, const AddressHeaderFields& header, int from) {
   if (header.addressCount + 1 >= header.topRecord) return 0;
-  const std::string headerBytes(clientFiles.files.Buffer(handle::kAddress));
+  const std::string bufferBytes(clientFiles.files.Buffer(handle::kAddress));
   const int removedRecord = FindRemovedRecord(clientFiles, header.topRecord, from);
-  clientFiles.files.SetBuffer(handle::kAddress, headerBytes);
-  if (removedRecord == 0) return 0;
-  WriteHeader(clientFiles, {header.topRecord, header.addressCount + 1});
+  clientFiles.files.SetBuffer(handle::kAddress, bufferBytes);
   return removedRecord;
 }
 
+// A record handed out and the header's counts with it.
+struct CountedHandOut {
+  AddressHandOut handOut;
+  AddressHeaderFields header;
+};
+
 // Beyond record 10000 a billing name's address reads as damaged: the file
-// is full there.
-int AppendRecord(ClientFiles& clientFiles, const AddressHeaderFields& header) {
-  if (header.topRecord >= kLastAddressRecord) return kNoAddressRecord;
-  const AddressHeaderFields grown{header.topRecord + 1, header.addressCount + 1};
-  WriteHeader(clientFiles, grown);
-  return grown.topRecord;
+// is full there, and the counts stay as they are.
+CountedHandOut Appended(const AddressHeaderFields& from, const AddressHeaderFields& header) {
+  if (from.topRecord >= kLastAddressRecord) return {{kNoAddressRecord, false}, header};
+  return {{from.topRecord + 1, false}, {from.topRecord + 1, from.addressCount + 1}};
 }
 
 }  // namespace
@@ -114,29 +116,46 @@ namespace {
 
 // HandOutAddressRecord with the search for a removed record starting at
 // `searchFrom`, which it moves past the records it has looked at.
-AddressHandOut HandOutFrom(ClientFiles& clientFiles, int keyTopRecord, int& searchFrom) {
-  const AddressHeaderFields header = ReadHeader(clientFiles);
+CountedHandOut HandOutFrom(ClientFiles& clientFiles, const AddressHeaderFields& header, int keyTopRecord,
+                           int& searchFrom) {
   // A key file ahead of the address file means its newest names have no
   // address of their own here: jump past them without looking for removed records.
-  if (keyTopRecord > header.topRecord) return {AppendRecord(clientFiles, {keyTopRecord, keyTopRecord - 1})};
-  if (const int reused = ReuseRemovedRecord(clientFiles, header, searchFrom); reused != 0) {
+  if (keyTopRecord > header.topRecord) return Appended({keyTopRecord, keyTopRecord - 1}, header);
+  if (const int reused = RemovedRecord(clientFiles, header, searchFrom); reused != 0) {
     searchFrom = reused + 1;
-    return {reused, true};
+    return {{reused, true}, {header.topRecord, header.addressCount + 1}};
   }
   // Searched up to the top in vain: what is appended from here is in use.
   if (header.addressCount + 1 < header.topRecord) searchFrom = std::max(searchFrom, header.topRecord + 1);
-  return {AppendRecord(clientFiles, header)};
+  return Appended(header, header);
 }
 
 }  // namespace
 
 AddressHandOut HandOutAddressRecord(ClientFiles& clientFiles, int keyTopRecord) {
   int searchFrom = kFirstAddressRecord;
-  return HandOutFrom(clientFiles, keyTopRecord, searchFrom);
+  const CountedHandOut counted = HandOutFrom(clientFiles, ReadHeader(clientFiles), keyTopRecord, searchFrom);
+  if (counted.handOut.recordNo != kNoAddressRecord) WriteHeader(clientFiles, counted.header);
+  return counted.handOut;
 }
 
 AddressHandOut AddressRecordAllocator::HandOut(int keyTopRecord) {
-  return HandOutFrom(clientFiles_, keyTopRecord, searchFrom_);
+  if (!header_) {
+    header_ = ReadHeader(clientFiles_);
+    headerBytes_ = clientFiles_.files.Buffer(handle::kAddress);
+  }
+  const CountedHandOut counted = HandOutFrom(clientFiles_, *header_, keyTopRecord, searchFrom_);
+  if (counted.handOut.recordNo == kNoAddressRecord) return counted.handOut;
+  header_ = counted.header;
+  counted_ = true;
+  return counted.handOut;
+}
+
+void AddressRecordAllocator::WriteCounts() {
+  if (!counted_) return;
+  clientFiles_.files.SetBuffer(handle::kAddress, headerBytes_);
+  WriteHeader(clientFiles_, *header_);
+  counted_ = false;
 }
 
 void ReleaseAddressRecord(ClientFiles& clientFiles, int recordNo) {

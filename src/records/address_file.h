@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "records/client_files.h"
@@ -91,15 +93,23 @@ AddressHandOut HandOutAddressRecord(ClientFiles& clientFiles, int keyTopRecord);
 // Hands out the address records of new clients one after another, each as
 // HandOutAddressRecord would, in one pass over the removed records: the
 // search goes on after the record handed out last, as every record below it
-// is in use, or handed out to a client whose lines are still to come.
+// is in use, or handed out to a client whose lines are still to come. The
+// header is read at the first hand-out and its counts are kept here: one
+// write of WriteCounts counts every record handed out.
 class AddressRecordAllocator {
  public:
   explicit AddressRecordAllocator(ClientFiles& clientFiles) : clientFiles_(clientFiles) {}
   AddressHandOut HandOut(int keyTopRecord);
+  // Writes the header with the counts of the records handed out since the
+  // last call; nothing when none was.
+  void WriteCounts();
 
  private:
   ClientFiles& clientFiles_;
   int searchFrom_ = kFirstAddressRecord;
+  std::optional<AddressHeaderFields> header_;
+  std::string headerBytes_;  // the header record as read, for its unused fields
+  bool counted_ = false;     // a record was handed out since the last WriteCounts
 };
 // Marks the record removed and counts one address fewer; the mark is
 // flushed before the count is written.

@@ -271,16 +271,20 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 namespace {
-std::string_view Trimmed(std::string_view text, std::string_view blanks) {
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+// Walked by hand: the imports trim every text they read.
+std::string_view Trimmed(std::string_view text, bool tabs) {
+  const auto isBlank = [tabs](char c) { return c == ' ' || (tabs && c == '\t'); };
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && isBlank(text[first])) ++first;
+  while (end > first && isBlank(text[end - 1])) --end;
+  return text.substr(first, end - first);
 }
 }  // namespace
 
-std::string_view TrimBlanks(std::string_view text) { return Trimmed(text, " "); }
+std::string_view TrimBlanks(std::string_view text) { return Trimmed(text, false); }
 
-std::string_view TrimBlanksAndTabs(std::string_view text) { return Trimmed(text, " \t"); }
+std::string_view TrimBlanksAndTabs(std::string_view text) { return Trimmed(text, true); }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');

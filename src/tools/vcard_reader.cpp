@@ -167,7 +167,7 @@ class ContentLines {
         break;
       }
       const std::size_t length = kQuotedPrintable.size();
-      if (head_.scanned + 1 >= length &&
+      if (UpperCaseLetter(c) == 'E' && head_.scanned + 1 >= length &&
           EqualIgnoringAsciiCase(std::string_view(line).substr(head_.scanned + 1 - length, length),
                                  kQuotedPrintable)) {
         head_.quotedPrintable = true;
@@ -180,48 +180,43 @@ class ContentLines {
   Head head_;
 };
 
+// The views of a property and its parameters are into the content line,
+// whose names are in upper case by then.
 struct Parameter {
-  std::string name;  // upper case; empty for a bare 2.1 parameter such as HOME
-  std::string value;
+  std::string_view name;  // empty for a bare 2.1 parameter such as HOME
+  std::string_view value;
 };
 
-struct Property {
-  std::string name;  // upper case, without its group
-  std::vector<Parameter> parameters;
-  std::string value;  // as the line holds it
+enum class TransferEncoding { kNone, kQuotedPrintable, kBinary };
 
-  std::string ParameterValue(std::string_view wanted) const {
+struct Property {
+  std::string_view name;  // without its group
+  std::vector<Parameter> parameters;
+  std::string_view value;  // as the line holds it
+
+  std::string_view ParameterValue(std::string_view wanted) const {
     for (const auto& parameter : parameters) {
       if (parameter.name == wanted) return parameter.value;
     }
     return {};
   }
 
-  // QUOTED-PRINTABLE, BASE64, B or empty, in upper case; 2.1 may give it bare.
-  std::string Encoding() const {
+  // 2.1 may give the encoding bare.
+  TransferEncoding Encoding() const {
     for (const auto& parameter : parameters) {
-      std::string given = UpperCase(parameter.value);
-      if (parameter.name == "ENCODING") return given;
-      if (parameter.name.empty() && (given == "QUOTED-PRINTABLE" || given == "BASE64")) return given;
+      const bool quotedPrintable = EqualIgnoringAsciiCase(parameter.value, "QUOTED-PRINTABLE");
+      const bool base64 = EqualIgnoringAsciiCase(parameter.value, "BASE64");
+      if (parameter.name == "ENCODING") {
+        if (quotedPrintable) return TransferEncoding::kQuotedPrintable;
+        if (base64 || EqualIgnoringAsciiCase(parameter.value, "B")) return TransferEncoding::kBinary;
+        return TransferEncoding::kNone;
+      }
+      if (parameter.name.empty() && quotedPrintable) return TransferEncoding::kQuotedPrintable;
+      if (parameter.name.empty() && base64) return TransferEncoding::kBinary;
     }
-    return {};
+    return TransferEncoding::kNone;
   }
 };
-
-// The parts of a property's head, split at semicolons outside double quotes.
-std::vector<std::string_view> HeadParts(std::string_view head) {
-  std::vector<std::string_view> parts;
-  bool quoted = false;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at <= head.size(); ++at) {
-    if (at < head.size() && head[at] == '"') quoted = !quoted;
-    if (at == head.size() || (head[at] == ';' && !quoted)) {
-      parts.push_back(head.substr(start, at - start));
-      start = at + 1;
-    }
-  }
-  return parts;
-}
 
 std::string_view Unquoted(std::string_view value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
@@ -229,25 +224,46 @@ std::string_view Unquoted(std::string_view value) {
   return value;
 }
 
-std::optional<Property> ParseProperty(std::string_view line) {
+void UpperCaseInPlace(std::string& line, std::string_view part) {
+  const auto start = static_cast<std::size_t>(part.data() - line.data());
+  for (std::size_t at = start; at < start + part.size(); ++at) line[at] = UpperCaseLetter(line[at]);
+}
+
+// The property of a content line, its name and its parameters' names put in
+// upper case in the line; false for a line without a value. The parts of
+// the head are split at semicolons outside double quotes.
+bool ParseProperty(std::string& line, Property& property) {
   const std::size_t colon = ValueColon(line);
-  if (colon == std::string_view::npos) return std::nullopt;
-  const std::vector<std::string_view> parts = HeadParts(line.substr(0, colon));
-  Property property;
-  const std::string_view groupAndName = TrimBlanksAndTabs(parts.front());
-  const std::size_t dot = groupAndName.rfind('.');
-  property.name = UpperCase(dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1));
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    const std::size_t equals = parts[i].find('=');
-    if (equals == std::string_view::npos) {
-      property.parameters.push_back({"", std::string(TrimBlanksAndTabs(parts[i]))});
+  if (colon == std::string_view::npos) return false;
+  const std::string_view head = std::string_view(line).substr(0, colon);
+  property.parameters.clear();
+  bool quoted = false;
+  bool named = false;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= head.size(); ++at) {
+    if (at < head.size() && head[at] == '"') quoted = !quoted;
+    if (at < head.size() && (head[at] != ';' || quoted)) continue;
+    const std::string_view part = head.substr(start, at - start);
+    start = at + 1;
+    if (!named) {
+      named = true;
+      const std::string_view groupAndName = TrimBlanksAndTabs(part);
+      const std::size_t dot = groupAndName.rfind('.');
+      property.name = dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1);
+      UpperCaseInPlace(line, property.name);
       continue;
     }
-    property.parameters.push_back({UpperCase(TrimBlanksAndTabs(parts[i].substr(0, equals))),
-                                   std::string(Unquoted(TrimBlanksAndTabs(parts[i].substr(equals + 1))))});
+    const std::size_t equals = part.find('=');
+    if (equals == std::string_view::npos) {
+      property.parameters.push_back({{}, TrimBlanksAndTabs(part)});
+      continue;
+    }
+    const std::string_view name = TrimBlanksAndTabs(part.substr(0, equals));
+    UpperCaseInPlace(line, name);
+    property.parameters.push_back({name, Unquoted(TrimBlanksAndTabs(part.substr(equals + 1)))});
   }
-  property.value = std::string(line.substr(colon + 1));
-  return property;
+  property.value = std::string_view(line).substr(colon + 1);
+  return true;
 }
 
 int HexDigit(char c) {
@@ -280,19 +296,26 @@ bool IsUtf8Charset(std::string_view charset) {
 }
 
 // The value's bytes as UTF-8: its transfer encoding and character set undone;
-// a value without CHARSET is in the file's own character set.
-std::string DecodedValue(const Property& property, const std::string& fileCharset,
-                         std::vector<std::string>& notices) {
-  std::string bytes =
-      property.Encoding() == "QUOTED-PRINTABLE" ? QuotedPrintableBytes(property.value) : property.value;
-  const std::string given = property.ParameterValue("CHARSET");
-  const std::string& charset = given.empty() ? fileCharset : given;
+// a value without CHARSET is in the file's own character set. The view is
+// of the property's value or of `decoded`.
+std::string_view DecodedValue(const Property& property, const std::string& fileCharset,
+                              std::vector<std::string>& notices, std::string& decoded) {
+  std::string_view bytes = property.value;
+  if (property.Encoding() == TransferEncoding::kQuotedPrintable) {
+    decoded = QuotedPrintableBytes(property.value);
+    bytes = decoded;
+  }
+  const std::string_view given = property.ParameterValue("CHARSET");
+  const std::string_view charset = given.empty() ? std::string_view(fileCharset) : given;
   if (charset.empty() || IsUtf8Charset(charset)) return bytes;
-  if (!IsKnownCharset(charset)) {
-    notices.push_back(property.name + ": character set \"" + charset + "\" is not known: read as UTF-8");
+  const std::string charsetName(charset);
+  if (!IsKnownCharset(charsetName)) {
+    notices.push_back(std::string(property.name) + ": character set \"" + charsetName +
+                      "\" is not known: read as UTF-8");
     return bytes;
   }
-  return ConvertToUtf8(bytes, charset);
+  decoded = ConvertToUtf8(bytes, charsetName);
+  return decoded;
 }
 
 // A character set whose characters are wider than a byte: the lines and
@@ -324,6 +347,8 @@ std::vector<std::string> Components(std::string_view value) {
 
 // A text value that has no components: its semicolons are text.
 std::string Unescaped(std::string_view value) {
+  // The empty components between semicolons are left out as the joining leaves them.
+  if (value.find_first_of(";\\") == std::string_view::npos) return std::string(value);
   const std::vector<std::string> components = Components(value);
   return Joined(components, ";");
 }
@@ -393,9 +418,9 @@ struct Card {
   std::vector<std::string> notices;
 
   void Take(const Property& property) {
-    const std::string encoding = property.Encoding();
-    const std::string& name = property.name;
-    if (encoding == "BASE64" || encoding == "B") return unplaced.push_back({name, "(binary data)"});
+    const std::string_view name = property.name;
+    if (property.Encoding() == TransferEncoding::kBinary)
+      return unplaced.push_back({std::string(name), "(binary data)"});
     if (name == "FN") return TakeFirst(formattedName, Unescaped(Decoded(property)));
     if (name == "ORG") return TakeFirst(organisation, Joined(Components(Decoded(property)), ", "));
     if (name == "N") return TakeFirst(nameParts, NameOfParts(Components(Decoded(property))));
@@ -411,7 +436,7 @@ struct Card {
     }
     if (IsAboutTheCard(name)) return;
     const std::string value(TrimBlanksAndTabs(Unescaped(Decoded(property))));
-    if (!value.empty()) unplaced.push_back({name, value});
+    if (!value.empty()) unplaced.push_back({std::string(name), value});
   }
 
   ClientDraft Draft() const {
@@ -444,7 +469,11 @@ struct Card {
   }
 
  private:
-  std::string Decoded(const Property& property) { return DecodedValue(property, fileCharset, notices); }
+  std::string_view Decoded(const Property& property) {
+    return DecodedValue(property, fileCharset, notices, decoded_);
+  }
+
+  std::string decoded_;  // what the value last decoded turned into
 
   static void TakeFirst(std::optional<std::string>& field, std::string_view text) {
     if (!field) field = std::string(TrimBlanksAndTabs(text));
@@ -548,14 +577,14 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
   ContentLines lines(bytes);
   std::string line;
   bool cut = false;
+  Property property;
   while (lines.Next(line, cut)) {
-    const std::optional<Property> property = ParseProperty(line);
-    if (!property) continue;
-    if (cut && card && IsTakenProperty(property->name))
-      card->notices.push_back(property->name + ": the line is longer than 64 KiB: cut there");
-    const bool ofCard = (property->name == "BEGIN" || property->name == "END") &&
-                        EqualIgnoringAsciiCase(TrimBlanksAndTabs(property->value), "VCARD");
-    if (property->name == "BEGIN" && ofCard) {
+    if (!ParseProperty(line, property)) continue;
+    if (cut && card && IsTakenProperty(property.name))
+      card->notices.push_back(std::string(property.name) + ": the line is longer than 64 KiB: cut there");
+    const bool ofCard = (property.name == "BEGIN" || property.name == "END") &&
+                        EqualIgnoringAsciiCase(TrimBlanksAndTabs(property.value), "VCARD");
+    if (property.name == "BEGIN" && ofCard) {
       if (card) {
         if (card->nested++ == 0) card->notices.push_back("a vCard inside the card has no place: left out");
         continue;
@@ -564,9 +593,8 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
         reading.notes.push_back(NotReadNote({SourcePosition::Kind::kCard, cards + 1}));
         reading.notRead = 1;
         while (lines.Next(line, cut)) {
-          const std::optional<Property> more = ParseProperty(line);
-          if (more && more->name == "BEGIN" &&
-              EqualIgnoringAsciiCase(TrimBlanksAndTabs(more->value), "VCARD"))
+          if (ParseProperty(line, property) && property.name == "BEGIN" &&
+              EqualIgnoringAsciiCase(TrimBlanksAndTabs(property.value), "VCARD"))
             ++reading.notRead;
         }
         break;
@@ -577,7 +605,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
       continue;
     }
     if (!card) continue;
-    if (property->name == "END" && ofCard) {
+    if (property.name == "END" && ofCard) {
       if (card->nested > 0) {
         --card->nested;
         continue;
@@ -587,7 +615,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
       card.reset();
       continue;
     }
-    if (card->nested == 0) card->Take(*property);
+    if (card->nested == 0) card->Take(property);
   }
   if (card) {
     ClientDraft draft = card->Draft();

@@ -81,15 +81,23 @@ TEST(NewClientsTest, ABatchWritesAndFlushesInItsOrder) {
   EXPECT_TRUE(batch.Counted());
 
   const std::vector<Step> expected = {
-      {DiskCall::kWrite, "ACME.ADD", 0},       {DiskCall::kFlush, "ACME.ADD"},
-      {DiskCall::kWrite, "ACME.ADD", 3 * 128}, {DiskCall::kWrite, "ACME.AGE", 0},
-      {DiskCall::kWrite, "ACME.AGE", 5 * 96},  {DiskCall::kWrite, "ACME.ADD", 0},
-      {DiskCall::kWrite, "ACME.ADD", 4 * 128}, {DiskCall::kWrite, "ACME.AGE", 0},
-      {DiskCall::kWrite, "ACME.AGE", 6 * 96},  {DiskCall::kFlush, "ACME.AGE"},
-      {DiskCall::kWrite, "ACME.AGE", 4 * 96},  {DiskCall::kWrite, "ACME.AGE", 5 * 96},
-      {DiskCall::kWrite, "ACME.KEY", 3 * 57},  {DiskCall::kWrite, "ACME.KEY", 4 * 57},
-      {DiskCall::kFlush, "ACME.ADD"},          {DiskCall::kFlush, "ACME.KEY"},
-      {DiskCall::kFlush, "ACME.AGE"},          {DiskCall::kWrite, "ACME.KEY", 0},
+      {DiskCall::kWrite, "ACME.ADD", 0},
+      {DiskCall::kFlush, "ACME.ADD"},
+      {DiskCall::kWrite, "ACME.ADD", 3 * 128},
+      {DiskCall::kWrite, "ACME.ADD", 0},
+      {DiskCall::kWrite, "ACME.ADD", 4 * 128},
+      // One ageing header write counts both, then the record after BAKER's.
+      {DiskCall::kWrite, "ACME.AGE", 0},
+      {DiskCall::kWrite, "ACME.AGE", 6 * 96},
+      {DiskCall::kFlush, "ACME.AGE"},
+      {DiskCall::kWrite, "ACME.AGE", 4 * 96},
+      {DiskCall::kWrite, "ACME.AGE", 5 * 96},
+      {DiskCall::kWrite, "ACME.KEY", 3 * 57},
+      {DiskCall::kWrite, "ACME.KEY", 4 * 57},
+      {DiskCall::kFlush, "ACME.ADD"},
+      {DiskCall::kFlush, "ACME.KEY"},
+      {DiskCall::kFlush, "ACME.AGE"},
+      {DiskCall::kWrite, "ACME.KEY", 0},
       {DiskCall::kFlush, "ACME.KEY"},
   };
   EXPECT_EQ(WritesAndFlushes(harness.disk, before), expected);

@@ -97,7 +97,8 @@ TEST(AddressFileTest, AllocationReusesTheLowestRemovedRecordOrAppends) {
        " 9999"},
   };
   // One at a time, each record written before the next is asked for; or in
-  // one pass, the records written once all are handed out (the import).
+  // one pass, the header counting them all and the records written once all
+  // are handed out (the import).
   for (const bool onePass : {false, true}) {
     for (const Case& c : kCases) {
       SCOPED_TRACE(std::string(c.what) + (onePass ? ", in one pass" : ""));
@@ -115,6 +116,7 @@ TEST(AddressFileTest, AllocationReusesTheLowestRemovedRecordOrAppends) {
                                     : AllocateAddressRecord(harness.module.clientFiles, keyTop));
         if (!onePass) WriteNewAddress(harness, allocated.back(), expectedFile);
       }
+      if (onePass) allocator.WriteCounts();
       for (const int recordNo : onePass ? allocated : std::vector<int>{})
         WriteNewAddress(harness, recordNo, expectedFile);
 
