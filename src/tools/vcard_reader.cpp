@@ -35,9 +35,10 @@ bool StartsWithLetters(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
-std::string Joined(const std::vector<std::string>& parts, std::string_view between) {
+template <typename Parts>
+std::string JoinedParts(const Parts& parts, std::string_view between) {
   std::string joined;
-  for (const std::string& part : parts) {
+  for (const std::string_view part : parts) {
     if (part.empty()) continue;
     if (!joined.empty()) joined += between;
     joined += part;
@@ -45,18 +46,12 @@ std::string Joined(const std::vector<std::string>& parts, std::string_view betwe
   return joined;
 }
 
-// The lines of the file without their line ends (CR LF or LF).
-std::vector<std::string_view> PhysicalLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
+std::string Joined(const std::vector<std::string>& parts, std::string_view between) {
+  return JoinedParts(parts, between);
+}
+
+std::string Joined(std::initializer_list<std::string_view> parts, std::string_view between) {
+  return JoinedParts(parts, between);
 }
 
 // Where the property's name and parameters end: the first colon outside
@@ -330,16 +325,25 @@ bool IsWideCharset(std::string_view charset) {
 // The components of a text value, split at the semicolons that are not
 // escaped, each with its escapes undone.
 std::vector<std::string> Components(std::string_view value) {
-  std::vector<std::string> components(1);
-  for (std::size_t at = 0; at < value.size(); ++at) {
-    const char c = value[at];
-    if (c == ';') {
+  std::vector<std::string> components;
+  components.reserve(7);  // as many as ADR has
+  components.emplace_back();
+  std::size_t at = 0;
+  while (at < value.size()) {
+    std::size_t end = at;
+    while (end < value.size() && value[end] != ';' && value[end] != '\\') ++end;
+    components.back().append(value.substr(at, end - at));
+    if (end == value.size()) break;
+    if (value[end] == ';') {
       components.emplace_back();
-    } else if (c == '\\' && at + 1 < value.size()) {
-      const char escaped = value[++at];
+      at = end + 1;
+    } else if (end + 1 < value.size()) {
+      const char escaped = value[end + 1];
       components.back() += escaped == 'n' || escaped == 'N' ? '\n' : escaped;
+      at = end + 2;
     } else {
-      components.back() += c;
+      components.back() += '\\';
+      at = end + 1;
     }
   }
   return components;
@@ -353,29 +357,33 @@ std::string Unescaped(std::string_view value) {
   return Joined(components, ";");
 }
 
-std::string Component(const std::vector<std::string>& components, std::size_t at) {
-  return at < components.size() ? std::string(TrimBlanksAndTabs(components[at])) : std::string();
+std::string_view Component(const std::vector<std::string>& components, std::size_t at) {
+  return at < components.size() ? TrimBlanksAndTabs(components[at]) : std::string_view();
 }
 
 // The lines of a text that may hold line breaks, trimmed, empty ones left out.
-std::vector<std::string> TextLines(std::string_view text) {
-  std::vector<std::string> lines;
-  for (const std::string_view line : PhysicalLines(text)) {
+// Each line ends at LF, a CR before it left out.
+void AddTextLines(std::string_view text, std::vector<std::string>& lines) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     const std::string_view trimmed = TrimBlanksAndTabs(line);
     if (!trimmed.empty()) lines.emplace_back(trimmed);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
   }
-  return lines;
 }
 
 // ADR: PO box; extended address; street; locality; region; postal code; country.
 std::vector<std::string> AddressLines(const std::vector<std::string>& adr) {
   std::vector<std::string> lines;
   for (std::size_t part = 0; part < 3; ++part) {
-    for (std::string& line : TextLines(Component(adr, part))) lines.push_back(std::move(line));
+    AddTextLines(Component(adr, part), lines);
   }
   const std::string place = Joined({Component(adr, 3), Component(adr, 4), Component(adr, 5)}, " ");
   if (!place.empty()) lines.push_back(place);
-  if (const std::string country = Component(adr, 6); !country.empty()) lines.push_back(country);
+  if (const std::string_view country = Component(adr, 6); !country.empty()) lines.emplace_back(country);
   return lines;
 }
 
@@ -443,28 +451,29 @@ struct Card {
     ClientDraft draft;
     draft.source = {SourcePosition::Kind::kCard, number};
     draft.notices = notices;
-    draft.nameLine = FirstNonEmpty({formattedName, organisation, nameParts});
-    const bool personsName = !FirstNonEmpty({formattedName}).empty() || !FirstNonEmpty({nameParts}).empty();
+    draft.nameLine = FirstNonEmpty({&formattedName, &organisation, &nameParts});
+    const bool personsName = Filled(formattedName) || Filled(nameParts);
     if (organisation && !organisation->empty() && personsName && *organisation != draft.nameLine)
       draft.notices.push_back("ORG \"" + *organisation +
                               "\" has no place beside the person's name: left out");
     draft.billingName = billingNameNote ? billingNameNote : uidBillingName;
     draft.reLine = reLine.value_or("");
     draft.rateVersion = rateVersion.value_or("");
-    std::vector<CardLine> lines;
-    if (address) {
-      for (const std::string& line : *address) lines.push_back({line, "ADR"});
-    }
-    lines.insert(lines.end(), noteLines.begin(), noteLines.end());
-    lines.insert(lines.end(), emailLines.begin(), emailLines.end());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i < draft.addressLines.size()) {
-        draft.addressLines[i] = lines[i].text;
-        continue;
+    // The address's lines, then the notes' and telephones', then the e-mails'.
+    std::size_t placed = 0;
+    const auto place = [&](const std::string& text, std::string_view from) {
+      if (placed < draft.addressLines.size()) {
+        draft.addressLines[placed++] = text;
+        return;
       }
-      draft.notices.push_back(lines[i].from + " line \"" + lines[i].text +
+      draft.notices.push_back(std::string(from) + " line \"" + text +
                               "\": no room in the address lines, left out");
+    };
+    if (address) {
+      for (const std::string& line : *address) place(line, "ADR");
     }
+    for (const CardLine& line : noteLines) place(line.text, line.from);
+    for (const CardLine& line : emailLines) place(line.text, line.from);
     return draft;
   }
 
@@ -479,9 +488,11 @@ struct Card {
     if (!field) field = std::string(TrimBlanksAndTabs(text));
   }
 
-  static std::string FirstNonEmpty(std::initializer_list<std::optional<std::string>> texts) {
-    for (const std::optional<std::string>& text : texts) {
-      if (text && !text->empty()) return *text;
+  static bool Filled(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+  static std::string FirstNonEmpty(std::initializer_list<const std::optional<std::string>*> texts) {
+    for (const std::optional<std::string>* text : texts) {
+      if (Filled(*text)) return **text;
     }
     return {};
   }
