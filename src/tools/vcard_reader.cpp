@@ -54,17 +54,6 @@ std::string Joined(std::initializer_list<std::string_view> parts, std::string_vi
   return JoinedParts(parts, between);
 }
 
-// Where the property's name and parameters end: the first colon outside
-// double quotes.
-std::size_t ValueColon(std::string_view line) {
-  bool quoted = false;
-  for (std::size_t at = 0; at < line.size(); ++at) {
-    if (line[at] == '"') quoted = !quoted;
-    if (line[at] == ':' && !quoted) return at;
-  }
-  return std::string_view::npos;
-}
-
 bool StartsWithBlank(std::string_view line) { return line.starts_with(' ') || line.starts_with('\t'); }
 
 // The properties a card takes something from.
@@ -98,15 +87,13 @@ class ContentLines {
     cut = false;
     head_ = {};
     Append(line, *physical, cut);
-    for (;;) {
-      const std::optional<std::string_view> next = PeekPhysical();
-      if (!next) break;
-      if (physical->ends_with('=') && head_.quotedPrintable) {
+    while (!rest_.empty()) {
+      const bool softBreak = physical->ends_with('=') && head_.quotedPrintable;
+      if (softBreak) {
         if (!cut && line.ends_with('=')) line.pop_back();
-      } else if (!StartsWithBlank(*next)) {
+      } else if (!StartsWithBlank(rest_)) {
         break;
       }
-      const bool softBreak = physical->ends_with('=') && head_.quotedPrintable;
       physical = NextPhysical();
       Append(line, softBreak || version21_ ? *physical : physical->substr(1), cut);
     }
@@ -127,17 +114,12 @@ class ContentLines {
     bool quotedPrintable = false;
   };
 
-  std::optional<std::string_view> PeekPhysical() const {
-    if (rest_.empty()) return std::nullopt;
-    std::string_view line = rest_.substr(0, rest_.find('\n'));
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return line;
-  }
-
   std::optional<std::string_view> NextPhysical() {
-    const std::optional<std::string_view> line = PeekPhysical();
+    if (rest_.empty()) return std::nullopt;
     const std::size_t end = rest_.find('\n');
+    std::string_view line = rest_.substr(0, end);
     rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     return line;
   }
 
@@ -224,41 +206,49 @@ void UpperCaseInPlace(std::string& line, std::string_view part) {
   for (std::size_t at = start; at < start + part.size(); ++at) line[at] = UpperCaseLetter(line[at]);
 }
 
-// The property of a content line, its name and its parameters' names put in
-// upper case in the line; false for a line without a value. The parts of
-// the head are split at semicolons outside double quotes.
-bool ParseProperty(std::string& line, Property& property) {
-  const std::size_t colon = ValueColon(line);
-  if (colon == std::string_view::npos) return false;
-  const std::string_view head = std::string_view(line).substr(0, colon);
-  property.parameters.clear();
-  bool quoted = false;
-  bool named = false;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at <= head.size(); ++at) {
-    if (at < head.size() && head[at] == '"') quoted = !quoted;
-    if (at < head.size() && (head[at] != ';' || quoted)) continue;
-    const std::string_view part = head.substr(start, at - start);
-    start = at + 1;
-    if (!named) {
-      named = true;
-      const std::string_view groupAndName = TrimBlanksAndTabs(part);
-      const std::size_t dot = groupAndName.rfind('.');
-      property.name = dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1);
-      UpperCaseInPlace(line, property.name);
-      continue;
-    }
-    const std::size_t equals = part.find('=');
-    if (equals == std::string_view::npos) {
-      property.parameters.push_back({{}, TrimBlanksAndTabs(part)});
-      continue;
-    }
-    const std::string_view name = TrimBlanksAndTabs(part.substr(0, equals));
-    UpperCaseInPlace(line, name);
-    property.parameters.push_back({name, Unquoted(TrimBlanksAndTabs(part.substr(equals + 1)))});
+// A part of a property's head: the first names the property, with its
+// group; the others are its parameters.
+void TakeHeadPart(std::string& line, std::string_view part, bool first, Property& property) {
+  if (first) {
+    const std::string_view groupAndName = TrimBlanksAndTabs(part);
+    const std::size_t dot = groupAndName.rfind('.');
+    property.name = dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1);
+    UpperCaseInPlace(line, property.name);
+    return;
   }
-  property.value = std::string_view(line).substr(colon + 1);
-  return true;
+  const std::size_t equals = part.find('=');
+  if (equals == std::string_view::npos) {
+    property.parameters.push_back({{}, TrimBlanksAndTabs(part)});
+    return;
+  }
+  const std::string_view name = TrimBlanksAndTabs(part.substr(0, equals));
+  UpperCaseInPlace(line, name);
+  property.parameters.push_back({name, Unquoted(TrimBlanksAndTabs(part.substr(equals + 1)))});
+}
+
+// The property of a content line, its name and its parameters' names put in
+// upper case in the line; false for a line without a value. The head ends at
+// the first colon outside double quotes, its parts at the semicolons
+// outside them.
+bool ParseProperty(std::string& line, Property& property) {
+  property.parameters.clear();
+  const std::string_view text = line;
+  bool quoted = false;
+  bool first = true;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') quoted = !quoted;
+    if (quoted || (c != ';' && c != ':')) continue;
+    TakeHeadPart(line, text.substr(start, at - start), first, property);
+    first = false;
+    start = at + 1;
+    if (c == ':') {
+      property.value = text.substr(at + 1);
+      return true;
+    }
+  }
+  return false;
 }
 
 int HexDigit(char c) {
@@ -352,7 +342,8 @@ std::vector<std::string> Components(std::string_view value) {
 // A text value that has no components: its semicolons are text.
 std::string Unescaped(std::string_view value) {
   // The empty components between semicolons are left out as the joining leaves them.
-  if (value.find_first_of(";\\") == std::string_view::npos) return std::string(value);
+  if (std::none_of(value.begin(), value.end(), [](char c) { return c == ';' || c == '\\'; }))
+    return std::string(value);
   const std::vector<std::string> components = Components(value);
   return Joined(components, ";");
 }
