@@ -176,7 +176,8 @@ std::set<std::string, std::less<>> StoredNamesAtRest(const DriveMap& drives, std
 StoredNameTest RecordedNameTest::Test() {
   return [this](std::string_view billingName) {
     const bool stored = names_.contains(billingName);
-    answers_.emplace(std::string(billingName), stored);
+    const auto at = answers_.lower_bound(billingName);
+    if (at == answers_.end() || at->first != billingName) answers_.emplace_hint(at, billingName, stored);
     return stored;
   };
 }

@@ -321,6 +321,18 @@ class Checker {
     }
     report_.billingNames = liveNames_;
     if (header.recordsInUse != liveNames_ + 1) {
+      if (header.sortFlag == kUnsortedMark && header.topRecord <= kMaxKeyTopRecord &&
+          header.topRecord <= recordCount) {
+        // A removal or an adding cut off between its key records and the
+        // count; under the unsorted mark the exit's rewrite counts afresh.
+        AddHarmless(keyName_, 1,
+                    "header recordsInUse " + std::to_string(header.recordsInUse) + ", but " +
+                        std::to_string(liveNames_) + " billing names are in use (" +
+                        std::to_string(liveNames_ + 1) +
+                        " expected; a write cut off left it): leaving the module writes the key file anew "
+                        "and counts them");
+        return;
+      }
       AddUnderSortedMark(1,
                          "header recordsInUse " + std::to_string(header.recordsInUse) + ", but " +
                              std::to_string(liveNames_) + " billing names are in use (" +

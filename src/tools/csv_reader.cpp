@@ -104,6 +104,8 @@ void ReadQuoted(std::string_view& rest, char separator, std::string& field, CsvR
 std::optional<CsvRecord> NextRecord(std::string_view& rest, char separator) {
   if (rest.empty()) return std::nullopt;
   CsvRecord record;
+  // Room for the columns of any of the layouts' usual rows.
+  record.fields.reserve(32);
   std::string dropped;
   for (;;) {
     const bool kept = record.fields.size() < kMostFields;
@@ -289,14 +291,14 @@ class Row {
 
   bool Has(std::size_t column) const { return positions_[column].has_value(); }
   // The field of a column the header names; empty where the row is short.
-  std::string Field(std::size_t column) const {
+  std::string_view Field(std::size_t column) const {
     const std::optional<std::size_t> at = positions_[column];
     if (!at || *at >= record_.fields.size()) return {};
     return record_.fields[*at];
   }
   std::optional<std::string> OptionalField(std::size_t column) const {
     if (!Has(column)) return std::nullopt;
-    return Field(column);
+    return std::string(Field(column));
   }
 
  private:
@@ -315,18 +317,18 @@ int FieldsBeyondHeader(const CsvRecord& record, std::size_t headerFields) {
 
 // An amount column's value; a refusal of the row when it is no number.
 std::optional<double> Amount(const Row& row, std::size_t column, DecimalMark mark, ClientDraft& draft) {
-  const std::string text = row.Field(column);
+  const std::string_view text = row.Field(column);
   if (TrimBlanksAndTabs(text).empty()) return std::nullopt;
   const CsvNumber number = CsvAmount(text, mark);
   if (!number.amount && !draft.refusal)
-    draft.refusal = std::string(kCsvColumnNames[column]) + " \"" + text + "\" " + number.fault;
+    draft.refusal = std::string(kCsvColumnNames[column]) + " \"" + std::string(text) + "\" " + number.fault;
   return number.amount;
 }
 
 // A rate version written as a whole number with decimals ("2.0", "2,00") is
 // that digit; any other text goes on as it stands, for the rules to judge.
 std::string RateVersion(const Row& row, DecimalMark mark, ClientDraft& draft) {
-  const std::string text = row.Field(column::kRateVersion);
+  const std::string text(row.Field(column::kRateVersion));
   const std::string_view trimmed = TrimBlanksAndTabs(text);
   if (trimmed.find_first_of(".,") == std::string_view::npos) return text;
   const CsvNumber number = CsvAmount(trimmed, mark);
@@ -552,10 +554,6 @@ ClientDraft ServiceDraftOf(const CsvRecord& record, const CsvLayout& layout,
 
 namespace {
 
-std::size_t Count(std::string_view text, char c) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
-}
-
 char OtherMark(char mark) { return mark == '.' ? ',' : '.'; }
 DecimalMark MarkOf(char mark) { return mark == '.' ? DecimalMark::kPoint : DecimalMark::kComma; }
 
@@ -575,11 +573,19 @@ std::optional<NumberShape> ShapeOf(std::string_view text) {
     shape.negative = number.front() == '-';
     number.remove_prefix(1);
   }
-  if (number.find_first_not_of("0123456789.,") != std::string_view::npos) return std::nullopt;
-  if (number.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
+  std::size_t points = 0;
+  std::size_t commas = 0;
+  for (const char c : number) {
+    if (c == '.') {
+      ++points;
+    } else if (c == ',') {
+      ++commas;
+    } else if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+  }
+  if (points + commas == number.size()) return std::nullopt;
   shape.digits = number;
-  const std::size_t points = Count(number, '.');
-  const std::size_t commas = Count(number, ',');
   if (points > 0 && commas > 0) {
     // "1.234,50", "1,234.50": the last mark is the decimal one.
     shape.decimal = number[number.find_last_of(".,")];

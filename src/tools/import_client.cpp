@@ -177,7 +177,7 @@ std::string ImportText(std::string_view utf8, std::size_t width, std::string_vie
     if (*key == kStandInKey && character != U'?') ++standIns;
     text += static_cast<char>(*key);
   }
-  const std::string prefix = std::string(label) + ": ";
+  const std::string prefix = standIns + blanks + leftOut > 0 ? std::string(label) + ": " : std::string();
   if (standIns > 0)
     reports.push_back(prefix + Count(standIns, "character", "characters") +
                       " without a CP437 form became \"?\"");
@@ -241,6 +241,7 @@ void ImportRules::TakeAll(const std::vector<ClientDraft>& drafts, ImportReading&
     if ((!typed.empty() || IsBlankBillingName(*draft.billingName)) && !BillingNameTooLong(typed))
       given_.try_emplace(NormalisedBillingName(typed), draft.source);
   }
+  reading.clients.reserve(reading.clients.size() + drafts.size());
   for (const ClientDraft& draft : drafts) Take(draft, reading);
 }
 

@@ -91,6 +91,24 @@ TEST(ConsistencyCheckerTest, WhatACutWriteLeftHarmlessIsToldNotCounted) {
   }
 }
 
+// A delete cut off after its removal mark lasted, before its releases and
+// the count: under the unsorted mark the exit's rewrite counts the names
+// afresh, so the count is told as harmless beside the records it left.
+TEST(ConsistencyCheckerTest, ACountTheExitsRewriteMendsIsToldNotCounted) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ADAMS", "BAKER", "COOPER"}, "U ");
+  Patch(harness, "ACME.KEY", KeyOffset(3), "||||||||.|||" + Int16(0));
+  Patch(harness, "ACME.KEY", KeyOffset(3, kAgeingNoOffset), Int16(0));
+  const CheckReport report = CheckAcme(harness);
+  EXPECT_TRUE(report.Clean()) << Dump(report);
+  const Finding expected{
+      "B:ACME.KEY", 1,
+      "header recordsInUse 4, but 2 billing names are in use (3 expected; a write cut off left "
+      "it): leaving the module writes the key file anew and counts them"};
+  EXPECT_NE(std::find(report.harmless.begin(), report.harmless.end(), expected), report.harmless.end())
+      << Dump(report);
+}
+
 // The fixture's files, and sound variants of them, give no finding.
 TEST(ConsistencyCheckerTest, TheFixtureBillingCodeIsConsistent) {
   const struct {
