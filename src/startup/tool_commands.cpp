@@ -1,6 +1,8 @@
 #include "startup/tool_commands.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,22 +50,48 @@ std::string Sizes(const CheckReport& report) {
          " addresses, " + std::to_string(report.ageingRecords) + " ageing records";
 }
 
-// What the billing code prompt refuses in a name, which would break the
-// file names made from it; none when it passes.
+// What the billing code prompt says of a name it refuses, in words; none
+// when it passes.
 std::optional<std::string> BillingCodeNameFault(std::string_view name) {
   const std::optional<CodeNameFault> fault = CheckBillingCodeName(name);
   if (!fault) return std::nullopt;
-  if (*fault == CodeNameFault::kEmpty) return "the billing code name is empty";
-  if (*fault == CodeNameFault::kTooLong)
-    return "the billing code name is longer than " + std::to_string(kBillingCodeNameLength) + " characters";
-  return "the billing code name holds a blank, \\, period, comma, / or colon";
+  switch (*fault) {
+    case CodeNameFault::kEmpty:
+      return "the billing code name is empty";
+    case CodeNameFault::kTooLong:
+      return "the billing code name is longer than " + std::to_string(kBillingCodeNameLength) + " characters";
+    case CodeNameFault::kBlank:
+      return "the billing code name holds a blank";
+    case CodeNameFault::kBackslash:
+      return "the billing code name holds a backslash";
+    case CodeNameFault::kPeriod:
+      return "the billing code name holds a period";
+    case CodeNameFault::kComma:
+      return "the billing code name holds a comma";
+    case CodeNameFault::kSlash:
+      return "the billing code name holds a slash";
+    case CodeNameFault::kColon:
+      return "the billing code name holds a colon";
+  }
+  return std::nullopt;
+}
+
+// A billing code name of the command line (in the terminal's encoding) taken
+// as the billing code prompt takes a typed one: in CP437, as the module
+// reads its command line, refused for what the prompt refuses, then
+// normalised; nothing after telling why on `err`, with what could not be
+// done (`cannot` is "check", "export" or "import").
+std::optional<std::string> ToolBillingCode(std::string_view typed, std::string_view cannot,
+                                           std::ostream& err) {
+  const std::string code = TerminalTextToCp437(typed);
+  if (const auto fault = BillingCodeNameFault(code)) {
+    err << "custaddr: cannot " << cannot << ": " << *fault << "\n";
+    return std::nullopt;
+  }
+  return NormaliseInput(code);
 }
 
 std::string ShownFile(const std::string& file) { return file == "-" ? "(standard input)" : file; }
-
-// A billing code name of the command line (in the terminal's encoding) as the
-// files are named after it: in CP437, as the module takes its command line.
-std::string FileBillingCode(std::string_view typed) { return TerminalTextToCp437(typed); }
 
 // The most of a file an import reads: far more than 999 clients take in any
 // layout (a vCard with a photograph in every card included), and little
@@ -222,9 +250,49 @@ void CopyClientFiles(ClientFiles& real, const DriveMap& scratch) {
   }
 }
 
+void RequireWritable(Disk& disk, const std::filesystem::path& path, int flags) {
+  const int fd = disk.Open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw DosError::FromErrno(errno, path.string());
+  disk.Close(fd);
+}
+
+// That the import could write what it would write, with no byte of a client
+// file written: each file there opened for writing and closed again; and
+// where the import would make or rename files, a file made in the folder and
+// removed. A read-only drive or a file that may not be written stops the dry
+// run with the error it gives the import.
+void RequireWritableFiles(ClientFiles& real, Disk& disk) {
+  const DriveMap& drives = real.files.drives();
+  bool makesNames = false;
+  for (const std::string_view extension : {".ADD", ".KEY", ".AGE", ".SUM"}) {
+    const std::filesystem::path file = drives.Resolve(real.ClientFile(extension));
+    const std::filesystem::path work = drives.Resolve(NewFileWorkName(real, extension));
+    if (IsExistingFile(file)) {
+      RequireWritable(disk, file, O_RDWR);
+    } else {
+      makesNames = true;
+    }
+    if (IsExistingFile(work)) {
+      RequireWritable(disk, work, O_RDWR);
+      makesNames = true;
+    }
+  }
+  if (!makesNames) return;
+  const std::filesystem::path probe = drives.Resolve(real.ClientFile(".KEY")).parent_path() /
+                                      ("custaddr-dry-run-" + std::to_string(getpid()));
+  const int fd = disk.Open(probe, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EEXIST) return;
+    throw DosError::FromErrno(errno, probe.parent_path().string());
+  }
+  disk.Close(fd);
+  disk.Delete(probe);
+}
+
 // The import on a copy of the files; what the import meets before it opens
-// them (a folder or a pipe under a file's name, a module's lock) it meets too.
-void DryRun(const DriveMap& drives, const std::string& dataDrive, const std::string& code,
+// them (a folder or a pipe under a file's name, a module's lock, a drive or a
+// file it may not write) it meets too.
+void DryRun(const DriveMap& drives, Disk& disk, const std::string& dataDrive, const std::string& code,
             const ImportRequest& request, std::string_view bytes, const RecordedNameTest& early,
             ImportRun& run) {
   FileTable table(drives);
@@ -232,6 +300,7 @@ void DryRun(const DriveMap& drives, const std::string& dataDrive, const std::str
   real.dataDrive = dataDrive;
   real.billingCodeName = code;
   RequireClientFileKinds(real);
+  RequireWritableFiles(real, disk);
   const ScratchFolder folder;
   DriveMap scratch;
   if (dataDrive.size() == 1) scratch.SetFolder(dataDrive[0], folder.path());
@@ -288,10 +357,13 @@ int DeliverOutput(std::ostream& out, std::ostream& err) {
   return tool_status::kNotReadable;
 }
 
-int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostream& out, std::ostream& err) {
+int RunCheck(const DriveMap& drives, std::string_view typedCode, std::ostream& out, std::ostream& err) {
+  const std::optional<std::string> code = ToolBillingCode(typedCode, "check", err);
+  if (!code) return tool_status::kNotReadable;
+  const std::string billingCodeName = Cp437ToUtf8(*code);
   const std::optional<std::string> dataDrive = DataDrive(drives, err);
   if (!dataDrive) return tool_status::kNotReadable;
-  const CheckReport report = CheckBillingCode(drives, *dataDrive, FileBillingCode(billingCodeName));
+  const CheckReport report = CheckBillingCode(drives, *dataDrive, *code);
   for (const Finding& finding : report.findings) out << FormatFinding(finding) << "\n";
   if (report.unreadable) {
     out << billingCodeName << ": not checked: "
@@ -320,9 +392,12 @@ int RunCheck(const DriveMap& drives, std::string_view billingCodeName, std::ostr
   return count == 0 ? tool_status::kDone : tool_status::kInconsistent;
 }
 
-int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFormat format,
-              std::ostream& out, std::ostream& err) {
-  const std::string code = FileBillingCode(billingCodeName);
+int RunExport(const DriveMap& drives, std::string_view typedCode, ExportFormat format, std::ostream& out,
+              std::ostream& err) {
+  const std::optional<std::string> normalised = ToolBillingCode(typedCode, "export", err);
+  if (!normalised) return tool_status::kNotReadable;
+  const std::string& code = *normalised;
+  const std::string billingCodeName = Cp437ToUtf8(code);
   const std::optional<std::string> dataDrive = DataDrive(drives, err);
   if (!dataDrive) return tool_status::kNotReadable;
   std::optional<BillingCodeView> view;
@@ -353,12 +428,9 @@ int RunExport(const DriveMap& drives, std::string_view billingCodeName, ExportFo
 
 int RunImport(const DriveMap& drives, const ImportRequest& request, std::istream& standardInput,
               std::ostream& err, Disk& disk) {
-  const std::string typedCode = FileBillingCode(request.billingCodeName);
-  if (const auto fault = BillingCodeNameFault(typedCode)) {
-    err << "custaddr: cannot import: " << *fault << "\n";
-    return tool_status::kNothingDone;
-  }
-  const std::string code = NormaliseInput(typedCode);
+  const std::optional<std::string> normalised = ToolBillingCode(request.billingCodeName, "import", err);
+  if (!normalised) return tool_status::kNothingDone;
+  const std::string& code = *normalised;
   const std::string shownCode = Cp437ToUtf8(code);
   const std::optional<ImportFile> file = ReadImportFile(request.file, standardInput, err);
   if (!file) return tool_status::kNothingDone;
@@ -400,7 +472,7 @@ int RunImport(const DriveMap& drives, const ImportRequest& request, std::istream
     }
     table.CloseAll();
     if (request.dryRun) {
-      DryRun(drives, *dataDrive, code, request, *bytes, early, run);
+      DryRun(drives, disk, *dataDrive, code, request, *bytes, early, run);
     } else {
       Import(drives, disk, *dataDrive, code, request, *bytes, early, run);
     }

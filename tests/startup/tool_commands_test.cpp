@@ -1,5 +1,6 @@
 #include "startup/tool_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,7 +194,7 @@ TEST(ToolCommandsTest, UnreadableFilesEndWithStatus2AndTheReason) {
        [](Harness& h) { h.drives.SetFolder('B', h.folder.path() / "DISKDRVE"); },
        "cannot read the files of ACME: ", "DISKDRVE: Not a directory (DOS error 71)"},
       {"a name DOS refuses", [](Harness&) {},
-       "cannot read the files of ../ACME: ", "B:../ACME.ADD: not a name DOS takes (DOS error 64)", "../ACME"},
+       "cannot read the files of A*C: ", "B:A*C.ADD: not a name DOS takes (DOS error 64)", "A*C"},
       {"a pipe under the summary file's name",
        [](Harness& h) {
          h.folder.Remove("ACME.SUM");
@@ -509,7 +510,7 @@ TEST(ToolCommandsTest, ImportThatCannotStartChangesNothing) {
        [](Harness& h) { std::filesystem::create_directory(h.folder.path() / "NEWCO.ADD"); }, "NEWCO",
        "custaddr: cannot import into NEWCO: "},
       {"a billing code name the prompt refuses", [](Harness&) {}, "AC.ME",
-       "custaddr: cannot import: the billing code name holds a blank, \\, period, comma, / or colon\n"},
+       "custaddr: cannot import: the billing code name holds a period\n"},
       {"a billing code name too long", [](Harness&) {}, "ACMEACME",
        "custaddr: cannot import: the billing code name is longer than 7 characters\n"},
   };
@@ -628,6 +629,131 @@ TEST(ToolCommandsTest, DryRunReportsTheImportAndWritesNothing) {
       if (const std::size_t at = said.find(from); at != std::string::npos) said.replace(at, from.size(), to);
     }
     EXPECT_EQ(real.err, said);
+  }
+}
+
+// A drive mounted read-only, or files that may not be written: an open for
+// writing of a path that `refuses` fails with the errno, every other call
+// reaches the disk.
+class UnwritableDisk final : public Disk {
+ public:
+  UnwritableDisk(std::function<bool(const std::filesystem::path&)> refuses, int errnoValue)
+      : refuses_(std::move(refuses)), errno_(errnoValue) {}
+  int Open(const std::filesystem::path& path, int flags) override {
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0 && refuses_(path)) {
+      errno = errno_;
+      return -1;
+    }
+    return real_.Open(path, flags);
+  }
+  ssize_t Read(int fd, char* bytes, std::size_t count, off_t offset) override {
+    return real_.Read(fd, bytes, count, offset);
+  }
+  ssize_t Write(int fd, const char* bytes, std::size_t count, off_t offset) override {
+    return real_.Write(fd, bytes, count, offset);
+  }
+  int Flush(int fd) override { return real_.Flush(fd); }
+  int FlushFolder(const std::filesystem::path& folder) override { return real_.FlushFolder(folder); }
+  int Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return real_.Rename(from, to);
+  }
+  int Delete(const std::filesystem::path& path) override { return real_.Delete(path); }
+  int Close(int fd) override { return real_.Close(fd); }
+
+ private:
+  Disk& real_ = TheSystemDisk();
+  std::function<bool(const std::filesystem::path&)> refuses_;
+  int errno_;
+};
+
+// A dry run on a drive the import cannot write stops as the import stops,
+// with the same error, and writes nothing.
+TEST(ToolCommandsTest, DryRunOnADriveTheImportCannotWriteStopsAsTheImport) {
+  const auto anyPath = [](const std::filesystem::path&) { return true; };
+  const struct {
+    const char* what;
+    const char* code;
+    std::function<bool(const std::filesystem::path&)> refuses;
+    int errnoValue;
+    const char* said;
+  } kCases[] = {
+      {"a read-only drive", "ACME", anyPath, EROFS, ": Read-only file system (DOS error 70)\n"},
+      {"a read-only drive, new files", "NEWCO", anyPath, EROFS, ": Read-only file system (DOS error 70)\n"},
+      {"an ageing file that may not be written", "ACME",
+       [](const std::filesystem::path& path) { return path.filename() == "ACME.AGE"; }, EACCES,
+       "ACME.AGE: Permission denied (DOS error 70)\n"},
+      {"a folder no file may be made in", "NEWCO",
+       [](const std::filesystem::path& path) { return !std::filesystem::exists(path); }, EACCES,
+       ": Permission denied (DOS error 70)\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ALPHA"});
+    WriteSetUpFiles(harness, "NEWCO");
+    const auto before = FolderBytes(harness);
+    UnwritableDisk disk(c.refuses, c.errnoValue);
+    for (const bool dryRun : {false, true}) {
+      std::istringstream in("Billing Name\r\nNEW\r\n");
+      std::ostringstream err;
+      const int status = RunImport(harness.drives, {ImportFormat::kCsv, c.code, "-", dryRun}, in, err, disk);
+      EXPECT_EQ(status, 2) << dryRun << err.str();
+      EXPECT_TRUE(err.str().starts_with("custaddr: cannot import into " + std::string(c.code) + ": "))
+          << err.str();
+      EXPECT_NE(err.str().find(c.said), std::string::npos) << dryRun << err.str();
+      EXPECT_TRUE(err.str().ends_with("custaddr: nothing imported\n")) << err.str();
+      EXPECT_EQ(FolderBytes(harness), before);
+    }
+  }
+}
+
+// The tools take a billing code name as the billing code prompt takes a
+// typed one: normalised (small letters as capitals, control characters
+// left out), and refused, with the prompt's reason, where the prompt refuses
+// it.
+TEST(ToolCommandsTest, TheToolsTakeTheBillingCodeNameAsThePromptDoes) {
+  const struct {
+    const char* typed;
+    const char* refusal;  // nullptr: taken, as ACME
+  } kCases[] = {
+      {"acme", nullptr},
+      {"AC\tME", nullptr},
+      {"ACME ", "the billing code name holds a blank"},
+      {"ACMELONGNAME", "the billing code name is longer than 7 characters"},
+      {"ACMEACM", nullptr},
+      {"AC\\ME", "the billing code name holds a backslash"},
+      {"AC,ME", "the billing code name holds a comma"},
+      {"AC/ME", "the billing code name holds a slash"},
+      {"AC:ME", "the billing code name holds a colon"},
+      {"", "the billing code name is empty"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ALPHA"});
+    WriteBillingCode(harness, "ACMEACM", {"ALPHA"});
+    const auto before = FolderBytes(harness);
+    const Ran check = Check(harness, c.typed);
+    const Ran exported = Export(harness, ExportFormat::kCsv, c.typed);
+    const Ran imported = Import(harness, ImportFormat::kCsv, c.typed, "Billing Name\r\nALPHA\r\n", true);
+    if (c.refusal == nullptr) {
+      const std::string code = std::string_view(c.typed) == "ACMEACM" ? "ACMEACM" : "ACME";
+      EXPECT_EQ(check.status, 0) << check.out << check.err;
+      EXPECT_NE(check.out.find(code + ": consistent"), std::string::npos) << check.out;
+      EXPECT_EQ(exported.status, 0) << exported.err;
+      EXPECT_NE(exported.err.find(" clients of " + code + " exported"), std::string::npos) << exported.err;
+      EXPECT_NE(imported.err.find("billing name ALPHA already exists"), std::string::npos) << imported.err;
+      continue;
+    }
+    EXPECT_EQ(check.status, 2);
+    EXPECT_EQ(check.err, "custaddr: cannot check: " + std::string(c.refusal) + "\n");
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(exported.status, 2);
+    EXPECT_EQ(exported.err, "custaddr: cannot export: " + std::string(c.refusal) + "\n");
+    EXPECT_EQ(exported.out, "");
+    EXPECT_EQ(imported.status, 2);
+    EXPECT_EQ(imported.err, "custaddr: cannot import: " + std::string(c.refusal) + "\n");
+    EXPECT_EQ(FolderBytes(harness), before);
   }
 }
 }  // namespace
