@@ -247,10 +247,6 @@ std::string FormatUsing(std::string_view format, double value) {
          std::string(format.substr(after, tailLength));
 }
 
-char UpperCaseLetter(char character) {
-  return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A') : character;
-}
-
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
   for (char& character : upper) character = UpperCaseLetter(character);

@@ -13,7 +13,9 @@ double TextToNumber(std::string_view text);
 // Formats amounts into the number fields of `format` ("$$####,.##" and the like).
 std::string FormatUsing(std::string_view format, double value);
 // Case of the letters "a".."z" and "A".."Z"; every other byte is kept.
-char UpperCaseLetter(char character);
+constexpr char UpperCaseLetter(char character) {
+  return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A') : character;
+}
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);

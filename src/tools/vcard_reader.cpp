@@ -35,9 +35,10 @@ bool StartsWithLetters(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
-std::string Joined(const std::vector<std::string>& parts, std::string_view between) {
+template <typename Parts>
+std::string JoinedParts(const Parts& parts, std::string_view between) {
   std::string joined;
-  for (const std::string& part : parts) {
+  for (const std::string_view part : parts) {
     if (part.empty()) continue;
     if (!joined.empty()) joined += between;
     joined += part;
@@ -45,29 +46,12 @@ std::string Joined(const std::vector<std::string>& parts, std::string_view betwe
   return joined;
 }
 
-// The lines of the file without their line ends (CR LF or LF).
-std::vector<std::string_view> PhysicalLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
+std::string Joined(const std::vector<std::string>& parts, std::string_view between) {
+  return JoinedParts(parts, between);
 }
 
-// Where the property's name and parameters end: the first colon outside
-// double quotes.
-std::size_t ValueColon(std::string_view line) {
-  bool quoted = false;
-  for (std::size_t at = 0; at < line.size(); ++at) {
-    if (line[at] == '"') quoted = !quoted;
-    if (line[at] == ':' && !quoted) return at;
-  }
-  return std::string_view::npos;
+std::string Joined(std::initializer_list<std::string_view> parts, std::string_view between) {
+  return JoinedParts(parts, between);
 }
 
 bool StartsWithBlank(std::string_view line) { return line.starts_with(' ') || line.starts_with('\t'); }
@@ -103,15 +87,13 @@ class ContentLines {
     cut = false;
     head_ = {};
     Append(line, *physical, cut);
-    for (;;) {
-      const std::optional<std::string_view> next = PeekPhysical();
-      if (!next) break;
-      if (physical->ends_with('=') && head_.quotedPrintable) {
+    while (!rest_.empty()) {
+      const bool softBreak = physical->ends_with('=') && head_.quotedPrintable;
+      if (softBreak) {
         if (!cut && line.ends_with('=')) line.pop_back();
-      } else if (!StartsWithBlank(*next)) {
+      } else if (!StartsWithBlank(rest_)) {
         break;
       }
-      const bool softBreak = physical->ends_with('=') && head_.quotedPrintable;
       physical = NextPhysical();
       Append(line, softBreak || version21_ ? *physical : physical->substr(1), cut);
     }
@@ -132,17 +114,12 @@ class ContentLines {
     bool quotedPrintable = false;
   };
 
-  std::optional<std::string_view> PeekPhysical() const {
-    if (rest_.empty()) return std::nullopt;
-    std::string_view line = rest_.substr(0, rest_.find('\n'));
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return line;
-  }
-
   std::optional<std::string_view> NextPhysical() {
-    const std::optional<std::string_view> line = PeekPhysical();
+    if (rest_.empty()) return std::nullopt;
     const std::size_t end = rest_.find('\n');
+    std::string_view line = rest_.substr(0, end);
     rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     return line;
   }
 
@@ -229,41 +206,49 @@ void UpperCaseInPlace(std::string& line, std::string_view part) {
   for (std::size_t at = start; at < start + part.size(); ++at) line[at] = UpperCaseLetter(line[at]);
 }
 
-// The property of a content line, its name and its parameters' names put in
-// upper case in the line; false for a line without a value. The parts of
-// the head are split at semicolons outside double quotes.
-bool ParseProperty(std::string& line, Property& property) {
-  const std::size_t colon = ValueColon(line);
-  if (colon == std::string_view::npos) return false;
-  const std::string_view head = std::string_view(line).substr(0, colon);
-  property.parameters.clear();
-  bool quoted = false;
-  bool named = false;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at <= head.size(); ++at) {
-    if (at < head.size() && head[at] == '"') quoted = !quoted;
-    if (at < head.size() && (head[at] != ';' || quoted)) continue;
-    const std::string_view part = head.substr(start, at - start);
-    start = at + 1;
-    if (!named) {
-      named = true;
-      const std::string_view groupAndName = TrimBlanksAndTabs(part);
-      const std::size_t dot = groupAndName.rfind('.');
-      property.name = dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1);
-      UpperCaseInPlace(line, property.name);
-      continue;
-    }
-    const std::size_t equals = part.find('=');
-    if (equals == std::string_view::npos) {
-      property.parameters.push_back({{}, TrimBlanksAndTabs(part)});
-      continue;
-    }
-    const std::string_view name = TrimBlanksAndTabs(part.substr(0, equals));
-    UpperCaseInPlace(line, name);
-    property.parameters.push_back({name, Unquoted(TrimBlanksAndTabs(part.substr(equals + 1)))});
+// A part of a property's head: the first names the property, with its
+// group; the others are its parameters.
+void TakeHeadPart(std::string& line, std::string_view part, bool first, Property& property) {
+  if (first) {
+    const std::string_view groupAndName = TrimBlanksAndTabs(part);
+    const std::size_t dot = groupAndName.rfind('.');
+    property.name = dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1);
+    UpperCaseInPlace(line, property.name);
+    return;
   }
-  property.value = std::string_view(line).substr(colon + 1);
-  return true;
+  const std::size_t equals = part.find('=');
+  if (equals == std::string_view::npos) {
+    property.parameters.push_back({{}, TrimBlanksAndTabs(part)});
+    return;
+  }
+  const std::string_view name = TrimBlanksAndTabs(part.substr(0, equals));
+  UpperCaseInPlace(line, name);
+  property.parameters.push_back({name, Unquoted(TrimBlanksAndTabs(part.substr(equals + 1)))});
+}
+
+// The property of a content line, its name and its parameters' names put in
+// upper case in the line; false for a line without a value. The head ends at
+// the first colon outside double quotes, its parts at the semicolons
+// outside them.
+bool ParseProperty(std::string& line, Property& property) {
+  property.parameters.clear();
+  const std::string_view text = line;
+  bool quoted = false;
+  bool first = true;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') quoted = !quoted;
+    if (quoted || (c != ';' && c != ':')) continue;
+    TakeHeadPart(line, text.substr(start, at - start), first, property);
+    first = false;
+    start = at + 1;
+    if (c == ':') {
+      property.value = text.substr(at + 1);
+      return true;
+    }
+  }
+  return false;
 }
 
 int HexDigit(char c) {
@@ -330,16 +315,25 @@ bool IsWideCharset(std::string_view charset) {
 // The components of a text value, split at the semicolons that are not
 // escaped, each with its escapes undone.
 std::vector<std::string> Components(std::string_view value) {
-  std::vector<std::string> components(1);
-  for (std::size_t at = 0; at < value.size(); ++at) {
-    const char c = value[at];
-    if (c == ';') {
+  std::vector<std::string> components;
+  components.reserve(7);  // as many as ADR has
+  components.emplace_back();
+  std::size_t at = 0;
+  while (at < value.size()) {
+    std::size_t end = at;
+    while (end < value.size() && value[end] != ';' && value[end] != '\\') ++end;
+    components.back().append(value.substr(at, end - at));
+    if (end == value.size()) break;
+    if (value[end] == ';') {
       components.emplace_back();
-    } else if (c == '\\' && at + 1 < value.size()) {
-      const char escaped = value[++at];
+      at = end + 1;
+    } else if (end + 1 < value.size()) {
+      const char escaped = value[end + 1];
       components.back() += escaped == 'n' || escaped == 'N' ? '\n' : escaped;
+      at = end + 2;
     } else {
-      components.back() += c;
+      components.back() += '\\';
+      at = end + 1;
     }
   }
   return components;
@@ -348,34 +342,39 @@ std::vector<std::string> Components(std::string_view value) {
 // A text value that has no components: its semicolons are text.
 std::string Unescaped(std::string_view value) {
   // The empty components between semicolons are left out as the joining leaves them.
-  if (value.find_first_of(";\\") == std::string_view::npos) return std::string(value);
+  if (std::none_of(value.begin(), value.end(), [](char c) { return c == ';' || c == '\\'; }))
+    return std::string(value);
   const std::vector<std::string> components = Components(value);
   return Joined(components, ";");
 }
 
-std::string Component(const std::vector<std::string>& components, std::size_t at) {
-  return at < components.size() ? std::string(TrimBlanksAndTabs(components[at])) : std::string();
+std::string_view Component(const std::vector<std::string>& components, std::size_t at) {
+  return at < components.size() ? TrimBlanksAndTabs(components[at]) : std::string_view();
 }
 
 // The lines of a text that may hold line breaks, trimmed, empty ones left out.
-std::vector<std::string> TextLines(std::string_view text) {
-  std::vector<std::string> lines;
-  for (const std::string_view line : PhysicalLines(text)) {
+// Each line ends at LF, a CR before it left out.
+void AddTextLines(std::string_view text, std::vector<std::string>& lines) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     const std::string_view trimmed = TrimBlanksAndTabs(line);
     if (!trimmed.empty()) lines.emplace_back(trimmed);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
   }
-  return lines;
 }
 
 // ADR: PO box; extended address; street; locality; region; postal code; country.
 std::vector<std::string> AddressLines(const std::vector<std::string>& adr) {
   std::vector<std::string> lines;
   for (std::size_t part = 0; part < 3; ++part) {
-    for (std::string& line : TextLines(Component(adr, part))) lines.push_back(std::move(line));
+    AddTextLines(Component(adr, part), lines);
   }
   const std::string place = Joined({Component(adr, 3), Component(adr, 4), Component(adr, 5)}, " ");
   if (!place.empty()) lines.push_back(place);
-  if (const std::string country = Component(adr, 6); !country.empty()) lines.push_back(country);
+  if (const std::string_view country = Component(adr, 6); !country.empty()) lines.emplace_back(country);
   return lines;
 }
 
@@ -443,28 +442,29 @@ struct Card {
     ClientDraft draft;
     draft.source = {SourcePosition::Kind::kCard, number};
     draft.notices = notices;
-    draft.nameLine = FirstNonEmpty({formattedName, organisation, nameParts});
-    const bool personsName = !FirstNonEmpty({formattedName}).empty() || !FirstNonEmpty({nameParts}).empty();
+    draft.nameLine = FirstNonEmpty({&formattedName, &organisation, &nameParts});
+    const bool personsName = Filled(formattedName) || Filled(nameParts);
     if (organisation && !organisation->empty() && personsName && *organisation != draft.nameLine)
       draft.notices.push_back("ORG \"" + *organisation +
                               "\" has no place beside the person's name: left out");
     draft.billingName = billingNameNote ? billingNameNote : uidBillingName;
     draft.reLine = reLine.value_or("");
     draft.rateVersion = rateVersion.value_or("");
-    std::vector<CardLine> lines;
-    if (address) {
-      for (const std::string& line : *address) lines.push_back({line, "ADR"});
-    }
-    lines.insert(lines.end(), noteLines.begin(), noteLines.end());
-    lines.insert(lines.end(), emailLines.begin(), emailLines.end());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i < draft.addressLines.size()) {
-        draft.addressLines[i] = lines[i].text;
-        continue;
+    // The address's lines, then the notes' and telephones', then the e-mails'.
+    std::size_t placed = 0;
+    const auto place = [&](const std::string& text, std::string_view from) {
+      if (placed < draft.addressLines.size()) {
+        draft.addressLines[placed++] = text;
+        return;
       }
-      draft.notices.push_back(lines[i].from + " line \"" + lines[i].text +
+      draft.notices.push_back(std::string(from) + " line \"" + text +
                               "\": no room in the address lines, left out");
+    };
+    if (address) {
+      for (const std::string& line : *address) place(line, "ADR");
     }
+    for (const CardLine& line : noteLines) place(line.text, line.from);
+    for (const CardLine& line : emailLines) place(line.text, line.from);
     return draft;
   }
 
@@ -479,9 +479,11 @@ struct Card {
     if (!field) field = std::string(TrimBlanksAndTabs(text));
   }
 
-  static std::string FirstNonEmpty(std::initializer_list<std::optional<std::string>> texts) {
-    for (const std::optional<std::string>& text : texts) {
-      if (text && !text->empty()) return *text;
+  static bool Filled(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+  static std::string FirstNonEmpty(std::initializer_list<const std::optional<std::string>*> texts) {
+    for (const std::optional<std::string>* text : texts) {
+      if (Filled(*text)) return **text;
     }
     return {};
   }
