@@ -386,6 +386,13 @@ TEST(ToolCommandsTest, ABlankBillingNameSurvivesTheCsvRoundTrip) {
   EXPECT_EQ(Export(harness, ExportFormat::kCsv, "NEWCO").out, first.out);
   EXPECT_TRUE(CheckBillingCode(harness.drives, "B", "NEWCO").Clean());
 
+  const Ran again = Import(harness, ImportFormat::kCsv, "NEWCO", first.out);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err,
+            "(standard input): row 2: refused: the blank billing name already exists\n"
+            "(standard input): row 3: refused: billing name OTHER already exists\n"
+            "custaddr: 0 clients imported into NEWCO, 2 refused\n");
+
   const Ran empty = Import(harness, ImportFormat::kCsv, "NEWCO", "Billing Name,Name\r\n,Nameless Ltd\r\n");
   EXPECT_EQ(empty.status, 1);
   EXPECT_EQ(empty.err,
