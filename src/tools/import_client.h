@@ -3,10 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace custaddr {
@@ -137,8 +137,8 @@ class ImportRules {
                                              std::optional<std::string>& refusal) const;
 
   StoredNameTest isStored_;
-  std::map<std::string, std::size_t, std::less<>> taken_;     // billing name -> position in clients
-  std::map<std::string, SourcePosition, std::less<>> given_;  // billing names the file gives, where first
+  std::unordered_map<std::string, std::size_t> taken_;     // billing name -> position in clients
+  std::unordered_map<std::string, SourcePosition> given_;  // billing names the file gives, where first
 };
 
 // The typed characters of a UTF-8 text as CP437 bytes, as the keyboard gives

@@ -74,7 +74,8 @@ constexpr std::size_t kMostContentLineBytes = std::size_t{1} << 16;
 // goes on in the next line. Each byte is looked at a bounded number of
 // times, however a line is folded: the head of a line (its name and
 // parameters, up to the first colon outside double quotes) is scanned once,
-// as it grows, for the end of the head and for QUOTED-PRINTABLE.
+// as it grows, for the end of the head and for QUOTED-PRINTABLE, and only
+// as far as a line ending in "=" asks.
 class ContentLines {
  public:
   explicit ContentLines(std::string_view text) : rest_(text) {}
@@ -88,7 +89,7 @@ class ContentLines {
     head_ = {};
     Append(line, *physical, cut);
     while (!rest_.empty()) {
-      const bool softBreak = physical->ends_with('=') && head_.quotedPrintable;
+      const bool softBreak = physical->ends_with('=') && QuotedPrintableHead(line);
       if (softBreak) {
         if (!cut && line.ends_with('=')) line.pop_back();
       } else if (!StartsWithBlank(rest_)) {
@@ -131,7 +132,11 @@ class ContentLines {
       cut = true;
     }
     line += piece;
+  }
+
+  bool QuotedPrintableHead(const std::string& line) {
     ScanHead(line);
+    return head_.quotedPrintable;
   }
 
   void ScanHead(const std::string& line) {
