@@ -373,13 +373,13 @@ int RunCheck(const DriveMap& drives, std::string_view typedCode, std::ostream& o
     DeliverOutput(out, err);
     return tool_status::kNotReadable;
   }
-  for (const Finding& note : report.harmless) out << FormatFinding(note) << ": harmless\n";
+  for (const std::string& note : FormatGroupedFindings(report.harmless)) out << note << ": harmless\n";
   if (report.openInModule) {
     // The lock says that another run holds the billing code, not which: a
     // module, or an import while it writes.
     out << billingCodeName
         << ": in use by another run (a module or an import); what it has in hand is not counted\n";
-    for (const Finding& finding : report.inProgress) out << FormatFinding(finding) << "\n";
+    for (const std::string& line : FormatGroupedFindings(report.inProgress)) out << line << "\n";
   }
   const std::size_t count = report.findings.size();
   if (count == 0) {

@@ -27,20 +27,36 @@ namespace {
 
 // The work files of a key-file rewrite and an ageing compaction, which lie
 // on the data drive only while one runs. Found at rest, one was cut off; the
-// message says where the data stands. While the module has the billing code
-// open, they are its work in progress. New forms of unfinished work (a
-// journal, a marker) belong in this table.
+// message says where the data stands. A rewrite's file beside a whole key
+// file is harmless: the rename never happened, and the next rewrite makes
+// its file anew (the old key file's backup is not read either); beside a
+// key file that is missing or not whole it may hold the only copy. While
+// the module has the billing code open, they are its work in progress. New
+// forms of unfinished work (a journal, a marker) belong in this table.
 struct Leftover {
   std::string_view name;
   std::string_view problem;
   std::string_view inProgress;
+  std::string_view harmlessBesideAWholeKeyFile;  // empty: a finding all the same
 };
 constexpr Leftover kLeftovers[] = {
     {"TMPFLE", "the key-file rewrite was left unfinished: its temporary file is still there",
-     "the key-file rewrite is in progress in the other run: its temporary file is being written"},
+     "the key-file rewrite is in progress in the other run: its temporary file is being written",
+     "a key-file rewrite was cut off before its new file took the key file's place: the key file is "
+     "whole, and the next rewrite makes this file anew"},
+    {"ABABAB", "the key-file rewrite was left unfinished: the old key file lies under this name",
+     "the key-file rewrite is in progress in the other run: the old key file lies under this name",
+     "a key-file rewrite left the old key file under this name once the new one was in place: the key "
+     "file is whole, and nothing reads this one"},
     {"NEWAGEXX.AGE", "the ageing file compaction was left unfinished: its new file is still there",
-     "the ageing file compaction is in progress in the other run: its new file is being written"},
+     "the ageing file compaction is in progress in the other run: its new file is being written", ""},
 };
+
+// A key file with its header and whole records, so that what a rewrite
+// left beside it holds nothing the key file lacks.
+bool KeyFileIsWhole(const ClientFileBytes& files) {
+  return files.key.size() >= kKeyRecordLength && files.key.size() % kKeyRecordLength == 0;
+}
 
 constexpr std::array<std::string_view, std::size(kLeftovers)> LeftoverNames() {
   std::array<std::string_view, std::size(kLeftovers)> names;
@@ -481,6 +497,31 @@ std::string FormatFinding(const Finding& finding) {
   return file + " record " + std::to_string(finding.recordNo) + ": " + finding.problem;
 }
 
+std::vector<std::string> FormatGroupedFindings(const std::vector<Finding>& findings) {
+  constexpr std::size_t kRecordNumbersShown = 5;
+  std::vector<std::vector<const Finding*>> groups;
+  std::map<std::pair<std::string_view, std::string_view>, std::size_t> groupOfKind;
+  for (const Finding& finding : findings) {
+    const auto [at, added] = groupOfKind.try_emplace({finding.file, finding.problem}, groups.size());
+    if (added) groups.emplace_back();
+    groups[at->second].push_back(&finding);
+  }
+  std::vector<std::string> lines;
+  for (const std::vector<const Finding*>& group : groups) {
+    if (group.size() == 1) {
+      lines.push_back(FormatFinding(*group.front()));
+      continue;
+    }
+    std::string numbers;
+    for (std::size_t i = 0; i < std::min(group.size(), kRecordNumbersShown); ++i)
+      numbers += (i == 0 ? "" : ", ") + std::to_string(group[i]->recordNo);
+    if (group.size() > kRecordNumbersShown) numbers += ", ...";
+    lines.push_back(Cp437ToUtf8(group.front()->file) + " " + std::to_string(group.size()) + " records (" +
+                    numbers + "): " + group.front()->problem);
+  }
+  return lines;
+}
+
 CheckReport CheckClientFiles(const ClientFileBytes& files) {
   CheckReport report;
   Checker(files, false, report).Run();
@@ -498,6 +539,8 @@ CheckReport CheckView(const BillingCodeView& view) {
     if (std::find(view.workFiles.begin(), view.workFiles.end(), name) == view.workFiles.end()) continue;
     if (view.openInModule) {
       report.inProgress.push_back({name, 0, std::string(leftover.inProgress)});
+    } else if (!leftover.harmlessBesideAWholeKeyFile.empty() && KeyFileIsWhole(view.files)) {
+      report.harmless.push_back({name, 0, std::string(leftover.harmlessBesideAWholeKeyFile)});
     } else {
       report.findings.push_back({name, 0, std::string(leftover.problem)});
     }

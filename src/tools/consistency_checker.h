@@ -48,6 +48,13 @@ struct CheckReport {
 // "B:ACME.KEY record 5: address record number 0 is outside 2..10000".
 std::string FormatFinding(const Finding& finding);
 
+// The lines of findings with those of one kind (one file, one problem) on
+// one line, with their count and first record numbers, in the order their
+// first ones come: "B:ACME.ADD 190 records (5, 6, 7, 8, 9, ...): counted
+// in use, ...". Meant for what a cut write left, which can run to hundreds
+// of records alike.
+std::vector<std::string> FormatGroupedFindings(const std::vector<Finding>& findings);
+
 // Checks what the record layers rely on across the four files. Never throws
 // for what the bytes hold.
 CheckReport CheckClientFiles(const ClientFileBytes& files);

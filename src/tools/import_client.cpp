@@ -27,7 +27,16 @@ std::string Count(int count, std::string_view one, std::string_view many) {
 
 std::string Quoted(std::string_view cp437) { return "\"" + Cp437ToUtf8(cp437) + "\""; }
 
-std::string NameForReport(std::string_view paddedName) { return Cp437ToUtf8(TrimBlanks(paddedName)); }
+// A billing name in a report; the blank billing name in words, since its
+// blanks alone would vanish into the line.
+std::string NameForReport(std::string_view paddedName) {
+  const std::string_view trimmed = TrimBlanks(paddedName);
+  return trimmed.empty() ? "the blank billing name" : Cp437ToUtf8(trimmed);
+}
+std::string BillingNameForReport(std::string_view paddedName) {
+  return TrimBlanks(paddedName).empty() ? NameForReport(paddedName)
+                                        : "billing name " + NameForReport(paddedName);
+}
 std::string TrimmedName(std::string_view paddedName) { return std::string(TrimBlanks(paddedName)); }
 
 bool IsDigit(std::string_view text) { return text.size() == 1 && text.front() >= '0' && text.front() <= '9'; }
@@ -297,11 +306,10 @@ void ImportRules::Take(const ClientDraft& draft, ImportReading& reading) {
   if (converted.refusal) return refuse(*converted.refusal);
   if (MarksRemovedName(*name)) return refuse("the billing name is the removal marker");
   if (const auto earlier = taken_.find(*name); earlier != taken_.end()) {
-    return refuse("billing name " + NameForReport(*name) + " is taken earlier in the file, at " +
+    return refuse(BillingNameForReport(*name) + " is taken earlier in the file, at " +
                   reading.clients[earlier->second].source.Text());
   }
-  if (isStored_ && isStored_(*name))
-    return refuse("billing name " + NameForReport(*name) + " already exists");
+  if (isStored_ && isStored_(*name)) return refuse(BillingNameForReport(*name) + " already exists");
   client.billingName = *name;
 
   if (draft.sharesAddressOf) ShareAddress(*draft.sharesAddressOf, reading.clients, client, converted.reports);

@@ -80,16 +80,37 @@ TEST(ToolCommandsTest, CheckEndsWithASummaryAndItsStatus) {
   EXPECT_EQ(clean.out, "ACME: consistent (2 billing names, 2 addresses, 2 ageing records)\n");
   EXPECT_EQ(clean.err, "");
 
-  harness.folder.Write("TMPFLE", "");
+  harness.folder.Write("NEWAGEXX.AGE", "");
   std::string key = harness.folder.Read("ACME.KEY");
   key.replace(0, 12, Padded(" 7", 12));
   harness.folder.Write("ACME.KEY", key);
   const Ran damaged = Check(harness);
   EXPECT_EQ(damaged.status, 1);
   EXPECT_EQ(damaged.out,
-            "B:TMPFLE: the key-file rewrite was left unfinished: its temporary file is still there\n"
+            "B:NEWAGEXX.AGE: the ageing file compaction was left unfinished: its new file is still there\n"
             "B:ACME.KEY record 1: header recordsInUse 7, but 2 billing names are in use (3 expected)\n"
             "ACME: 2 inconsistencies found (2 billing names, 2 addresses, 2 ageing records)\n");
+}
+
+// What a full disk leaves, read back: the key-file rewrite's temporary file
+// beside a whole key file, and address records handed out to clients never
+// counted, one line for them all: status 0.
+TEST(ToolCommandsTest, CheckTellsWhatAFullDiskLeftInAFewHarmlessLines) {
+  Harness harness;
+  WriteBillingCode(harness, "ACME", {"ALPHA", "BRAVO"});
+  std::string address = AddressHeaderBytes(" 10", " 9") + harness.folder.Read("ACME.ADD").substr(128);
+  for (int i = 0; i < 7; ++i) address += AddressRecordBytes("NEW CLIENT");
+  harness.folder.Write("ACME.ADD", address);
+  harness.folder.Write("TMPFLE", "");
+  const Ran check = Check(harness);
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out,
+            "B:TMPFLE: a key-file rewrite was cut off before its new file took the key file's place: the key "
+            "file is whole, and the next rewrite makes this file anew: harmless\n"
+            "B:ACME.ADD 7 records (4, 5, 6, 7, 8, ...): counted in use, but no billing name leads to it (a "
+            "write cut off, or the deletion of its last billing name, left it): the next opening releases "
+            "it: harmless\n"
+            "ACME: consistent (2 billing names, 9 addresses, 2 ageing records)\n");
 }
 
 // A run holding the billing code's lock has its work files in hand: the
@@ -364,6 +385,13 @@ TEST(ToolCommandsTest, ABlankBillingNameSurvivesTheCsvRoundTrip) {
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(Export(harness, ExportFormat::kCsv, "NEWCO").out, first.out);
   EXPECT_TRUE(CheckBillingCode(harness.drives, "B", "NEWCO").Clean());
+
+  const Ran again = Import(harness, ImportFormat::kCsv, "NEWCO", first.out);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err,
+            "(standard input): row 2: refused: the blank billing name already exists\n"
+            "(standard input): row 3: refused: billing name OTHER already exists\n"
+            "custaddr: 0 clients imported into NEWCO, 2 refused\n");
 
   const Ran empty = Import(harness, ImportFormat::kCsv, "NEWCO", "Billing Name,Name\r\n,Nameless Ltd\r\n");
   EXPECT_EQ(empty.status, 1);

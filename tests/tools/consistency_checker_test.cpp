@@ -245,8 +245,6 @@ TEST(ConsistencyCheckerTest, FindsEachFaultOnceWithItsFileAndRecord) {
        "the file is missing"},
       {"a missing ageing file", [](Harness& h) { h.folder.Remove("ACME.AGE"); }, "B:ACME.AGE", 0,
        "the file is missing"},
-      {"a key-file rewrite left unfinished", [](Harness& h) { h.folder.Write("TMPFLE", ""); }, "B:TMPFLE", 0,
-       "the key-file rewrite was left unfinished"},
       {"a compaction left unfinished", [](Harness& h) { h.folder.Write("NEWAGEXX.AGE", ""); },
        "B:NEWAGEXX.AGE", 0, "the ageing file compaction was left unfinished"},
       {"a compaction's renumbering left unfinished", [](Harness& h) { Patch(h, "ACME.AGE", 15, "K"); },
@@ -425,6 +423,112 @@ TEST(ConsistencyCheckerTest, ChecksTheFilesAsTheyStoodAtOneMoment) {
   }
 }
 
+// What a key-file rewrite cut off leaves beside a whole key file (its
+// rename never happened) is harmless: the next rewrite makes its temporary
+// file anew, and nothing reads the old file's backup. Beside a key file that
+// is missing or ends inside a record, either may hold the only copy.
+TEST(ConsistencyCheckerTest, ARewritesLeftoverBesideAWholeKeyFileIsHarmless) {
+  const struct {
+    const char* what;
+    std::function<void(Harness&)> leave;
+    std::vector<std::string> harmless;  // the files of the harmless notes
+    std::vector<std::string> findings;  // the files of the findings
+  } kCases[] = {
+      {"an empty temporary file", [](Harness& h) { h.folder.Write("TMPFLE", ""); }, {"B:TMPFLE"}, {}},
+      {"a temporary file written whole",
+       [](Harness& h) { h.folder.Write("TMPFLE", h.folder.Read("ACME.KEY")); },
+       {"B:TMPFLE"},
+       {}},
+      {"the old key file's backup",
+       [](Harness& h) { h.folder.Write("ABABAB", h.folder.Read("ACME.KEY")); },
+       {"B:ABABAB"},
+       {}},
+      {"the temporary file beside no key file",
+       [](Harness& h) {
+         h.folder.Write("TMPFLE", h.folder.Read("ACME.KEY"));
+         h.folder.Remove("ACME.KEY");
+       },
+       {},
+       {"B:TMPFLE"}},
+      {"both beside no key file",
+       [](Harness& h) {
+         h.folder.Write("TMPFLE", h.folder.Read("ACME.KEY"));
+         h.folder.Write("ABABAB", h.folder.Read("ACME.KEY"));
+         h.folder.Remove("ACME.KEY");
+       },
+       {},
+       {"B:TMPFLE", "B:ABABAB"}},
+      {"the temporary file beside a key file cut short",
+       [](Harness& h) {
+         h.folder.Write("TMPFLE", h.folder.Read("ACME.KEY"));
+         h.folder.Write("ACME.KEY", h.folder.Read("ACME.KEY").substr(0, 57U * 2 + 20));
+       },
+       {},
+       {"B:TMPFLE", "B:ACME.KEY"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Harness harness;
+    WriteBillingCode(harness, "ACME", {"ADAMS", "BAKER"});
+    c.leave(harness);
+    const CheckReport report = CheckAcme(harness);
+    std::vector<std::string> harmless;
+    for (const Finding& note : report.harmless) {
+      // A key record cut short leaves its ageing record to no one as well.
+      if (note.file != "B:ACME.AGE") harmless.push_back(note.file);
+    }
+    std::vector<std::string> findings;
+    for (const Finding& finding : report.findings) findings.push_back(finding.file);
+    EXPECT_EQ(harmless, c.harmless) << Dump(report);
+    EXPECT_EQ(findings, c.findings) << Dump(report);
+  }
+}
+
+// Notes of one kind are one line with their count and first record numbers.
+TEST(ConsistencyCheckerTest, FindingsOfOneKindShareALine) {
+  const std::string unused = "counted in use, but no billing name leads to it";
+  const std::string torn = "the file ends inside this record";
+  const auto records = [](const std::string& file, const std::string& problem, std::vector<long> numbers) {
+    std::vector<Finding> findings;
+    for (const long recordNo : numbers) findings.push_back({file, recordNo, problem});
+    return findings;
+  };
+  const auto join = [](std::vector<Finding> a, const std::vector<Finding>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    const char* what;
+    std::vector<Finding> findings;
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {"one alone", records("B:ACME.ADD", unused, {7}), {"B:ACME.ADD record 7: " + unused}},
+      {"three alike",
+       records("B:ACME.ADD", unused, {4, 5, 9}),
+       {"B:ACME.ADD 3 records (4, 5, 9): " + unused}},
+      {"190 alike",
+       records("B:ACME.ADD", unused,
+               [] {
+                 std::vector<long> numbers;
+                 for (long n = 10; n < 200; ++n) numbers.push_back(n);
+                 return numbers;
+               }()),
+       {"B:ACME.ADD 190 records (10, 11, 12, 13, 14, ...): " + unused}},
+      {"two kinds, in the order of their first ones",
+       join(join(records("B:ACME.ADD", unused, {4}), records("B:ACME.AGE", torn, {6})),
+            records("B:ACME.ADD", unused, {5})),
+       {"B:ACME.ADD 2 records (4, 5): " + unused, "B:ACME.AGE record 6: " + torn}},
+      {"one problem in two files",
+       join(records("B:ACME.ADD", torn, {4, 5}), records("B:ACME.KEY", torn, {3, 4})),
+       {"B:ACME.ADD 2 records (4, 5): " + torn, "B:ACME.KEY 2 records (3, 4): " + torn}},
+      {"a whole file's note", {{"B:TMPFLE", 0, "left"}}, {"B:TMPFLE: left"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FormatGroupedFindings(c.findings), c.lines);
+  }
+}
+
 // While a module has the billing code open (holds the lock on its key
 // file), the work files it makes and the compaction's mark are its work in
 // progress, not findings.
@@ -444,8 +548,9 @@ TEST(ConsistencyCheckerTest, WorkInProgressOfAModuleIsNoFinding) {
        "B:NEWAGEXX.AGE", 0, "the ageing file compaction is in progress in the other run", true},
       {"the compaction's mark", [](Harness& h) { Patch(h, "ACME.AGE", 15, "K"); }, true, "B:ACME.AGE", 1,
        "compaction in progress in the other run", true},
-      {"the temporary file with no module running", [](Harness& h) { h.folder.Write("TMPFLE", ""); }, false,
-       "B:TMPFLE", 0, "the key-file rewrite was left unfinished", false},
+      {"the compaction's new file with no module running",
+       [](Harness& h) { h.folder.Write("NEWAGEXX.AGE", ""); }, false, "B:NEWAGEXX.AGE", 0,
+       "the ageing file compaction was left unfinished", false},
       {"the mark with no module running", [](Harness& h) { Patch(h, "ACME.AGE", 15, "K"); }, false,
        "B:ACME.AGE", 1, "compaction left unfinished", false},
   };
