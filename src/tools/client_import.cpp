@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "ageing/new_clients.h"
 #include "files/encoding.h"
@@ -132,7 +133,7 @@ class ImportBatch {
   ClientFiles& clientFiles_;
   NewClientBatch batch_;
   std::map<std::string, int, std::less<>> storedKeyRecords_;
-  std::map<std::string, int, std::less<>> addressRecords_;  // of the clients added here
+  std::unordered_map<std::string, int> addressRecords_;  // of the clients added here
 };
 
 }  // namespace
@@ -176,8 +177,7 @@ std::set<std::string, std::less<>> StoredNamesAtRest(const DriveMap& drives, std
 StoredNameTest RecordedNameTest::Test() {
   return [this](std::string_view billingName) {
     const bool stored = names_.contains(billingName);
-    const auto at = answers_.lower_bound(billingName);
-    if (at == answers_.end() || at->first != billingName) answers_.emplace_hint(at, billingName, stored);
+    answers_.try_emplace(std::string(billingName), stored);
     return stored;
   };
 }

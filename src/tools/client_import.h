@@ -1,9 +1,9 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "files/drive_map.h"
@@ -40,7 +40,7 @@ class RecordedNameTest {
 
  private:
   std::set<std::string, std::less<>> names_;
-  std::map<std::string, bool, std::less<>> answers_;
+  std::unordered_map<std::string, bool> answers_;
 };
 
 // What adding the clients did.
