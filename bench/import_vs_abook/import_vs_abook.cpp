@@ -161,6 +161,7 @@ int Main(int argc, char** argv) {
                       AllConverted};
 
   if (!keepProfilesIn.empty()) {
+    fs::create_directories(keepProfilesIn);
     std::ofstream(fs::path(keepProfilesIn) / "clients.csv", std::ios::binary) << csv.input;
     std::ofstream(fs::path(keepProfilesIn) / "clients.vcf", std::ios::binary) << cards;
   }

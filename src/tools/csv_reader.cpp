@@ -664,7 +664,9 @@ CsvNumber CsvAmount(std::string_view text, DecimalMark fileMark) {
   const std::string_view fraction =
       decimalAt == std::string_view::npos ? std::string_view() : digits.substr(decimalAt + 1);
   if (fraction.find_first_of(".,") != std::string_view::npos) return noNumber;
-  std::string plain = shape->negative ? "-" : "";
+  std::string plain;
+  plain.reserve(digits.size() + 2);
+  if (shape->negative) plain += '-';
   if (integer.find_first_of(".,") != std::string_view::npos) {
     const char groupMark = decimal == 0 ? integer[integer.find_first_of(".,")] : OtherMark(decimal);
     if (integer.find(OtherMark(groupMark)) != std::string_view::npos || !GroupsAreSound(integer, groupMark))
@@ -676,7 +678,10 @@ CsvNumber CsvAmount(std::string_view text, DecimalMark fileMark) {
     plain += integer;
   }
   if (plain.empty() || plain == "-") plain += '0';
-  if (!fraction.empty()) plain += "." + std::string(fraction);
+  if (!fraction.empty()) {
+    plain += '.';
+    plain += fraction;
+  }
   double amount = 0;
   const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), amount);
   if (result.ec != std::errc{} || result.ptr != plain.data() + plain.size()) return noNumber;
