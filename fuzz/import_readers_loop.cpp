@@ -15,10 +15,12 @@
 #include <iostream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "import_readers_input.h"
+#include "option_number.h"
 
 namespace {
 
@@ -115,28 +117,45 @@ void Keep(const std::string& path, const std::string& input) {
   out << input;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
+  bool help = false;
   long runs = 1000;
   std::uint64_t seed = 1;
   std::string last = "custaddr-import-fuzz-last-input";
   std::vector<std::string> replays;
+};
+
+Options ParseOptions(int argc, char** argv) {
+  using custaddr::fuzz::NumberOf;
+  Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word == "--runs" && i + 1 < argc) {
-      runs = std::stol(argv[++i]);
-    } else if (word == "--seed" && i + 1 < argc) {
-      seed = std::stoull(argv[++i]);
-    } else if (word == "--last" && i + 1 < argc) {
-      last = argv[++i];
-    } else if (word == "--help") {
-      std::cout << "Usage: custaddr_import_fuzz [--runs N] [--seed X] [--last FILE] | INPUT...\n";
-      return 0;
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw std::runtime_error(word + " needs a value");
+      return argv[++i];
+    };
+    if (word == "--help" || word == "-h") {
+      options.help = true;
+    } else if (word == "--runs") {
+      options.runs = NumberOf(word, value(), custaddr::fuzz::Runs);
+    } else if (word == "--seed") {
+      options.seed = NumberOf(word, value(), custaddr::fuzz::Seed);
+    } else if (word == "--last") {
+      options.last = value();
+    } else if (word.starts_with("--")) {
+      throw std::runtime_error("unknown option " + word + "; see --help");
     } else {
-      replays.push_back(word);
+      options.replays.push_back(word);
     }
   }
+  return options;
+}
+
+int Run(const Options& options) {
+  const long runs = options.runs;
+  const std::uint64_t seed = options.seed;
+  const std::string& last = options.last;
+  const std::vector<std::string>& replays = options.replays;
   std::signal(SIGALRM, ReportHang);
   if (!replays.empty()) {
     for (const std::string& path : replays) {
@@ -158,4 +177,23 @@ int main(int argc, char** argv) {
   alarm(0);
   std::cout << "custaddr_import_fuzz: " << runs << " inputs from seed " << seed << ", no fault\n";
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = ParseOptions(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "custaddr_import_fuzz: " << error.what() << "\n";
+    return 2;
+  }
+  if (options.help) {
+    std::cout << "Usage: custaddr_import_fuzz [--runs N] [--seed X] [--last FILE] | INPUT...\n";
+    return 0;
+  }
+  // What an input throws is a fault of the readers: it ends the run as it
+  // is, the input kept in the --last file.
+  return Run(options);
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "client_files_input.h"
+#include "option_number.h"
 
 namespace {
 
@@ -195,22 +196,10 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-// The whole word as a number, or a message that names the option.
-template <typename Number>
-Number NumberOf(const std::string& option, const std::string& text,
-                Number (*convert)(const std::string&, std::size_t*)) {
-  std::size_t used = 0;
-  try {
-    const Number number = convert(text, &used);
-    if (used == text.size()) return number;
-  } catch (const std::logic_error&) {
-  }
-  throw std::runtime_error(option + " takes a number, not '" + text + "'");
-}
-
-double Seconds(const std::string& text, std::size_t* used) { return std::stod(text, used); }
-long Runs(const std::string& text, std::size_t* used) { return std::stol(text, used); }
-unsigned long long Seed(const std::string& text, std::size_t* used) { return std::stoull(text, used); }
+using custaddr::fuzz::NumberOf;
+using custaddr::fuzz::Runs;
+using custaddr::fuzz::Seconds;
+using custaddr::fuzz::Seed;
 
 Options ParseOptions(int argc, char** argv) {
   Options options;

@@ -264,7 +264,8 @@ void RequireWritable(Disk& disk, const std::filesystem::path& path, int flags) {
 void RequireWritableFiles(ClientFiles& real, Disk& disk) {
   const DriveMap& drives = real.files.drives();
   bool makesNames = false;
-  for (const std::string_view extension : {".ADD", ".KEY", ".AGE", ".SUM"}) {
+  // The key file first, as the import opens it first to take its lock.
+  for (const std::string_view extension : {".KEY", ".ADD", ".AGE", ".SUM"}) {
     const std::filesystem::path file = drives.Resolve(real.ClientFile(extension));
     const std::filesystem::path work = drives.Resolve(NewFileWorkName(real, extension));
     if (IsExistingFile(file)) {

@@ -230,8 +230,9 @@ TEST(ToolsCommandTest, ImportBesideARunningModuleIsRefusedWith70) {
 }
 
 // cmake --install into a temporary prefix gives the program in bin/, its
-// manual page in share/man/man1/ and its bash completion in
-// share/bash-completion/completions/; the program and the page work from there.
+// manual page in share/man/man1/, its bash completion in
+// share/bash-completion/completions/ and the guides the page names in
+// share/doc/custaddr/; the program and the page work from there.
 TEST(ToolsCommandTest, InstallPutsTheProgramAndTheManualPageInThePrefix) {
   const test::TempFolder prefix;
   const Finished install =
@@ -244,6 +245,8 @@ TEST(ToolsCommandTest, InstallPutsTheProgramAndTheManualPageInThePrefix) {
   ASSERT_TRUE(std::filesystem::exists(page));
   EXPECT_TRUE(
       std::filesystem::exists(prefix.path() / "share" / "bash-completion" / "completions" / "custaddr"));
+  for (const char* guide : {"operator.md", "administrator.md", "developer.md"})
+    EXPECT_TRUE(std::filesystem::exists(prefix.path() / "share" / "doc" / "custaddr" / guide)) << guide;
 
   const BillingCodeFolder folder;
   const Finished help = RunIn(folder.path(), Quote(program.string()) + " --help");
@@ -257,7 +260,7 @@ TEST(ToolsCommandTest, InstallPutsTheProgramAndTheManualPageInThePrefix) {
                          " man custaddr");
   ASSERT_EQ(manual.status, 0) << manual.err;
   for (const char* section : {"SYNOPSIS", "OPTIONS", "SETTINGS", "FILES", "EXIT STATUS", "SIGNALS", "--check",
-                              "--export=csv", "CUSTADDR_DRIVE_A", "SIGTERM"}) {
+                              "--export=csv", "CUSTADDR_DRIVE_A", "SIGTERM", "share/doc/custaddr"}) {
     EXPECT_NE(manual.out.find(section), std::string::npos) << section;
   }
 }

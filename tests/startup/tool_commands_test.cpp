@@ -721,6 +721,7 @@ TEST(ToolCommandsTest, DryRunOnADriveTheImportCannotWriteStopsAsTheImport) {
     WriteSetUpFiles(harness, "NEWCO");
     const auto before = FolderBytes(harness);
     UnwritableDisk disk(c.refuses, c.errnoValue);
+    std::string importSaid;
     for (const bool dryRun : {false, true}) {
       std::istringstream in("Billing Name\r\nNEW\r\n");
       std::ostringstream err;
@@ -731,6 +732,11 @@ TEST(ToolCommandsTest, DryRunOnADriveTheImportCannotWriteStopsAsTheImport) {
       EXPECT_NE(err.str().find(c.said), std::string::npos) << dryRun << err.str();
       EXPECT_TRUE(err.str().ends_with("custaddr: nothing imported\n")) << err.str();
       EXPECT_EQ(FolderBytes(harness), before);
+      // Where the files are there, the dry run names the file the import names.
+      if (std::string_view(c.code) == "ACME" && dryRun) {
+        EXPECT_EQ(err.str(), importSaid);
+      }
+      importSaid = err.str();
     }
   }
 }
