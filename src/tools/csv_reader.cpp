@@ -756,6 +756,7 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
 
   const DecimalMark mark = layout == nullptr ? FileDecimalMark(records, positions) : DecimalMark::kUnsettled;
   std::vector<ClientDraft> drafts;
+  drafts.reserve(records.size());
   int rowNo = 1;
   for (const CsvRecord& record : records) {
     ++rowNo;

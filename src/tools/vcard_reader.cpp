@@ -344,13 +344,13 @@ std::vector<std::string> Components(std::string_view value) {
   return components;
 }
 
-// A text value that has no components: its semicolons are text.
-std::string Unescaped(std::string_view value) {
+// A text value that has no components: its semicolons are text. The view
+// is of the value itself, or of `unescaped` where escapes are undone.
+std::string_view Unescaped(std::string_view value, std::string& unescaped) {
   // The empty components between semicolons are left out as the joining leaves them.
-  if (std::none_of(value.begin(), value.end(), [](char c) { return c == ';' || c == '\\'; }))
-    return std::string(value);
-  const std::vector<std::string> components = Components(value);
-  return Joined(components, ";");
+  if (std::none_of(value.begin(), value.end(), [](char c) { return c == ';' || c == '\\'; })) return value;
+  unescaped = Joined(Components(value), ";");
+  return unescaped;
 }
 
 std::string_view Component(const std::vector<std::string>& components, std::size_t at) {
@@ -425,21 +425,21 @@ struct Card {
     const std::string_view name = property.name;
     if (property.Encoding() == TransferEncoding::kBinary)
       return unplaced.push_back({std::string(name), "(binary data)"});
-    if (name == "FN") return TakeFirst(formattedName, Unescaped(Decoded(property)));
+    if (name == "FN") return TakeFirst(formattedName, Text(property));
     if (name == "ORG") return TakeFirst(organisation, Joined(Components(Decoded(property)), ", "));
     if (name == "N") return TakeFirst(nameParts, NameOfParts(Components(Decoded(property))));
     if (name == "ADR") return TakeAddress(AddressLines(Components(Decoded(property))));
-    if (name == "TEL") return TakeTelephone(Unescaped(Decoded(property)));
-    if (name == "EMAIL") return TakeEmail(Unescaped(Decoded(property)));
-    if (name == "NOTE") return TakeNote(Unescaped(Decoded(property)));
-    if (name == kReLineProperty) return TakeFirst(reLine, Unescaped(Decoded(property)));
-    if (name == kRateVersionProperty) return TakeFirst(rateVersion, Unescaped(Decoded(property)));
+    if (name == "TEL") return TakeTelephone(Text(property));
+    if (name == "EMAIL") return TakeEmail(Text(property));
+    if (name == "NOTE") return TakeNote(Text(property));
+    if (name == kReLineProperty) return TakeFirst(reLine, Text(property));
+    if (name == kRateVersionProperty) return TakeFirst(rateVersion, Text(property));
     if (name == "UID") {
-      if (!uidBillingName) uidBillingName = UidBillingName(TrimBlanksAndTabs(Unescaped(Decoded(property))));
+      if (!uidBillingName) uidBillingName = UidBillingName(TrimBlanksAndTabs(Text(property)));
       return;
     }
     if (IsAboutTheCard(name)) return;
-    const std::string value(TrimBlanksAndTabs(Unescaped(Decoded(property))));
+    const std::string value(TrimBlanksAndTabs(Text(property)));
     if (!value.empty()) unplaced.push_back({std::string(name), value});
   }
 
@@ -478,7 +478,11 @@ struct Card {
     return DecodedValue(property, fileCharset, notices, decoded_);
   }
 
-  std::string decoded_;  // what the value last decoded turned into
+  // A text value decoded and its escapes undone; the view lasts until the next.
+  std::string_view Text(const Property& property) { return Unescaped(Decoded(property), unescaped_); }
+
+  std::string decoded_;    // what the value last decoded turned into
+  std::string unescaped_;  // what the text last unescaped turned into
 
   static void TakeFirst(std::optional<std::string>& field, std::string_view text) {
     if (!field) field = std::string(TrimBlanksAndTabs(text));
