@@ -1,8 +1,11 @@
 #include "files/drive_map.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -18,16 +21,32 @@ namespace {
 // Names copied from DOS disks often arrive in lower case, or still in the
 // CP437 bytes DOS wrote; the sibling programs ask for them in capitals, so
 // any case and either encoding of the same name is the file.
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// One pass over the folder's entries through readdir, without a path made for
+// each: a folder holds every client file of the billing codes, and each name
+// opened walks it.
 std::optional<fs::path> FindIgnoringCase(const fs::path& folder, const std::string& cp437Name) {
-  std::error_code error;
-  std::optional<fs::path> found;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string candidate = it->path().filename().string();
-    if (!EqualIgnoringAsciiCase(HostNameAsCp437(candidate), cp437Name)) continue;
-    if (!found || candidate < found->filename().string()) found = it->path();
+  const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(folder.c_str()), closedir);
+  if (!directory) throw DosError::FromErrno(errno, folder.string());
+  std::optional<std::string> found;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(directory.get());
+    if (entry == nullptr) break;
+    const std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    // An ASCII name is its own CP437 form.
+    const bool same = IsAscii(candidate) ? EqualIgnoringAsciiCase(candidate, cp437Name)
+                                         : EqualIgnoringAsciiCase(HostNameAsCp437(candidate), cp437Name);
+    if (!same) continue;
+    if (!found || candidate < *found) found = std::string(candidate);
   }
-  if (error) throw DosError::FromErrno(error.value(), folder.string());
-  return found;
+  if (errno != 0) throw DosError::FromErrno(errno, folder.string());
+  if (!found) return std::nullopt;
+  return folder / *found;
 }
 
 char DriveKey(char drive) {
