@@ -1,6 +1,7 @@
 #include "tools/import_client.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "records/address_file.h"
@@ -60,9 +61,10 @@ bool IsBlankBillingName(std::string_view text) { return !text.empty() && TrimBla
 // A billing name given in the file: counted as typed, so one longer than the
 // field is refused rather than cut; blanks round it, as a spreadsheet's cell
 // may have, do not count.
-std::optional<std::string> GivenBillingName(std::string_view utf8, Converted& converted) {
-  const std::string text = ImportText(utf8, std::string::npos, "billing name", converted.reports);
-  const std::string_view typed = TrimBlanks(text);
+std::optional<std::string> GivenBillingName(std::string_view utf8, const BillingNameText& given,
+                                            Converted& converted) {
+  converted.reports.insert(converted.reports.end(), given.reports.begin(), given.reports.end());
+  const std::string_view typed = TrimBlanks(given.text);
   if (IsBlankBillingName(utf8)) return PaddedBillingName("");
   if (typed.empty()) {
     converted.refusal = "no billing name";
@@ -72,7 +74,7 @@ std::optional<std::string> GivenBillingName(std::string_view utf8, Converted& co
     converted.refusal = "billing name " + Quoted(typed) + " is too long";
     return std::nullopt;
   }
-  return NormalisedBillingName(typed);
+  return *given.name;
 }
 
 // The plain capital letters of the Latin letters from U+00C0 to U+017F, as
@@ -127,9 +129,12 @@ namespace {
 void ConvertTexts(const ClientDraft& draft, Converted& converted) {
   ImportedClient& client = converted.client;
   client.nameLine = ImportText(draft.nameLine, kNameLineSize, "name line", converted.reports);
+  constexpr std::array<std::string_view, 4> kAddressLineLabels = {"address line 1", "address line 2",
+                                                                  "address line 3", "address line 4"};
+  static_assert(kAddressLineLabels.size() == std::tuple_size_v<decltype(client.addressLines)>);
   for (std::size_t i = 0; i < client.addressLines.size(); ++i) {
-    client.addressLines[i] = ImportText(draft.addressLines[i], kAddressLineSize,
-                                        "address line " + std::to_string(i + 1), converted.reports);
+    client.addressLines[i] =
+        ImportText(draft.addressLines[i], kAddressLineSize, kAddressLineLabels[i], converted.reports);
   }
   client.reLine = ImportText(draft.reLine, kReLineSize, "RE line", converted.reports);
   const std::string rate =
@@ -241,17 +246,32 @@ bool ImportRules::IsTaken(const std::string& name) const {
   return taken_.contains(name) || given_.contains(name) || (isStored_ && isStored_(name));
 }
 
+namespace {
+
+BillingNameText ReadGivenBillingName(std::string_view utf8) {
+  BillingNameText given;
+  given.text = ImportText(utf8, std::string::npos, "billing name", given.reports);
+  const std::string_view typed = TrimBlanks(given.text);
+  if (!typed.empty() && !BillingNameTooLong(typed)) given.name = NormalisedBillingName(typed);
+  return given;
+}
+
+}  // namespace
+
 void ImportRules::TakeAll(const std::vector<ClientDraft>& drafts, ImportReading& reading) {
-  for (const ClientDraft& draft : drafts) {
+  std::vector<BillingNameText> givenNames(drafts.size());
+  for (std::size_t i = 0; i < drafts.size(); ++i) {
+    const ClientDraft& draft = drafts[i];
     if (!draft.billingName) continue;
-    std::vector<std::string> ignored;
-    const std::string text = ImportText(*draft.billingName, std::string::npos, "", ignored);
-    const std::string_view typed = TrimBlanks(text);
-    if ((!typed.empty() || IsBlankBillingName(*draft.billingName)) && !BillingNameTooLong(typed))
-      given_.try_emplace(NormalisedBillingName(typed), draft.source);
+    givenNames[i] = ReadGivenBillingName(*draft.billingName);
+    if (givenNames[i].name) {
+      given_.try_emplace(*givenNames[i].name, draft.source);
+    } else if (IsBlankBillingName(*draft.billingName)) {
+      given_.try_emplace(NormalisedBillingName(""), draft.source);
+    }
   }
   reading.clients.reserve(reading.clients.size() + drafts.size());
-  for (const ClientDraft& draft : drafts) Take(draft, reading);
+  for (std::size_t i = 0; i < drafts.size(); ++i) Take(drafts[i], givenNames[i], reading);
 }
 
 std::string ImportRules::Taker(const std::string& name) const {
@@ -284,6 +304,10 @@ std::optional<std::string> ImportRules::MadeBillingName(std::string_view nameLin
 }
 
 void ImportRules::Take(const ClientDraft& draft, ImportReading& reading) {
+  Take(draft, draft.billingName ? ReadGivenBillingName(*draft.billingName) : BillingNameText(), reading);
+}
+
+void ImportRules::Take(const ClientDraft& draft, const BillingNameText& given, ImportReading& reading) {
   const auto refuse = [&](std::string_view why) {
     reading.reports.push_back({draft.source, "refused: " + std::string(why), true});
     ++reading.refused;
@@ -301,7 +325,7 @@ void ImportRules::Take(const ClientDraft& draft, ImportReading& reading) {
   if (MarksRemovedAddress(client.nameLine)) return refuse("the name line begins with the removal marker");
 
   const std::optional<std::string> name =
-      draft.billingName ? GivenBillingName(*draft.billingName, converted)
+      draft.billingName ? GivenBillingName(*draft.billingName, given, converted)
                         : MadeBillingName(draft.nameLine, converted.reports, converted.refusal);
   if (converted.refusal) return refuse(*converted.refusal);
   if (MarksRemovedName(*name)) return refuse("the billing name is the removal marker");

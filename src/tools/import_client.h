@@ -108,6 +108,14 @@ struct ClientDraft {
 
 // The rules of the adding dialogue for the clients of one file, in the
 // file's order, so a billing name taken once is refused the next time.
+// A billing name given in the file, read once: its typed text, what reading
+// it reported, and the name it gives when it is neither empty nor too long.
+struct BillingNameText {
+  std::string text;
+  std::vector<std::string> reports;
+  std::optional<std::string> name;
+};
+
 class ImportRules {
  public:
   explicit ImportRules(StoredNameTest isStored = {});
@@ -121,6 +129,9 @@ class ImportRules {
   void TakeAll(const std::vector<ClientDraft>& drafts, ImportReading& reading);
 
  private:
+  // As Take, with the draft's billing name read already.
+  void Take(const ClientDraft& draft, const BillingNameText& given, ImportReading& reading);
+
   // Sets the client's sharesAddressOf from the text of the file when it names
   // a client stored or taken before; reports it when it does not.
   void ShareAddress(std::string_view utf8, const std::vector<ImportedClient>& taken, ImportedClient& client,
