@@ -165,24 +165,37 @@ int OpenRegularFile(Disk& disk, const std::filesystem::path& path, int flags) {
 
 FileTable::~FileTable() = default;
 
+FileTable::OpenFile* FileTable::Find(int handle) const {
+  const bool inTable = handle >= 0 && static_cast<std::size_t>(handle) < open_.size();
+  return inTable ? open_[static_cast<std::size_t>(handle)].get() : nullptr;
+}
+
+std::unique_ptr<FileTable::OpenFile>& FileTable::Slot(int handle) {
+  // File numbers are small counts from 1, as in DOS.
+  if (handle < 0) throw DosError(dos_error::kBadFileNumber, "#" + std::to_string(handle));
+  const auto index = static_cast<std::size_t>(handle);
+  if (index >= open_.size()) open_.resize(index + 1);
+  return open_[index];
+}
+
 FileTable::OpenFile& FileTable::Get(int handle) {
-  const auto it = open_.find(handle);
-  if (it == open_.end()) throw DosError(dos_error::kBadFileNumber, "#" + std::to_string(handle));
-  return *it->second;
+  OpenFile* file = Find(handle);
+  if (file == nullptr) throw DosError(dos_error::kBadFileNumber, "#" + std::to_string(handle));
+  return *file;
 }
 
 const FileTable::OpenFile& FileTable::Get(int handle) const {
-  const auto it = open_.find(handle);
-  if (it == open_.end()) throw DosError(dos_error::kBadFileNumber, "#" + std::to_string(handle));
-  return *it->second;
+  const OpenFile* file = Find(handle);
+  if (file == nullptr) throw DosError(dos_error::kBadFileNumber, "#" + std::to_string(handle));
+  return *file;
 }
 
-bool FileTable::IsOpen(int handle) const { return open_.contains(handle); }
+bool FileTable::IsOpen(int handle) const { return Find(handle) != nullptr; }
 
 void FileTable::OpenInput(int handle, std::string_view dosName) {
   if (IsOpen(handle)) throw DosError(dos_error::kFileAlreadyOpen, "#" + std::to_string(handle));
   const std::filesystem::path path = drives_.ResolveExisting(dosName);
-  open_[handle] =
+  Slot(handle) =
       std::make_unique<OpenFile>(OpenFile::Kind::kText, disk_, OpenRegularFile(disk_, path, O_RDONLY), path);
 }
 
@@ -216,7 +229,7 @@ void FileTable::OpenRecordFile(int handle, std::string_view dosName, std::size_t
     const std::filesystem::path path = drives_.ResolveExisting(dosName);
     drives_.ResolveForWriting(dosName);
     AddRecordFile(handle, path, O_RDONLY, recordLength);
-    open_[handle]->readOnly = true;
+    Get(handle).readOnly = true;
     return;
   }
   const std::filesystem::path path = drives_.ResolveForWriting(dosName);
@@ -248,7 +261,7 @@ void FileTable::AddRecordFile(int handle, const std::filesystem::path& path, int
       std::make_unique<OpenFile>(OpenFile::Kind::kRecord, disk_, OpenRegularFile(disk_, path, flags), path);
   file->recordLength = recordLength;
   file->buffer.assign(recordLength, '\0');
-  open_[handle] = std::move(file);
+  Slot(handle) = std::move(file);
 }
 
 void FileTable::DefineFields(int handle, std::initializer_list<std::size_t> widths) {
@@ -399,7 +412,8 @@ int FileTable::FlushCreatedFolders() {
 void FileTable::SyncChanged() {
   int firstError = 0;
   std::string failedPath;
-  for (auto& [handle, file] : open_) {
+  for (const std::unique_ptr<OpenFile>& file : open_) {
+    if (!file) continue;
     const int error = FlushIfWritten(*file);
     if (error == 0 || firstError != 0) continue;
     firstError = error;
@@ -486,10 +500,8 @@ void FileTable::Reopen(OpenFile& file) {
 // Closing a handle that is not open is allowed, as in DOS: the dialogues close
 // a handle before every open without knowing whether it is in use.
 void FileTable::Close(int handle) {
-  const auto it = open_.find(handle);
-  if (it == open_.end()) return;
-  const std::unique_ptr<OpenFile> file = std::move(it->second);
-  open_.erase(it);
+  if (Find(handle) == nullptr) return;
+  const std::unique_ptr<OpenFile> file = std::move(open_[static_cast<std::size_t>(handle)]);
   const int error = file->file.Close();
   if (error != 0) throw DosError::FromErrno(error, file->path.string());
 }
@@ -497,9 +509,9 @@ void FileTable::Close(int handle) {
 void FileTable::CloseAll() {
   int firstError = 0;
   std::string failedPath;
-  while (!open_.empty()) {
-    const std::unique_ptr<OpenFile> file = std::move(open_.begin()->second);
-    open_.erase(open_.begin());
+  for (std::unique_ptr<OpenFile>& slot : open_) {
+    if (!slot) continue;
+    const std::unique_ptr<OpenFile> file = std::move(slot);
     const int flushError = FlushIfWritten(*file);
     const int closeError = file->file.Close();
     const int error = flushError != 0 ? flushError : closeError;

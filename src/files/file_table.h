@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -127,12 +126,17 @@ class FileTable {
   // The errno of a failed flush of a file written since its last one, or 0.
   int FlushIfWritten(OpenFile& file);
   int FlushCreatedFolders();
+  OpenFile* Find(int handle) const;
+  // The place of a file about to be opened on the handle.
+  std::unique_ptr<OpenFile>& Slot(int handle);
   OpenFile& Get(int handle);
   const OpenFile& Get(int handle) const;
 
   const DriveMap& drives_;
   Disk& disk_;
-  std::map<int, std::unique_ptr<OpenFile>> open_;
+  // The open files by handle, empty where a handle is not open; walked in
+  // the order of the handles when flushing.
+  std::vector<std::unique_ptr<OpenFile>> open_;
   // Folders in which a file was created since they were last flushed.
   std::set<std::filesystem::path> createdIn_;
   // The descriptor that holds the lock, opened for it alone.
