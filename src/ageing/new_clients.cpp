@@ -75,7 +75,8 @@ void NewClientBatch::Add(const NewClient& client) {
   }
   FillKeyRecord(clientFiles_, client);
   const int ageingRecordNo = HandOutAgeingRecord();
-  pending_.push_back({std::string(clientFiles_.files.Buffer(handle::kKey)), ageingRecordNo, client.figures});
+  keyRecords_.emplace_back(clientFiles_.files.Buffer(handle::kKey));
+  pending_.push_back({ageingRecordNo, client.figures});
 }
 
 // As AllocateAgeingRecord hands it out, the header's last record read from
@@ -122,12 +123,10 @@ void NewClientBatch::Finish() {
   }
   files.Sync(handle::kAgeing);
   for (const Pending& client : pending_) WriteFigures(clientFiles_, client.ageingRecordNo, client.figures);
-  std::vector<std::string> keyRecords;
-  keyRecords.reserve(pending_.size());
-  for (const Pending& client : pending_) keyRecords.push_back(client.keyRecord);
-  AppendKeyRecords(clientFiles_, keyRecords);
+  AppendKeyRecords(clientFiles_, keyRecords_);
   counted_ = true;
   pending_.clear();
+  keyRecords_.clear();
   files.SyncChanged();
 }
 

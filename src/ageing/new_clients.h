@@ -95,7 +95,6 @@ class NewClientBatch {
 
  private:
   struct Pending {
-    std::string keyRecord;  // the whole record, as the key buffer held it
     int ageingRecordNo = 0;
     OpeningFigures figures;
   };
@@ -109,6 +108,8 @@ class NewClientBatch {
   std::set<int> reusedAddresses_;  // handed out again here, their lines not yet written
   std::vector<std::pair<int, std::array<std::string, 5>>> waitingLines_;
   std::vector<Pending> pending_;
+  // The whole key record of each pending client, as the key buffer held it.
+  std::vector<std::string> keyRecords_;
   bool counted_ = false;
 };
 
