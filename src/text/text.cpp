@@ -261,11 +261,6 @@ std::string LowerCase(std::string_view text) {
   return lower;
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return UpperCaseLetter(x) == UpperCaseLetter(y); });
-}
-
 namespace {
 // Walked by hand: the imports trim every text they read.
 std::string_view Trimmed(std::string_view text, bool tabs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,15 @@ constexpr char UpperCaseLetter(char character) {
 }
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+// In the header: the readers compare most names they meet with it, and
+// most differ in length.
+constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperCaseLetter(a[i]) != UpperCaseLetter(b[i])) return false;
+  }
+  return true;
+}
 // The text without the blanks at either end, or at its end only; the
 // exchange formats count tabs as blanks as well.
 std::string_view TrimBlanks(std::string_view text);
