@@ -90,13 +90,7 @@ long long Instructions(const Program& program, const std::string& keepIn) {
   const fs::path folder = keepIn.empty() ? counts.path() : fs::absolute(keepIn);
   const std::string outFile = (folder / (program.name + ".callgrind.out")).string();
   RunOnce(program, {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + outFile});
-  std::ifstream in(outFile);
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("totals:") || line.starts_with("summary:")) {
-      return std::stoll(line.substr(line.find(':') + 1));
-    }
-  }
-  throw std::runtime_error("callgrind wrote no totals for " + program.name);
+  return CallgrindTotal(outFile);
 }
 
 // What the export of ACME at the limits writes, in the given format.

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -130,13 +129,7 @@ long long Instructions(const Program& program, const std::string& keepIn) {
   const std::string outFile = (folder / (program.name + ".callgrind.out")).string();
   const std::vector<std::string> prefix = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + outFile};
   RunOnce(program, prefix, milliseconds{120000});
-  std::ifstream in(outFile);
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("totals:") || line.starts_with("summary:")) {
-      return std::stoll(line.substr(line.find(':') + 1));
-    }
-  }
-  throw std::runtime_error("callgrind wrote no totals for " + program.name);
+  return CallgrindTotal(outFile);
 }
 
 constexpr const char* kHelp =

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <stdexcept>
 
 namespace custaddr::bench {
 
@@ -15,6 +17,16 @@ void PrintTimings(const char* what, const std::vector<double>& values, double sc
   std::printf("%-38s median %9.3f %s   min %9.3f   max %9.3f\n", what, Median(values) * scale, unit,
               *std::min_element(values.begin(), values.end()) * scale,
               *std::max_element(values.begin(), values.end()) * scale);
+}
+
+long long CallgrindTotal(const std::string& profile) {
+  std::ifstream in(profile);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("totals:") || line.starts_with("summary:")) {
+      return std::stoll(line.substr(line.find(':') + 1));
+    }
+  }
+  throw std::runtime_error("callgrind wrote no totals in " + profile);
 }
 
 }  // namespace custaddr::bench
