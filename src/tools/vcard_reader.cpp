@@ -335,18 +335,33 @@ void TakeHeadPart(std::string_view part, bool first, Property& property) {
       {Trimmed(part.substr(0, equals)), Unquoted(Trimmed(part.substr(equals + 1)))});
 }
 
+// The characters a name without group or parameters does not hold.
+bool EndsPlainName(char c) {
+  switch (c) {
+    case ':':
+    case ';':
+    case '"':
+    case '.':
+    case ' ':
+    case '\t':
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The property of a content line; false for a line without a value. The
 // head ends at the first colon outside double quotes, its parts at the
 // semicolons outside them.
 bool ParseProperty(std::string_view line, Property& property) {
   property.parameters.clear();
-  // Most heads are only a name, with neither parameters nor quotes.
-  const std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos) return false;
-  const std::string_view head = line.substr(0, colon);
-  if (head.find(';') == std::string_view::npos && head.find('"') == std::string_view::npos) {
-    TakeHeadPart(head, true, property);
-    property.value = line.substr(colon + 1);
+  // Most heads are only a name: no group, parameter, quote or blank.
+  std::size_t end = 0;
+  while (end < line.size() && !EndsPlainName(line[end])) ++end;
+  if (end < line.size() && line[end] == ':') {
+    property.name = line.substr(0, end);
+    property.known = KnownAs(property.name);
+    property.value = line.substr(end + 1);
     return true;
   }
   bool quoted = false;
@@ -436,11 +451,11 @@ class Components {
 
   bool Next(std::string_view& component) {
     if (done_) return false;
+    const std::string_view rest = rest_;
     std::size_t end = 0;
-    while (end < rest_.size() && rest_[end] != ';')
-      end += rest_[end] == '\\' && end + 1 < rest_.size() ? 2 : 1;
-    component = rest_.substr(0, end);
-    if (end == rest_.size()) {
+    while (end < rest.size() && rest[end] != ';') end += rest[end] == '\\' && end + 1 < rest.size() ? 2 : 1;
+    component = rest.substr(0, end);
+    if (end == rest.size()) {
       done_ = true;
     } else {
       rest_.remove_prefix(end + 1);
@@ -695,7 +710,7 @@ class Card {
   std::string_view Text(std::string_view value) { return Unescaped(value, unescaped_); }
 
   void TakeFirst(std::optional<std::string>& field, std::string_view value) {
-    if (!field) field = std::string(Trimmed(Text(value)));
+    if (!field) field.emplace(Trimmed(Text(value)));
   }
 
   static bool Filled(const std::optional<std::string>& text) { return text && !text->empty(); }
