@@ -72,6 +72,9 @@ struct KeyRecordFields {
   std::string_view rateVersion;
 };
 KeyRecordFields DecodeKeyRecord(std::string_view record);
+// The 57 bytes of a key record holding the fields: the texts padded with
+// blanks or cut to their widths, as SetField writes them into the key buffer.
+std::string EncodeKeyRecord(const KeyRecordFields& fields);
 
 // The summary record field of a billing period 1..4.
 constexpr int SummaryRecordNoField(int period) { return key_field::kSummaryRecordNo1 + period - 1; }
