@@ -75,11 +75,6 @@ int PeriodSummaryPointer(const ClientFiles& clientFiles) {
   return DecodeInt16(clientFiles.files.Field(handle::kKey, fieldNo));
 }
 
-void SetSummaryPointers(ClientFiles& clientFiles, int value) {
-  for (int period = 1; period <= kPeriodCount; ++period)
-    clientFiles.files.SetField(handle::kKey, SummaryRecordNoField(period), EncodeInt16(value));
-}
-
 void DefineKeyFields(ClientFiles& clientFiles, int fileHandle) {
   clientFiles.files.DefineFields(fileHandle, FieldWidths(kKeyLayout));
 }

@@ -83,8 +83,6 @@ constexpr int SummaryRecordNoField(int period) { return key_field::kSummaryRecor
 // the current period; a period outside 1..4 reads summaryRecordNo1. The
 // buffer is taken as it stands, so changes not yet written stay in place.
 int PeriodSummaryPointer(const ClientFiles& clientFiles);
-// Sets summaryRecordNo1..4 of the key buffer to the value; the caller writes the record.
-void SetSummaryPointers(ClientFiles& clientFiles, int value);
 
 // Binds the nine fields on the key file or its temporary companion.
 void DefineKeyFields(ClientFiles& clientFiles, int fileHandle);
