@@ -108,7 +108,7 @@ class NewClientBatch {
   std::set<int> reusedAddresses_;  // handed out again here, their lines not yet written
   std::vector<std::pair<int, std::array<std::string, 5>>> waitingLines_;
   std::vector<Pending> pending_;
-  // The whole key record of each pending client, as the key buffer held it.
+  // The whole key record of each pending client.
   std::vector<std::string> keyRecords_;
   bool counted_ = false;
 };

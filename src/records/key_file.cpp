@@ -52,14 +52,27 @@ KeyRecordFields DecodeKeyRecord(std::string_view record) {
   return fields;
 }
 
+std::string EncodeKeyRecord(const KeyRecordFields& fields) {
+  // From blanks, so each text only needs its bytes copied, cut to the width.
+  std::string record(kKeyRecordLength, ' ');
+  const auto put = [&record](int fieldNo, std::string_view bytes) {
+    const FieldLayout& field = kKeyLayout[fieldNo - 1];
+    bytes.copy(record.data() + field.offset, field.width);
+  };
+  put(key_field::kBillingName, fields.billingName);
+  put(key_field::kAddressRecordNo, EncodeInt16(fields.addressRecordNo));
+  for (int period = 1; period <= kPeriodCount; ++period)
+    put(SummaryRecordNoField(period),
+        EncodeInt16(fields.summaryRecordNos[static_cast<std::size_t>(period - 1)]));
+  put(key_field::kReLine, fields.reLine);
+  put(key_field::kAgeingRecordNo, EncodeInt16(fields.ageingRecordNo));
+  put(key_field::kRateVersion, fields.rateVersion);
+  return record;
+}
+
 int PeriodSummaryPointer(const ClientFiles& clientFiles) {
   const int fieldNo = SummaryRecordNoField(PeriodInForce(clientFiles.ageing.currentPeriod));
   return DecodeInt16(clientFiles.files.Field(handle::kKey, fieldNo));
-}
-
-void SetSummaryPointers(ClientFiles& clientFiles, int value) {
-  for (int period = 1; period <= kPeriodCount; ++period)
-    clientFiles.files.SetField(handle::kKey, SummaryRecordNoField(period), EncodeInt16(value));
 }
 
 void DefineKeyFields(ClientFiles& clientFiles, int fileHandle) {

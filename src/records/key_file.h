@@ -72,6 +72,9 @@ struct KeyRecordFields {
   std::string_view rateVersion;
 };
 KeyRecordFields DecodeKeyRecord(std::string_view record);
+// The 57 bytes of a key record holding the fields: the texts padded with
+// blanks or cut to their widths, as SetField writes them into the key buffer.
+std::string EncodeKeyRecord(const KeyRecordFields& fields);
 
 // The summary record field of a billing period 1..4.
 constexpr int SummaryRecordNoField(int period) { return key_field::kSummaryRecordNo1 + period - 1; }
@@ -80,8 +83,6 @@ constexpr int SummaryRecordNoField(int period) { return key_field::kSummaryRecor
 // the current period; a period outside 1..4 reads summaryRecordNo1. The
 // buffer is taken as it stands, so changes not yet written stay in place.
 int PeriodSummaryPointer(const ClientFiles& clientFiles);
-// Sets summaryRecordNo1..4 of the key buffer to the value; the caller writes the record.
-void SetSummaryPointers(ClientFiles& clientFiles, int value);
 
 // Binds the nine fields on the key file or its temporary companion.
 void DefineKeyFields(ClientFiles& clientFiles, int fileHandle);

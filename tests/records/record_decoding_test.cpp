@@ -38,5 +38,36 @@ TEST(RecordDecodingTest, DecodesEachFieldOfItsLayout) {
   EXPECT_EQ(counts.addressCount, 15);
 }
 
+// Each text from the left of its field, padded with blanks or cut to the
+// width; each number 16-bit, the low byte first.
+TEST(RecordDecodingTest, EncodesEachFieldOfTheKeyLayout) {
+  struct Case {
+    std::string_view billingName;
+    std::string_view reLine;
+    std::string_view rateVersion;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"SMITH", "RE: ORDER 7", "9",
+       Padded("SMITH", 12) + Int16(300) + Int16(2) + Int16(-3) + Int16(4) + Int16(5) +
+           Padded("RE: ORDER 7", 32) + Int16(1234) + "9"},
+      {"ABCDEFGHIJKLMN", "RE: INVOICES 1001 TO 1099, ORDERS 7-9", "",
+       "ABCDEFGHIJKL" + Int16(300) + Int16(2) + Int16(-3) + Int16(4) + Int16(5) +
+           "RE: INVOICES 1001 TO 1099, ORDER" + Int16(1234) + " "},
+  };
+  for (const Case& c : cases) {
+    KeyRecordFields fields;
+    fields.billingName = c.billingName;
+    fields.addressRecordNo = 300;
+    fields.summaryRecordNos = {2, -3, 4, 5};
+    fields.reLine = c.reLine;
+    fields.ageingRecordNo = 1234;
+    fields.rateVersion = c.rateVersion;
+    const std::string record = EncodeKeyRecord(fields);
+    ASSERT_EQ(record.size(), kKeyRecordLength) << c.billingName;
+    EXPECT_EQ(record, c.expected) << c.billingName;
+  }
+}
+
 }  // namespace
 }  // namespace custaddr::test
