@@ -1,5 +1,7 @@
 #include "ageing/new_clients.h"
 
+#include <algorithm>
+
 #include "ageing/ageing_file.h"
 #include "files/encoding.h"
 #include "records/address_file.h"
@@ -49,6 +51,12 @@ bool NewClientBatch::KeyFileFull() const {
   return clientFiles_.key.topRecord + static_cast<int>(pending_.size()) > kLastAddingTopRecord;
 }
 
+void NewClientBatch::Reserve(std::size_t clients) {
+  clients = std::min<std::size_t>(clients, NameIndex::kAddingLimit);
+  pending_.reserve(clients);
+  keyRecords_.reserve(clients * kKeyRecordLength);
+}
+
 int NewClientBatch::ReserveAddress() {
   const AddressHandOut handOut = addresses_.HandOut(clientFiles_.key.topRecord);
   if (handOut.reused) reusedAddresses_.insert(handOut.recordNo);
@@ -69,7 +77,7 @@ void NewClientBatch::Add(const NewClient& client) {
   key.reLine = client.reLine;
   key.ageingRecordNo = HandOutAgeingRecord();
   key.rateVersion = client.rateVersion;
-  keyRecords_.push_back(EncodeKeyRecord(key));
+  EncodeKeyRecord(key, keyRecords_);
   pending_.push_back({key.ageingRecordNo, client.figures});
 }
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "records/client_files.h"
 #include "records/record_layout.h"
@@ -72,9 +71,10 @@ struct KeyRecordFields {
   std::string_view rateVersion;
 };
 KeyRecordFields DecodeKeyRecord(std::string_view record);
-// The 57 bytes of a key record holding the fields: the texts padded with
-// blanks or cut to their widths, as SetField writes them into the key buffer.
-std::string EncodeKeyRecord(const KeyRecordFields& fields);
+// Appends the 57 bytes of a key record holding the fields to `records`, a
+// block of whole records: the texts padded with blanks or cut to their
+// widths, as SetField writes them into the key buffer.
+void EncodeKeyRecord(const KeyRecordFields& fields, std::string& records);
 
 // The summary record field of a billing period 1..4.
 constexpr int SummaryRecordNoField(int period) { return key_field::kSummaryRecordNo1 + period - 1; }
@@ -107,11 +107,11 @@ void LoadNameIndex(ClientFiles& clientFiles);
 // Writes the counts into the header and marks it unsorted.
 void UpdateKeyHeader(ClientFiles& clientFiles, int recordsInUse, int topRecord);
 void MarkKeyFileUnsorted(ClientFiles& clientFiles);
-// Writes the key records (whole records of 57 bytes) after the last, in
-// their order; then everything written so far lasts before the header
+// Writes the key records (a block of whole records of 57 bytes) after the
+// last, in their order; then everything written so far lasts before the header
 // counts them: their names go to the end of the index and one header write
 // takes them in, marked unsorted. Error 9, with nothing written, when the
 // index has no room for them.
-void AppendKeyRecords(ClientFiles& clientFiles, const std::vector<std::string>& records);
+void AppendKeyRecords(ClientFiles& clientFiles, std::string_view records);
 
 }  // namespace custaddr

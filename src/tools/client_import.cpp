@@ -49,6 +49,7 @@ class ImportBatch {
  public:
   ImportBatch(ClientFiles& clientFiles, const std::vector<ImportedClient>& clients)
       : clientFiles_(clientFiles), batch_(clientFiles) {
+    batch_.Reserve(clients.size());
     const NameIndex& index = clientFiles.nameIndex;
     for (int position = 1; position <= index.indexSize; ++position)
       storedKeyRecords_[index[position].indexName.str()] = index[position].indexRecordNo;
@@ -194,7 +195,7 @@ std::set<std::string, std::less<>> StoredNamesAtRest(const DriveMap& drives, std
 StoredNameTest RecordedNameTest::Test() {
   return [this](std::string_view billingName) {
     const bool stored = names_.contains(billingName);
-    answers_.try_emplace(std::string(billingName), stored);
+    answers_.emplace_back(billingName, stored);
     return stored;
   };
 }

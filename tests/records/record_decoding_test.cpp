@@ -38,8 +38,9 @@ TEST(RecordDecodingTest, DecodesEachFieldOfItsLayout) {
   EXPECT_EQ(counts.addressCount, 15);
 }
 
-// Each text from the left of its field, padded with blanks or cut to the
-// width; each number 16-bit, the low byte first.
+// Each record appended to the block, each text from the left of its field,
+// padded with blanks or cut to the width; each number 16-bit, the low byte
+// first.
 TEST(RecordDecodingTest, EncodesEachFieldOfTheKeyLayout) {
   struct Case {
     std::string_view billingName;
@@ -55,6 +56,8 @@ TEST(RecordDecodingTest, EncodesEachFieldOfTheKeyLayout) {
        "ABCDEFGHIJKL" + Int16(300) + Int16(2) + Int16(-3) + Int16(4) + Int16(5) +
            "RE: INVOICES 1001 TO 1099, ORDER" + Int16(1234) + " "},
   };
+  std::string block;
+  std::string expected;
   for (const Case& c : cases) {
     KeyRecordFields fields;
     fields.billingName = c.billingName;
@@ -63,10 +66,11 @@ TEST(RecordDecodingTest, EncodesEachFieldOfTheKeyLayout) {
     fields.reLine = c.reLine;
     fields.ageingRecordNo = 1234;
     fields.rateVersion = c.rateVersion;
-    const std::string record = EncodeKeyRecord(fields);
-    ASSERT_EQ(record.size(), kKeyRecordLength) << c.billingName;
-    EXPECT_EQ(record, c.expected) << c.billingName;
+    EncodeKeyRecord(fields, block);
+    ASSERT_EQ(c.expected.size(), kKeyRecordLength) << c.billingName;
+    expected += c.expected;
   }
+  EXPECT_EQ(block, expected);
 }
 
 }  // namespace
