@@ -48,9 +48,7 @@ void SetAgeingNumber(ClientFiles& clientFiles, int handle, int fieldNo, int valu
   clientFiles.files.SetField(handle, fieldNo, NumberToText(value));
 }
 
-void ZeroAgeingBuffer(ClientFiles& clientFiles, int handle) {
-  clientFiles.files.SetBuffer(handle, std::string(kAgeingRecordLength, '\0'));
-}
+void ZeroAgeingBuffer(ClientFiles& clientFiles, int handle) { clientFiles.files.SetBuffer(handle, {}); }
 
 void ClearNextClientRecord(ClientFiles& clientFiles, int handle) {
   const int nextRecordNo = clientFiles.ageing.lastUsedRecord + 1;

@@ -74,6 +74,21 @@ struct Presence {
   std::vector<std::string> missing;
 };
 
+// ExistenceTestError's answer on handle 1. A name that leads to no file is
+// missing without the open that would fail on it: an error thrown and
+// caught costs more than all the rest of the test.
+int ExistenceError(ClientFiles& clientFiles, const std::string& name) {
+  try {
+    if (!ClientFileThere(clientFiles, name)) {
+      clientFiles.files.Close(handle::kAddress);
+      return dos_error::kFileNotFound;
+    }
+  } catch (const DosError&) {
+    // The open meets the same fault and tells it.
+  }
+  return ExistenceTestError(clientFiles, handle::kAddress, name);
+}
+
 Presence FindClientFiles(ClientFiles& clientFiles) {
   RequireClientFileKinds(clientFiles);
   Presence presence;
@@ -81,7 +96,7 @@ Presence FindClientFiles(ClientFiles& clientFiles) {
     const std::string name = clientFiles.ClientFile(extension);
     // Files are made on the strength of this test: a file that fails to
     // open for another reason than being missing stops the import.
-    const int error = ExistenceTestError(clientFiles, handle::kAddress, name);
+    const int error = ExistenceError(clientFiles, name);
     if (error != 0 && error != dos_error::kFileNotFound) throw DosError(error, name + " cannot be opened");
     (error == 0 ? presence.there : presence.missing).push_back(name);
   }

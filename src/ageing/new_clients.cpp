@@ -1,5 +1,7 @@
 #include "ageing/new_clients.h"
 
+#include <algorithm>
+
 #include "ageing/ageing_file.h"
 #include "files/encoding.h"
 #include "records/address_file.h"
@@ -15,18 +17,6 @@ void WriteAddressLines(ClientFiles& clientFiles, int recordNo, const std::array<
   for (int fieldNo = address_field::kName; fieldNo <= address_field::kAddress4; ++fieldNo)
     files.SetField(handle::kAddress, fieldNo, lines[static_cast<std::size_t>(fieldNo - 1)]);
   files.WriteRecord(handle::kAddress, recordNo);
-}
-
-// The whole key buffer is set, so nothing of the key record read last (the
-// base client of a shared address) carries over.
-void FillKeyRecord(ClientFiles& clientFiles, const NewClient& client) {
-  FileTable& files = clientFiles.files;
-  files.SetField(handle::kKey, key_field::kBillingName, client.billingName);
-  files.SetField(handle::kKey, key_field::kAddressRecordNo, EncodeInt16(client.addressRecordNo));
-  SetSummaryPointers(clientFiles, 0);
-  files.SetField(handle::kKey, key_field::kReLine, client.reLine);
-  files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(0));
-  files.SetField(handle::kKey, key_field::kRateVersion, client.rateVersion);
 }
 
 // The record is written from zero bytes whatever the file held there; a
@@ -61,6 +51,12 @@ bool NewClientBatch::KeyFileFull() const {
   return clientFiles_.key.topRecord + static_cast<int>(pending_.size()) > kLastAddingTopRecord;
 }
 
+void NewClientBatch::Reserve(std::size_t clients) {
+  clients = std::min<std::size_t>(clients, NameIndex::kAddingLimit);
+  pending_.reserve(clients);
+  keyRecords_.reserve(clients * kKeyRecordLength);
+}
+
 int NewClientBatch::ReserveAddress() {
   const AddressHandOut handOut = addresses_.HandOut(clientFiles_.key.topRecord);
   if (handOut.reused) reusedAddresses_.insert(handOut.recordNo);
@@ -73,26 +69,30 @@ void NewClientBatch::Add(const NewClient& client) {
   } else if (client.addressLines) {
     WriteAddressLines(clientFiles_, client.addressRecordNo, *client.addressLines);
   }
-  FillKeyRecord(clientFiles_, client);
-  const int ageingRecordNo = HandOutAgeingRecord();
-  keyRecords_.emplace_back(clientFiles_.files.Buffer(handle::kKey));
-  pending_.push_back({ageingRecordNo, client.figures});
+  // Every field is given, no summary record yet: nothing of a key record
+  // read before (the base client of a shared address) carries over.
+  KeyRecordFields key;
+  key.billingName = client.billingName;
+  key.addressRecordNo = client.addressRecordNo;
+  key.reLine = client.reLine;
+  key.ageingRecordNo = HandOutAgeingRecord();
+  key.rateVersion = client.rateVersion;
+  EncodeKeyRecord(key, keyRecords_);
+  pending_.push_back({key.ageingRecordNo, client.figures});
 }
 
 // As AllocateAgeingRecord hands it out, the header's last record read from
-// the file once for the batch; the counts are written in Finish. The
-// record's number goes into the key buffer.
+// the file once for the batch; the counts are written in Finish.
 int NewClientBatch::HandOutAgeingRecord() {
   AgeingState& ageing = clientFiles_.ageing;
-  FileTable& files = clientFiles_.files;
   if (!ageingHeaderRead_) {
+    FileTable& files = clientFiles_.files;
     files.ReadRecord(handle::kAgeing, 1);
     ageing.lastUsedRecord = DecodeAgeingHeader(files.Buffer(handle::kAgeing)).lastUsedRecord;
     ageingHeaderRead_ = true;
   }
   const int recordNo = ++ageing.lastUsedRecord;
   ++ageing.inUseCount;
-  files.SetField(handle::kKey, key_field::kAgeingRecordNo, EncodeInt16(recordNo));
   return recordNo;
 }
 

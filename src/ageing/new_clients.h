@@ -80,6 +80,9 @@ class NewClientBatch {
 
   // Whether the key file has room for one more name (999 at most).
   bool KeyFileFull() const;
+  // Room for that many clients (as many as the key file takes at most), so
+  // the batch's lists grow only once.
+  void Reserve(std::size_t clients);
   // An address record of a new client's own, as ReserveAddressRecord hands
   // it out, for many clients in one pass over the removed records and with
   // one flush of the header that counts the removed ones handed out again,
@@ -108,8 +111,8 @@ class NewClientBatch {
   std::set<int> reusedAddresses_;  // handed out again here, their lines not yet written
   std::vector<std::pair<int, std::array<std::string, 5>>> waitingLines_;
   std::vector<Pending> pending_;
-  // The whole key record of each pending client, as the key buffer held it.
-  std::vector<std::string> keyRecords_;
+  // The key records of the pending clients, back to back.
+  std::string keyRecords_;
   bool counted_ = false;
 };
 

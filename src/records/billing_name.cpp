@@ -12,7 +12,11 @@ std::string PaddedBillingName(std::string_view text) {
   return name;
 }
 
-std::string NormalisedBillingName(std::string_view typed) { return PaddedBillingName(NormaliseInput(typed)); }
+std::string NormalisedBillingName(std::string_view typed) {
+  std::string name = NormaliseInput(typed);
+  name.resize(kBillingNameWidth, ' ');
+  return name;
+}
 
 bool IsNormalisedBillingName(std::string_view name) { return NormalisedBillingName(name) == name; }
 

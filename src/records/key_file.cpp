@@ -52,14 +52,27 @@ KeyRecordFields DecodeKeyRecord(std::string_view record) {
   return fields;
 }
 
+void EncodeKeyRecord(const KeyRecordFields& fields, std::string& records) {
+  // From blanks, so each text only needs its bytes copied, cut to the width.
+  const std::size_t start = records.size();
+  records.append(kKeyRecordLength, ' ');
+  const auto put = [&records, start](int fieldNo, std::string_view bytes) {
+    const FieldLayout& field = kKeyLayout[fieldNo - 1];
+    bytes.copy(records.data() + start + field.offset, field.width);
+  };
+  put(key_field::kBillingName, fields.billingName);
+  put(key_field::kAddressRecordNo, EncodeInt16(fields.addressRecordNo));
+  for (int period = 1; period <= kPeriodCount; ++period)
+    put(SummaryRecordNoField(period),
+        EncodeInt16(fields.summaryRecordNos[static_cast<std::size_t>(period - 1)]));
+  put(key_field::kReLine, fields.reLine);
+  put(key_field::kAgeingRecordNo, EncodeInt16(fields.ageingRecordNo));
+  put(key_field::kRateVersion, fields.rateVersion);
+}
+
 int PeriodSummaryPointer(const ClientFiles& clientFiles) {
   const int fieldNo = SummaryRecordNoField(PeriodInForce(clientFiles.ageing.currentPeriod));
   return DecodeInt16(clientFiles.files.Field(handle::kKey, fieldNo));
-}
-
-void SetSummaryPointers(ClientFiles& clientFiles, int value) {
-  for (int period = 1; period <= kPeriodCount; ++period)
-    clientFiles.files.SetField(handle::kKey, SummaryRecordNoField(period), EncodeInt16(value));
 }
 
 void DefineKeyFields(ClientFiles& clientFiles, int fileHandle) {
@@ -138,21 +151,24 @@ void MarkKeyFileUnsorted(ClientFiles& clientFiles) {
   MarkUnsorted(clientFiles);
 }
 
-void AppendKeyRecords(ClientFiles& clientFiles, const std::vector<std::string>& records) {
+void AppendKeyRecords(ClientFiles& clientFiles, std::string_view records) {
   if (records.empty()) return;
+  if (records.size() % kKeyRecordLength != 0)
+    throw DosError(dos_error::kIllegalFunctionCall, "a part of a key record");
   NameIndex& index = clientFiles.nameIndex;
-  const int added = static_cast<int>(records.size());
+  const int added = static_cast<int>(records.size() / kKeyRecordLength);
   ThrowIfIndexFull(index.indexSize + added);
   FileTable& files = clientFiles.files;
   const int firstRecord = clientFiles.key.topRecord + 1;
   for (int i = 0; i < added; ++i) {
-    files.SetBuffer(handle::kKey, records[static_cast<std::size_t>(i)]);
+    files.SetBuffer(handle::kKey, RecordOfBlock(records, kKeyRecordLength, i));
     files.WriteRecord(handle::kKey, firstRecord + i);
   }
   files.SyncChanged();
   for (int i = 0; i < added; ++i) {
-    const KeyRecordFields record = DecodeKeyRecord(records[static_cast<std::size_t>(i)]);
-    index[index.indexSize + 1 + i] = {IndexName(record.billingName), firstRecord + i};
+    const std::string_view billingName =
+        KeyField(RecordOfBlock(records, kKeyRecordLength, i), key_field::kBillingName);
+    index[index.indexSize + 1 + i] = {IndexName(billingName), firstRecord + i};
   }
   index.indexSize += added;
   UpdateKeyHeader(clientFiles, clientFiles.key.recordsInUse + added, firstRecord + added - 1);

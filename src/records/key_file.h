@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "records/client_files.h"
 #include "records/record_layout.h"
@@ -72,6 +71,10 @@ struct KeyRecordFields {
   std::string_view rateVersion;
 };
 KeyRecordFields DecodeKeyRecord(std::string_view record);
+// Appends the 57 bytes of a key record holding the fields to `records`, a
+// block of whole records: the texts padded with blanks or cut to their
+// widths, as SetField writes them into the key buffer.
+void EncodeKeyRecord(const KeyRecordFields& fields, std::string& records);
 
 // The summary record field of a billing period 1..4.
 constexpr int SummaryRecordNoField(int period) { return key_field::kSummaryRecordNo1 + period - 1; }
@@ -80,8 +83,6 @@ constexpr int SummaryRecordNoField(int period) { return key_field::kSummaryRecor
 // the current period; a period outside 1..4 reads summaryRecordNo1. The
 // buffer is taken as it stands, so changes not yet written stay in place.
 int PeriodSummaryPointer(const ClientFiles& clientFiles);
-// Sets summaryRecordNo1..4 of the key buffer to the value; the caller writes the record.
-void SetSummaryPointers(ClientFiles& clientFiles, int value);
 
 // Binds the nine fields on the key file or its temporary companion.
 void DefineKeyFields(ClientFiles& clientFiles, int fileHandle);
@@ -106,11 +107,11 @@ void LoadNameIndex(ClientFiles& clientFiles);
 // Writes the counts into the header and marks it unsorted.
 void UpdateKeyHeader(ClientFiles& clientFiles, int recordsInUse, int topRecord);
 void MarkKeyFileUnsorted(ClientFiles& clientFiles);
-// Writes the key records (whole records of 57 bytes) after the last, in
-// their order; then everything written so far lasts before the header
+// Writes the key records (a block of whole records of 57 bytes) after the
+// last, in their order; then everything written so far lasts before the header
 // counts them: their names go to the end of the index and one header write
 // takes them in, marked unsorted. Error 9, with nothing written, when the
 // index has no room for them.
-void AppendKeyRecords(ClientFiles& clientFiles, const std::vector<std::string>& records);
+void AppendKeyRecords(ClientFiles& clientFiles, std::string_view records);
 
 }  // namespace custaddr

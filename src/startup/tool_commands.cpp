@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -120,12 +121,24 @@ std::optional<ImportFile> ReadImportFile(const std::string& file, std::istream& 
     if (!named.is_open()) return cannotRead(errno != 0 ? errno : EIO);
   }
   std::istream& in = file == "-" ? standardInput : named;
+  // Read straight into the bytes: a file of known size in one read (and a
+  // byte more, to meet its end), then a part at a time while there is more
+  // (a file that grows meanwhile, a pipe).
+  constexpr std::size_t kPart = std::size_t{1} << 16;
+  std::size_t room = kPart;
+  if (file != "-") {
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(file, unknown);
+    if (!unknown) room = static_cast<std::size_t>(std::min<std::uintmax_t>(size, kMostImportBytes)) + 1;
+  }
   ImportFile read;
-  std::string chunk(std::size_t{1} << 16, '\0');
   errno = 0;
   while (in && read.bytes.size() <= kMostImportBytes) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    read.bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    const std::size_t before = read.bytes.size();
+    read.bytes.resize(before + room);
+    in.read(read.bytes.data() + before, static_cast<std::streamsize>(room));
+    read.bytes.resize(before + static_cast<std::size_t>(in.gcount()));
+    room = kPart;
   }
   if (in.bad()) return cannotRead(errno != 0 ? errno : EIO);
   if (read.bytes.size() <= kMostImportBytes) return read;

@@ -261,27 +261,6 @@ std::string LowerCase(std::string_view text) {
   return lower;
 }
 
-namespace {
-// Walked by hand: the imports trim every text they read.
-std::string_view Trimmed(std::string_view text, bool tabs) {
-  const auto isBlank = [tabs](char c) { return c == ' ' || (tabs && c == '\t'); };
-  std::size_t first = 0;
-  std::size_t end = text.size();
-  while (first < end && isBlank(text[first])) ++first;
-  while (end > first && isBlank(text[end - 1])) --end;
-  return text.substr(first, end - first);
-}
-}  // namespace
-
-std::string_view TrimBlanks(std::string_view text) { return Trimmed(text, false); }
-
-std::string_view TrimBlanksAndTabs(std::string_view text) { return Trimmed(text, true); }
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
 std::string Repeat(int count, char character) {
   if (count < 0) throw DosError(dos_error::kIllegalFunctionCall, "negative repeat count");
   return std::string(static_cast<std::size_t>(count), character);
@@ -298,13 +277,10 @@ int RoundToInt(double value) {
 }
 
 std::string NormaliseInput(std::string_view answer) {
-  std::string cleaned;
-  for (const char c : answer) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 33) continue;
-    cleaned += c;
-  }
-  return UpperCase(cleaned);
+  std::string cleaned(answer);
+  std::erase_if(cleaned, [](char c) { return static_cast<unsigned char>(c) < 33; });
+  for (char& c : cleaned) c = UpperCaseLetter(c);
+  return cleaned;
 }
 
 }  // namespace custaddr

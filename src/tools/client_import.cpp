@@ -1,5 +1,7 @@
 #include "tools/client_import.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <map>
 #include <set>
@@ -21,30 +23,39 @@ namespace custaddr {
 namespace {
 
 // The client as the writer takes it: its own lines only where it has an
-// address of its own, its figures as the balance screen stores them.
-NewClient NewClientOf(const ImportedClient& client, int addressRecordNo) {
-  NewClient added;
+// address of its own, its figures as the balance screen stores them. One
+// NewClient serves the whole batch, so its texts keep their room from one
+// client to the next.
+void FillNewClient(const ImportedClient& client, int addressRecordNo, NewClient& added) {
   added.billingName = client.billingName;
   added.addressRecordNo = addressRecordNo;
-  if (!client.sharesAddressOf) {
-    added.addressLines = {client.nameLine, client.addressLines[0], client.addressLines[1],
-                          client.addressLines[2], client.addressLines[3]};
+  if (client.sharesAddressOf) {
+    added.addressLines.reset();
+  } else {
+    std::array<std::string, 5>& lines =
+        added.addressLines ? *added.addressLines : added.addressLines.emplace();
+    lines[0] = client.nameLine;
+    std::copy(client.addressLines.begin(), client.addressLines.end(), lines.begin() + 1);
   }
   added.reLine = client.reLine;
   added.rateVersion = client.rateVersion;
   added.figures = StoredOpeningFigures(client.startBalance.value_or(0), client.charges.value_or(0),
                                        client.credits.value_or(0));
-  return added;
 }
 
 // Finds each client's address record and adds the clients to one batch of
 // the writer, telling what it did in the outcome.
 class ImportBatch {
  public:
-  explicit ImportBatch(ClientFiles& clientFiles) : clientFiles_(clientFiles), batch_(clientFiles) {
+  ImportBatch(ClientFiles& clientFiles, const std::vector<ImportedClient>& clients)
+      : clientFiles_(clientFiles), batch_(clientFiles) {
+    batch_.Reserve(clients.size());
     const NameIndex& index = clientFiles.nameIndex;
     for (int position = 1; position <= index.indexSize; ++position)
       storedKeyRecords_[index[position].indexName.str()] = index[position].indexRecordNo;
+    for (const ImportedClient& client : clients) {
+      if (client.sharesAddressOf) addressRecords_.try_emplace(*client.sharesAddressOf, kNoAddressRecord);
+    }
   }
 
   // Adds the client, or refuses it with nothing written; false, with nothing
@@ -56,8 +67,10 @@ class ImportBatch {
     }
     const std::optional<int> addressRecordNo = AddressFor(client, outcome);
     if (!addressRecordNo) return !outcome.stop;
-    batch_.Add(NewClientOf(client, *addressRecordNo));
-    addressRecords_[client.billingName] = *addressRecordNo;
+    FillNewClient(client, *addressRecordNo, added_);
+    batch_.Add(added_);
+    if (const auto shared = addressRecords_.find(client.billingName); shared != addressRecords_.end())
+      shared->second = *addressRecordNo;
     ++outcome.imported;
     return true;
   }
@@ -88,7 +101,9 @@ class ImportBatch {
 
   std::optional<int> SharedAddress(const ImportedClient& client, ImportOutcome& outcome) {
     const std::string& base = *client.sharesAddressOf;
-    if (const auto taken = addressRecords_.find(base); taken != addressRecords_.end()) return taken->second;
+    if (const auto taken = addressRecords_.find(base);
+        taken != addressRecords_.end() && taken->second != kNoAddressRecord)
+      return taken->second;
     const auto stored = storedKeyRecords_.find(base);
     if (stored == storedKeyRecords_.end()) {
       // Taken earlier in the file and refused here.
@@ -132,8 +147,11 @@ class ImportBatch {
 
   ClientFiles& clientFiles_;
   NewClientBatch batch_;
+  NewClient added_;
   std::map<std::string, int, std::less<>> storedKeyRecords_;
-  std::unordered_map<std::string, int> addressRecords_;  // of the clients added here
+  // The address record of each billing name another client of the file
+  // shares: kNoAddressRecord until the client of that name is added here.
+  std::unordered_map<std::string, int> addressRecords_;
 };
 
 }  // namespace
@@ -177,7 +195,7 @@ std::set<std::string, std::less<>> StoredNamesAtRest(const DriveMap& drives, std
 StoredNameTest RecordedNameTest::Test() {
   return [this](std::string_view billingName) {
     const bool stored = names_.contains(billingName);
-    answers_.try_emplace(std::string(billingName), stored);
+    answers_.emplace_back(billingName, stored);
     return stored;
   };
 }
@@ -189,7 +207,7 @@ bool RecordedNameTest::SameAnswers(const StoredNameTest& test) const {
 
 void AddImportedClients(ClientFiles& clientFiles, const std::vector<ImportedClient>& clients,
                         ImportOutcome& outcome) {
-  ImportBatch batch(clientFiles);
+  ImportBatch batch(clientFiles, clients);
   std::size_t next = 0;
   for (; next < clients.size(); ++next) {
     if (!batch.Add(clients[next], outcome)) break;

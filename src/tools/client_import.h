@@ -3,7 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "files/drive_map.h"
@@ -40,7 +40,8 @@ class RecordedNameTest {
 
  private:
   std::set<std::string, std::less<>> names_;
-  std::unordered_map<std::string, bool> answers_;
+  // Each answer as it was given; a name asked again is in it again.
+  std::vector<std::pair<std::string, bool>> answers_;
 };
 
 // What adding the clients did.

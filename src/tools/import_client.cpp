@@ -47,35 +47,9 @@ constexpr std::size_t kNameLineSize = kNameLineWidth;
 constexpr std::size_t kAddressLineSize = kAddressLineWidth;
 constexpr std::size_t kReLineSize = kReLineWidth;
 
-// The texts of one client after the conversion, with what it reported.
-struct Converted {
-  ImportedClient client;
-  std::vector<std::string> reports;
-  std::optional<std::string> refusal;
-};
-
 // A cell of blanks alone, as the file holds it, is the blank billing name, as
 // a line of blanks at the adding prompt gives it; an empty cell gives none.
 bool IsBlankBillingName(std::string_view text) { return !text.empty() && TrimBlanks(text).empty(); }
-
-// A billing name given in the file: counted as typed, so one longer than the
-// field is refused rather than cut; blanks round it, as a spreadsheet's cell
-// may have, do not count.
-std::optional<std::string> GivenBillingName(std::string_view utf8, const BillingNameText& given,
-                                            Converted& converted) {
-  converted.reports.insert(converted.reports.end(), given.reports.begin(), given.reports.end());
-  const std::string_view typed = TrimBlanks(given.text);
-  if (IsBlankBillingName(utf8)) return PaddedBillingName("");
-  if (typed.empty()) {
-    converted.refusal = "no billing name";
-    return std::nullopt;
-  }
-  if (BillingNameTooLong(typed)) {
-    converted.refusal = "billing name " + Quoted(typed) + " is too long";
-    return std::nullopt;
-  }
-  return *given.name;
-}
 
 // The plain capital letters of the Latin letters from U+00C0 to U+017F, as
 // a typist without the accent would write them; empty where none fits.
@@ -126,19 +100,23 @@ std::string TypeableName(std::string_view utf8) {
 
 namespace {
 
-void ConvertTexts(const ClientDraft& draft, Converted& converted) {
-  ImportedClient& client = converted.client;
-  client.nameLine = ImportText(draft.nameLine, kNameLineSize, "name line", converted.reports);
+// The client's texts as the adding dialogue takes them; why it is refused,
+// if it is.
+std::optional<std::string> ConvertTexts(const ClientDraft& draft, ImportedClient& client,
+                                        std::vector<std::string>& reports) {
+  client.nameLine = ImportText(draft.nameLine, kNameLineSize, "name line", reports);
   constexpr std::array<std::string_view, 4> kAddressLineLabels = {"address line 1", "address line 2",
                                                                   "address line 3", "address line 4"};
   static_assert(kAddressLineLabels.size() == std::tuple_size_v<decltype(client.addressLines)>);
   for (std::size_t i = 0; i < client.addressLines.size(); ++i) {
     client.addressLines[i] =
-        ImportText(draft.addressLines[i], kAddressLineSize, kAddressLineLabels[i], converted.reports);
+        ImportText(draft.addressLines[i], kAddressLineSize, kAddressLineLabels[i], reports);
   }
-  client.reLine = ImportText(draft.reLine, kReLineSize, "RE line", converted.reports);
-  const std::string rate =
-      ImportText(draft.rateVersion, std::string::npos, "rate version", converted.reports);
+  client.reLine = ImportText(draft.reLine, kReLineSize, "RE line", reports);
+  client.startBalance = draft.startBalance;
+  client.charges = draft.charges;
+  client.credits = draft.credits;
+  const std::string rate = ImportText(draft.rateVersion, std::string::npos, "rate version", reports);
   const std::string_view rateVersion = TrimBlanks(rate);
   // The adding screen starts the rate version at "0" and takes one digit key.
   if (rateVersion.empty()) {
@@ -146,11 +124,9 @@ void ConvertTexts(const ClientDraft& draft, Converted& converted) {
   } else if (IsDigit(rateVersion)) {
     client.rateVersion = std::string(rateVersion);
   } else {
-    converted.refusal = "rate version " + Quoted(rateVersion) + " is not a digit";
+    return "rate version " + Quoted(rateVersion) + " is not a digit";
   }
-  client.startBalance = draft.startBalance;
-  client.charges = draft.charges;
-  client.credits = draft.credits;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -161,19 +137,21 @@ std::string SourcePosition::Text() const {
 
 std::string ImportReport::Line() const { return at.Text() + ": " + message; }
 
-std::string ImportText(std::string_view utf8, std::size_t width, std::string_view label,
-                       std::vector<std::string>& reports) {
+namespace {
+
+// The keys of a text that is not all printable ASCII, with the reports of
+// what became of the characters that are no key of their own.
+std::string TypedKeys(std::string_view utf8, std::string_view label, std::vector<std::string>& reports) {
   std::string text;
+  text.reserve(utf8.size());
   int standIns = 0;
   int blanks = 0;
   int leftOut = 0;
-  // Most texts are printable ASCII, which the keyboard gives as it stands.
-  const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= ' ' && c <= '~'; });
-  const std::u32string characters = plain ? std::u32string() : DecodeUtf8Leniently(utf8);
-  if (plain) text = utf8;
-  for (std::size_t i = 0; i < characters.size(); ++i) {
-    const char32_t character = characters[i];
-    if (character == U'\r' && i + 1 < characters.size() && characters[i + 1] == U'\n') continue;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Character next = FirstUtf8Character(utf8.substr(at));
+    const char32_t character = next.character;
+    at += next.wellFormed ? next.length : 1;
+    if (character == U'\r' && at < utf8.size() && utf8[at] == '\n') continue;
     if (IsBreakOrTab(character)) {
       text += ' ';
       ++blanks;
@@ -191,7 +169,7 @@ std::string ImportText(std::string_view utf8, std::size_t width, std::string_vie
     if (*key == kStandInKey && character != U'?') ++standIns;
     text += static_cast<char>(*key);
   }
-  const std::string prefix = standIns + blanks + leftOut > 0 ? std::string(label) + ": " : std::string();
+  const std::string prefix = std::string(label) + ": ";
   if (standIns > 0)
     reports.push_back(prefix + Count(standIns, "character", "characters") +
                       " without a CP437 form became \"?\"");
@@ -199,19 +177,31 @@ std::string ImportText(std::string_view utf8, std::size_t width, std::string_vie
     reports.push_back(prefix + Count(blanks, "line break or tab", "line breaks or tabs") + " became blanks");
   if (leftOut > 0)
     reports.push_back(prefix + Count(leftOut, "control character", "control characters") + " left out");
-  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace
+
+std::string ImportText(std::string_view utf8, std::size_t width, std::string_view label,
+                       std::vector<std::string>& reports) {
+  if (utf8.empty()) return {};
+  // Most texts are printable ASCII, which the keyboard gives as it stands.
+  const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= ' ' && c <= '~'; });
+  const std::string keys = plain ? std::string() : TypedKeys(utf8, label, reports);
+  std::string_view text = TrimTrailingBlanks(plain ? utf8 : keys);
   if (text.size() > width) {
-    text.resize(width);
-    text.erase(text.find_last_not_of(' ') + 1);
+    text = TrimTrailingBlanks(text.substr(0, width));
     reports.push_back(std::string(label) + " cut to " + std::to_string(width) + " characters");
   }
-  return text;
+  return std::string(text);
 }
 
 ImportRules::ImportRules(StoredNameTest isStored) : isStored_(std::move(isStored)) {}
 
 void ImportRules::ShareAddress(std::string_view utf8, const std::vector<ImportedClient>& taken,
                                ImportedClient& client, std::vector<std::string>& reports) const {
+  // An empty cell or property names no client.
+  if (utf8.empty()) return;
   std::vector<std::string> conversion;
   const std::string text = ImportText(utf8, std::string::npos, "", conversion);
   const std::string_view typed = TrimBlanks(text);
@@ -223,9 +213,9 @@ void ImportRules::ShareAddress(std::string_view utf8, const std::vector<Imported
     return;
   }
   const std::string target = NormalisedBillingName(typed);
-  if (const auto earlier = taken_.find(target); earlier != taken_.end()) {
+  if (const auto earlier = names_.find(target); earlier != names_.end() && earlier->second.taken) {
     client.sharesAddressOf = target;
-    const ImportedClient& first = taken[earlier->second];
+    const ImportedClient& first = taken[*earlier->second.taken];
     const bool givesLines =
         !client.nameLine.empty() || std::any_of(client.addressLines.begin(), client.addressLines.end(),
                                                 [](const std::string& line) { return !line.empty(); });
@@ -243,41 +233,54 @@ void ImportRules::ShareAddress(std::string_view utf8, const std::vector<Imported
 }
 
 bool ImportRules::IsTaken(const std::string& name) const {
-  return taken_.contains(name) || given_.contains(name) || (isStored_ && isStored_(name));
+  // An entry is made only for a name the file gives or a client takes.
+  return names_.contains(name) || (isStored_ && isStored_(name));
 }
 
 namespace {
 
+// A billing name given in the file: counted as typed, so one longer than the
+// field is refused rather than cut; blanks round it, as a spreadsheet's cell
+// may have, do not count.
 BillingNameText ReadGivenBillingName(std::string_view utf8) {
   BillingNameText given;
-  given.text = ImportText(utf8, std::string::npos, "billing name", given.reports);
-  const std::string_view typed = TrimBlanks(given.text);
-  if (!typed.empty() && !BillingNameTooLong(typed)) given.name = NormalisedBillingName(typed);
+  const std::string text = ImportText(utf8, std::string::npos, "billing name", given.reports);
+  const std::string_view typed = TrimBlanks(text);
+  if (IsBlankBillingName(utf8)) {
+    given.name = PaddedBillingName("");
+  } else if (typed.empty()) {
+    given.refusal = "no billing name";
+  } else if (BillingNameTooLong(typed)) {
+    given.refusal = "billing name " + Quoted(typed) + " is too long";
+  } else {
+    given.name = NormalisedBillingName(typed);
+  }
   return given;
 }
 
 }  // namespace
 
 void ImportRules::TakeAll(const std::vector<ClientDraft>& drafts, ImportReading& reading) {
-  std::vector<BillingNameText> givenNames(drafts.size());
-  for (std::size_t i = 0; i < drafts.size(); ++i) {
-    const ClientDraft& draft = drafts[i];
-    if (!draft.billingName) continue;
-    givenNames[i] = ReadGivenBillingName(*draft.billingName);
-    if (givenNames[i].name) {
-      given_.try_emplace(*givenNames[i].name, draft.source);
-    } else if (IsBlankBillingName(*draft.billingName)) {
-      given_.try_emplace(NormalisedBillingName(""), draft.source);
-    }
+  std::vector<BillingNameText> givenNames;
+  givenNames.reserve(drafts.size());
+  names_.reserve(names_.size() + drafts.size());
+  const auto give = [&](const std::string& name, const SourcePosition& at) {
+    NameUse& use = names_[name];
+    if (!use.given) use.given = at;
+  };
+  for (const ClientDraft& draft : drafts) {
+    const BillingNameText& given = givenNames.emplace_back(
+        draft.billingName ? ReadGivenBillingName(*draft.billingName) : BillingNameText());
+    if (given.name) give(*given.name, draft.source);
   }
   reading.clients.reserve(reading.clients.size() + drafts.size());
   for (std::size_t i = 0; i < drafts.size(); ++i) Take(drafts[i], givenNames[i], reading);
 }
 
 std::string ImportRules::Taker(const std::string& name) const {
-  if (taken_.contains(name)) return " is taken earlier in the file";
-  if (const auto given = given_.find(name); given != given_.end())
-    return " is given at " + given->second.Text();
+  const auto use = names_.find(name);
+  if (use != names_.end() && use->second.taken) return " is taken earlier in the file";
+  if (use != names_.end() && use->second.given) return " is given at " + use->second.given->Text();
   return " exists";
 }
 
@@ -307,6 +310,40 @@ void ImportRules::Take(const ClientDraft& draft, ImportReading& reading) {
   Take(draft, draft.billingName ? ReadGivenBillingName(*draft.billingName) : BillingNameText(), reading);
 }
 
+std::optional<std::string> ImportRules::Convert(const ClientDraft& draft, const BillingNameText& given,
+                                                const std::vector<ImportedClient>& taken,
+                                                ImportedClient& client, std::vector<std::string>& reports,
+                                                NameUse*& use) {
+  client.source = draft.source;
+  if (auto refusal = ConvertTexts(draft, client, reports)) return refusal;
+  // A name line with the removal marker would free the record for the next
+  // client to overwrite.
+  if (MarksRemovedAddress(client.nameLine)) return "the name line begins with the removal marker";
+
+  if (draft.billingName) {
+    reports.insert(reports.end(), given.reports.begin(), given.reports.end());
+    if (given.refusal) return given.refusal;
+    client.billingName = *given.name;
+  } else {
+    std::optional<std::string> refusal;
+    std::optional<std::string> made = MadeBillingName(draft.nameLine, reports, refusal);
+    if (!made) return refusal;
+    client.billingName = std::move(*made);
+  }
+  const std::string& name = client.billingName;
+  if (MarksRemovedName(name)) return "the billing name is the removal marker";
+  const auto entry = names_.find(name);
+  if (entry != names_.end() && entry->second.taken) {
+    return BillingNameForReport(name) + " is taken earlier in the file, at " +
+           taken[*entry->second.taken].source.Text();
+  }
+  if (isStored_ && isStored_(name)) return BillingNameForReport(name) + " already exists";
+
+  if (draft.sharesAddressOf) ShareAddress(*draft.sharesAddressOf, taken, client, reports);
+  use = entry != names_.end() ? &entry->second : nullptr;
+  return std::nullopt;
+}
+
 void ImportRules::Take(const ClientDraft& draft, const BillingNameText& given, ImportReading& reading) {
   const auto refuse = [&](std::string_view why) {
     reading.reports.push_back({draft.source, "refused: " + std::string(why), true});
@@ -314,32 +351,16 @@ void ImportRules::Take(const ClientDraft& draft, const BillingNameText& given, I
   };
   if (draft.refusal) return refuse(*draft.refusal);
 
-  Converted converted;
-  converted.reports = draft.notices;
-  ImportedClient& client = converted.client;
-  client.source = draft.source;
-  ConvertTexts(draft, converted);
-  if (converted.refusal) return refuse(*converted.refusal);
-  // A name line with the removal marker would free the record for the next
-  // client to overwrite.
-  if (MarksRemovedAddress(client.nameLine)) return refuse("the name line begins with the removal marker");
-
-  const std::optional<std::string> name =
-      draft.billingName ? GivenBillingName(*draft.billingName, given, converted)
-                        : MadeBillingName(draft.nameLine, converted.reports, converted.refusal);
-  if (converted.refusal) return refuse(*converted.refusal);
-  if (MarksRemovedName(*name)) return refuse("the billing name is the removal marker");
-  if (const auto earlier = taken_.find(*name); earlier != taken_.end()) {
-    return refuse(BillingNameForReport(*name) + " is taken earlier in the file, at " +
-                  reading.clients[earlier->second].source.Text());
+  // Built where it is kept; taken away again when refused.
+  ImportedClient& client = reading.clients.emplace_back();
+  std::vector<std::string> reports = draft.notices;
+  NameUse* use = nullptr;
+  if (const auto refusal = Convert(draft, given, reading.clients, client, reports, use)) {
+    reading.clients.pop_back();
+    return refuse(*refusal);
   }
-  if (isStored_ && isStored_(*name)) return refuse(BillingNameForReport(*name) + " already exists");
-  client.billingName = *name;
-
-  if (draft.sharesAddressOf) ShareAddress(*draft.sharesAddressOf, reading.clients, client, converted.reports);
-  taken_.emplace(client.billingName, reading.clients.size());
-  for (std::string& report : converted.reports) reading.reports.push_back({client.source, std::move(report)});
-  reading.clients.push_back(std::move(client));
+  (use ? *use : names_[client.billingName]).taken = reading.clients.size() - 1;
+  for (std::string& report : reports) reading.reports.push_back({client.source, std::move(report)});
 }
 
 std::string NotReadNote(const SourcePosition& first) {

@@ -106,16 +106,16 @@ struct ClientDraft {
   std::optional<std::string> refusal;  // why the reader cannot take the client
 };
 
-// The rules of the adding dialogue for the clients of one file, in the
-// file's order, so a billing name taken once is refused the next time.
-// A billing name given in the file, read once: its typed text, what reading
-// it reported, and the name it gives when it is neither empty nor too long.
+// A billing name given in the file, read once: what reading it reported,
+// and the name it gives (padded), or why it gives none.
 struct BillingNameText {
-  std::string text;
   std::vector<std::string> reports;
   std::optional<std::string> name;
+  std::optional<std::string> refusal;
 };
 
+// The rules of the adding dialogue for the clients of one file, in the
+// file's order, so a billing name taken once is refused the next time.
 class ImportRules {
  public:
   explicit ImportRules(StoredNameTest isStored = {});
@@ -129,6 +129,13 @@ class ImportRules {
   void TakeAll(const std::vector<ClientDraft>& drafts, ImportReading& reading);
 
  private:
+  // What the file does with a billing name: where it gives it first, and the
+  // position in the reading's clients of the client that took it.
+  struct NameUse {
+    std::optional<SourcePosition> given;
+    std::optional<std::size_t> taken;
+  };
+
   // As Take, with the draft's billing name read already.
   void Take(const ClientDraft& draft, const BillingNameText& given, ImportReading& reading);
 
@@ -141,6 +148,12 @@ class ImportRules {
   // given in it; and which of these, for the report.
   bool IsTaken(const std::string& name) const;
   std::string Taker(const std::string& name) const;
+  // The client's texts and billing name by the adding dialogue's rules, and
+  // the entry of that name when the file gives it; why the client is
+  // refused, if it is.
+  std::optional<std::string> Convert(const ClientDraft& draft, const BillingNameText& given,
+                                     const std::vector<ImportedClient>& taken, ImportedClient& client,
+                                     std::vector<std::string>& reports, NameUse*& use);
   // A billing name made from the name line (TypeableName), with a number at
   // its end when it is taken, reported in `converted`; none, with the
   // refusal set, when the name line gives no letter or digit.
@@ -148,8 +161,7 @@ class ImportRules {
                                              std::optional<std::string>& refusal) const;
 
   StoredNameTest isStored_;
-  std::unordered_map<std::string, std::size_t> taken_;     // billing name -> position in clients
-  std::unordered_map<std::string, SourcePosition> given_;  // billing names the file gives, where first
+  std::unordered_map<std::string, NameUse> names_;  // by billing name (padded)
 };
 
 // The typed characters of a UTF-8 text as CP437 bytes, as the keyboard gives

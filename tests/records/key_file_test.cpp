@@ -175,7 +175,7 @@ TEST(KeyFileTest, AppendingNamesToANewFile) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     FillKeyRecord(harness, names[i], static_cast<int>(i) + 2);
     AppendKeyRecords(harness.module.clientFiles,
-                     {std::string(harness.module.clientFiles.files.Buffer(handle::kKey))});
+                     std::string(harness.module.clientFiles.files.Buffer(handle::kKey)));
   }
 
   const std::string file = harness.folder.Read("ACME.KEY");

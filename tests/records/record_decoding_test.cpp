@@ -38,5 +38,40 @@ TEST(RecordDecodingTest, DecodesEachFieldOfItsLayout) {
   EXPECT_EQ(counts.addressCount, 15);
 }
 
+// Each record appended to the block, each text from the left of its field,
+// padded with blanks or cut to the width; each number 16-bit, the low byte
+// first.
+TEST(RecordDecodingTest, EncodesEachFieldOfTheKeyLayout) {
+  struct Case {
+    std::string_view billingName;
+    std::string_view reLine;
+    std::string_view rateVersion;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"SMITH", "RE: ORDER 7", "9",
+       Padded("SMITH", 12) + Int16(300) + Int16(2) + Int16(-3) + Int16(4) + Int16(5) +
+           Padded("RE: ORDER 7", 32) + Int16(1234) + "9"},
+      {"ABCDEFGHIJKLMN", "RE: INVOICES 1001 TO 1099, ORDERS 7-9", "",
+       "ABCDEFGHIJKL" + Int16(300) + Int16(2) + Int16(-3) + Int16(4) + Int16(5) +
+           "RE: INVOICES 1001 TO 1099, ORDER" + Int16(1234) + " "},
+  };
+  std::string block;
+  std::string expected;
+  for (const Case& c : cases) {
+    KeyRecordFields fields;
+    fields.billingName = c.billingName;
+    fields.addressRecordNo = 300;
+    fields.summaryRecordNos = {2, -3, 4, 5};
+    fields.reLine = c.reLine;
+    fields.ageingRecordNo = 1234;
+    fields.rateVersion = c.rateVersion;
+    EncodeKeyRecord(fields, block);
+    ASSERT_EQ(c.expected.size(), kKeyRecordLength) << c.billingName;
+    expected += c.expected;
+  }
+  EXPECT_EQ(block, expected);
+}
+
 }  // namespace
 }  // namespace custaddr::test

@@ -40,6 +40,23 @@ void Patch(Harness& harness, const std::string& file, std::size_t at, std::strin
   harness.folder.Write(file, all);
 }
 
+// A reading made before the lock holds while every answer it got is the
+// same under the lock: a name it asked about that is stored or removed since
+// tells it to read again; a name it never asked about does not.
+TEST(ClientImportTest, RecordedAnswersTellWhetherAReadingStillHolds) {
+  RecordedNameTest recorded({Padded("ALPHA", 12)});
+  const StoredNameTest asked = recorded.Test();
+  EXPECT_TRUE(asked(Padded("ALPHA", 12)));
+  EXPECT_FALSE(asked(Padded("BRAVO", 12)));
+  EXPECT_FALSE(asked(Padded("BRAVO", 12)));
+  const auto storedNow = [](std::set<std::string, std::less<>> names) -> StoredNameTest {
+    return [names = std::move(names)](std::string_view name) { return names.contains(name); };
+  };
+  EXPECT_TRUE(recorded.SameAnswers(storedNow({Padded("ALPHA", 12), Padded("CHARLIE", 12)})));
+  EXPECT_FALSE(recorded.SameAnswers(storedNow({Padded("ALPHA", 12), Padded("BRAVO", 12)})));
+  EXPECT_FALSE(recorded.SameAnswers(storedNow({})));
+}
+
 // The figures go to the current period's fields as the balance screen
 // stores them: the start balance rounded to cents, the credits negative.
 TEST(ClientImportTest, TheOpeningFiguresGoToTheCurrentPeriod) {

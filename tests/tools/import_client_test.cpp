@@ -25,6 +25,10 @@ TEST(ImportClientTest, TextTurnsIntoCp437AsTypedKeysDo) {
       {"a literal ?", 28, "a literal ?", {}},
       {"bad \xC3 byte", 28, "bad ? byte", {"name line: 1 character without a CP437 form became \"?\""}},
       {"one\r\ntwo\tthree", 28, "one two three", {"name line: 2 line breaks or tabs became blanks"}},
+      // A lone CR is a break of its own; a CR LF at the very end is one.
+      {"cr\ronly\r\n", 28, "cr only", {"name line: 2 line breaks or tabs became blanks"}},
+      // A character cut short at the end of the text: each of its bytes.
+      {"cut \xE2\x82", 28, "cut ??", {"name line: 2 characters without a CP437 form became \"?\""}},
       {"bell\x07 and \u0085next", 28, "bell and next", {"name line: 2 control characters left out"}},
       {"trailing   ", 28, "trailing", {}},
       {"  leading", 28, "  leading", {}},
