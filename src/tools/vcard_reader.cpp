@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -70,10 +71,14 @@ enum class Known {
   kAboutTheCard,
 };
 
-// Whether a name in any case is `capitals`, written in capitals.
-bool IsName(std::string_view name, std::string_view capitals) {
-  if (name.size() != capitals.size()) return false;
-  for (std::size_t at = 0; at < name.size(); ++at) {
+// Whether a name in any case is `capitals`, written in capitals: a text
+// the reader knows, whose length is known as it is compiled.
+template <std::size_t kSize>
+bool IsName(std::string_view name, const char (&capitals)[kSize]) {
+  if (name.size() != kSize - 1) return false;
+  // Most cards write their names in capitals: that comparison is the quicker.
+  if (std::memcmp(name.data(), capitals, kSize - 1) == 0) return true;
+  for (std::size_t at = 0; at + 1 < kSize; ++at) {
     if (UpperCaseLetter(name[at]) != capitals[at]) return false;
   }
   return true;
@@ -82,7 +87,7 @@ bool IsName(std::string_view name, std::string_view capitals) {
 // By the first letter, the few names that begin with it.
 Known KnownAs(std::string_view name) {
   if (name.empty()) return Known::kOther;
-  const auto is = [name](std::string_view capitals) { return IsName(name, capitals); };
+  const auto is = [name](const auto& capitals) { return IsName(name, capitals); };
   // About the card itself rather than the client, nothing of the client
   // lost with them: VERSION, PRODID, REV, KIND, SORT-STRING, X-ABUID (and N,
   // the name FN gives already, taken).
@@ -186,8 +191,8 @@ class ContentLines {
     if (GoesOn(*first, line, softBreak)) line = Unfolded(line, *first, softBreak, cut);
     if (!cut) {
       const std::string_view trimmed = Trimmed(line);
-      if (EqualIgnoringAsciiCase(trimmed, "BEGIN:VCARD")) version21_ = false;
-      if (EqualIgnoringAsciiCase(trimmed, "VERSION:2.1")) version21_ = true;
+      if (IsName(trimmed, "BEGIN:VCARD")) version21_ = false;
+      if (IsName(trimmed, "VERSION:2.1")) version21_ = true;
     }
     return true;
   }
@@ -453,7 +458,10 @@ class Components {
     if (done_) return false;
     const std::string_view rest = rest_;
     std::size_t end = 0;
-    while (end < rest.size() && rest[end] != ';') end += rest[end] == '\\' && end + 1 < rest.size() ? 2 : 1;
+    for (; end < rest.size(); ++end) {
+      if (rest[end] == ';') break;
+      if (rest[end] == '\\' && end + 1 < rest.size()) ++end;
+    }
     component = rest.substr(0, end);
     if (end == rest.size()) {
       done_ = true;
@@ -501,6 +509,7 @@ void AppendUnescaped(std::string& text, std::string_view component) {
 // A component with its escapes undone, trimmed. The view is of the
 // component itself, or of `unescaped` where escapes are undone.
 std::string_view Plain(std::string_view component, std::string& unescaped) {
+  if (component.empty()) return component;
   if (component.find('\\') == std::string_view::npos) return Trimmed(component);
   unescaped.clear();
   AppendUnescaped(unescaped, component);
@@ -522,7 +531,7 @@ void AppendJoinedComponents(std::string& joined, std::string_view value, std::st
 // is of the value itself, or of `unescaped` where escapes are undone.
 std::string_view Unescaped(std::string_view value, std::string& unescaped) {
   // The empty components between semicolons are left out as the joining leaves them.
-  if (std::none_of(value.begin(), value.end(), [](char c) { return c == ';' || c == '\\'; })) return value;
+  if (value.find(';') == std::string_view::npos && value.find('\\') == std::string_view::npos) return value;
   unescaped.clear();
   AppendJoinedComponents(unescaped, value, ";");
   return unescaped;
@@ -566,7 +575,8 @@ std::optional<std::string> UidBillingName(std::string_view uid) {
   const std::size_t slash = uid.find('/');
   if (slash == std::string_view::npos || slash == 0 || slash + 1 == uid.size()) return std::nullopt;
   const std::string_view code = uid.substr(0, slash);
-  if (code.find_first_of(": \t") != std::string_view::npos) return std::nullopt;
+  if (std::any_of(code.begin(), code.end(), [](char c) { return c == ':' || IsBlankOrTab(c); }))
+    return std::nullopt;
   return std::string(uid.substr(slash + 1));
 }
 
@@ -703,6 +713,7 @@ class Card {
 
  private:
   std::string_view Decoded(const Property& property) {
+    if (property.parameters.empty() && fileCharset_.empty()) return property.value;  // UTF-8 as it stands
     return DecodedValue(property, fileCharset_, contents_.notices, decoded_);
   }
 
