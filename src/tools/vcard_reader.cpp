@@ -84,7 +84,9 @@ bool IsName(std::string_view name, const char (&capitals)[kSize]) {
   return true;
 }
 
-// By the first letter, the few names that begin with it.
+// By the first letter, the few names that begin with it. None of these
+// names holds a quote, a semicolon, a dot or a blank (ParseProperty counts
+// on it).
 Known KnownAs(std::string_view name) {
   if (name.empty()) return Known::kOther;
   const auto is = [name](const auto& capitals) { return IsName(name, capitals); };
@@ -189,11 +191,7 @@ class ContentLines {
     line = first->substr(0, kMostContentLineBytes);
     bool softBreak = false;
     if (GoesOn(*first, line, softBreak)) line = Unfolded(line, *first, softBreak, cut);
-    if (!cut) {
-      const std::string_view trimmed = Trimmed(line);
-      if (IsName(trimmed, "BEGIN:VCARD")) version21_ = false;
-      if (IsName(trimmed, "VERSION:2.1")) version21_ = true;
-    }
+    if (!cut) NoteVersion(line);
     return true;
   }
 
@@ -205,6 +203,16 @@ class ContentLines {
     bool ended = false;  // the colon that ends it is found
     bool quotedPrintable = false;
   };
+
+  // BEGIN:VCARD and VERSION:2.1, alone on their line, tell whether the
+  // lines after them are folded as 2.1 folds them.
+  void NoteVersion(std::string_view line) {
+    const char first = line.empty() ? ' ' : UpperCaseLetter(line.front());
+    if (first != 'B' && first != 'V' && !IsBlankOrTab(first)) return;
+    const std::string_view trimmed = Trimmed(line);
+    if (IsName(trimmed, "BEGIN:VCARD")) version21_ = false;
+    if (IsName(trimmed, "VERSION:2.1")) version21_ = true;
+  }
 
   std::optional<std::string_view> NextPhysical() {
     if (rest_.empty()) return std::nullopt;
@@ -340,33 +348,19 @@ void TakeHeadPart(std::string_view part, bool first, Property& property) {
       {Trimmed(part.substr(0, equals)), Unquoted(Trimmed(part.substr(equals + 1)))});
 }
 
-// The characters a name without group or parameters does not hold.
-bool EndsPlainName(char c) {
-  switch (c) {
-    case ':':
-    case ';':
-    case '"':
-    case '.':
-    case ' ':
-    case '\t':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The property of a content line; false for a line without a value. The
 // head ends at the first colon outside double quotes, its parts at the
 // semicolons outside them.
 bool ParseProperty(std::string_view line, Property& property) {
   property.parameters.clear();
-  // Most heads are only a name: no group, parameter, quote or blank.
-  std::size_t end = 0;
-  while (end < line.size() && !EndsPlainName(line[end])) ++end;
-  if (end < line.size() && line[end] == ':') {
-    property.name = line.substr(0, end);
-    property.known = KnownAs(property.name);
-    property.value = line.substr(end + 1);
+  // Most heads are only a name the reader knows: then the first colon ends
+  // it, as none of these names holds a quote, a semicolon, a dot or a blank.
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return false;
+  property.known = KnownAs(line.substr(0, colon));
+  if (property.known != Known::kOther) {
+    property.name = line.substr(0, colon);
+    property.value = line.substr(colon + 1);
     return true;
   }
   bool quoted = false;
