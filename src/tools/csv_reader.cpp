@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -46,83 +48,152 @@ constexpr std::size_t kMostFieldBytes = std::size_t{1} << 16;
 constexpr std::size_t kMostFields = 256;
 
 struct CsvRecord {
-  std::vector<std::string> fields;
+  // Views into the file's text, or into the reader's copies of quoted
+  // fields that had to be put together.
+  std::vector<std::string_view> fields;
   bool quoteOpen = false;  // the file ended inside a quoted field
   bool cut = false;        // a field was longer than kMostFieldBytes
   int fieldsDropped = 0;   // beyond kMostFields, with something in them
 };
 
-void AppendToField(std::string& field, std::string_view piece, CsvRecord& record) {
-  const std::size_t room = kMostFieldBytes - std::min(field.size(), kMostFieldBytes);
-  if (piece.size() > room) {
-    piece = piece.substr(0, room);
-    record.cut = true;
-  }
-  field += piece;
-}
-
-bool AtLineEnd(std::string_view rest) { return rest.starts_with('\n') || rest.starts_with('\r'); }
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 void SkipLineEnd(std::string_view& rest) {
   if (rest.starts_with("\r\n")) {
     rest.remove_prefix(2);
-  } else if (AtLineEnd(rest)) {
+  } else if (!rest.empty() && IsLineEnd(rest.front())) {
     rest.remove_prefix(1);
   }
 }
 
-// A quoted field from its opening quote; what follows the closing quote up
-// to the separator is kept as it stands.
-// The unquoted text from here to the separator or the line end.
-void ReadPlain(std::string_view& rest, char separator, std::string& field, CsvRecord& record) {
-  std::size_t end = 0;
-  while (end < rest.size() && rest[end] != separator && rest[end] != '\n' && rest[end] != '\r') ++end;
-  AppendToField(field, rest.substr(0, end), record);
-  rest.remove_prefix(end);
-}
+// The records of a file's text, one after the other. A field is a view
+// into the text where it stands there as it reads: unquoted, or quoted with
+// no doubled quote and nothing after its closing quote. The others are put
+// together in copies that stay where they are as long as the reader.
+class RecordReader {
+ public:
+  RecordReader(std::string_view text, char separator) : rest_(text), separator_(separator) {}
 
-void ReadQuoted(std::string_view& rest, char separator, std::string& field, CsvRecord& record) {
-  rest.remove_prefix(1);
-  for (;;) {
-    const std::size_t quote = rest.find('"');
-    if (quote == std::string_view::npos) {
-      AppendToField(field, rest, record);
-      rest = {};
-      record.quoteOpen = true;
-      return;
-    }
-    AppendToField(field, rest.substr(0, quote), record);
-    rest.remove_prefix(quote + 1);
-    if (!rest.starts_with('"')) break;
-    AppendToField(field, "\"", record);
-    rest.remove_prefix(1);
-  }
-  ReadPlain(rest, separator, field, record);
-}
-
-// The next record of the file; nullopt at its end.
-std::optional<CsvRecord> NextRecord(std::string_view& rest, char separator) {
-  if (rest.empty()) return std::nullopt;
-  CsvRecord record;
-  // Room for the columns of any of the layouts' usual rows.
-  record.fields.reserve(32);
-  std::string dropped;
-  for (;;) {
-    const bool kept = record.fields.size() < kMostFields;
-    std::string& field = kept ? record.fields.emplace_back() : dropped;
-    field.clear();
-    if (rest.starts_with('"')) {
-      ReadQuoted(rest, separator, field, record);
+  // The next record; nullopt at the end of the text.
+  std::optional<CsvRecord> Next() {
+    if (rest_.empty()) return std::nullopt;
+    CsvRecord record;
+    // Room for the columns of any of the layouts' usual rows.
+    record.fields.reserve(32);
+    // Most lines hold no quote: their fields are what lies between the separators.
+    const std::string_view line = rest_.substr(0, LineLength(rest_));
+    if (line.size() <= kMostFieldBytes && line.find('"') == std::string_view::npos) {
+      SplitLine(line, record);
+      rest_.remove_prefix(line.size());
     } else {
-      ReadPlain(rest, separator, field, record);
+      ReadFields(record);
     }
-    if (!kept && !TrimBlanksAndTabs(field).empty()) ++record.fieldsDropped;
-    if (!rest.starts_with(separator)) break;
-    rest.remove_prefix(1);
+    SkipLineEnd(rest_);
+    return record;
   }
-  SkipLineEnd(rest);
-  return record;
-}
+
+ private:
+  // The length of the text up to the first line end.
+  static std::size_t LineLength(std::string_view text) {
+    const std::size_t lineFeed = std::min(text.find('\n'), text.size());
+    return std::min(text.substr(0, lineFeed).find('\r'), lineFeed);
+  }
+
+  static void Keep(std::string_view field, CsvRecord& record) {
+    if (record.fields.size() < kMostFields) {
+      record.fields.push_back(field);
+    } else if (!TrimBlanksAndTabs(field).empty()) {
+      ++record.fieldsDropped;
+    }
+  }
+
+  // The fields of a line with no quote, none of them too long.
+  void SplitLine(std::string_view line, CsvRecord& record) const {
+    for (;;) {
+      const std::size_t end = line.find(separator_);
+      Keep(line.substr(0, end), record);
+      if (end == std::string_view::npos) return;
+      line.remove_prefix(end + 1);
+    }
+  }
+
+  // The fields from here to the end of the record, quoted or not.
+  void ReadFields(CsvRecord& record) {
+    for (;;) {
+      std::string_view field = rest_.starts_with('"') ? Quoted(record) : Plain();
+      if (field.size() > kMostFieldBytes) {
+        field = field.substr(0, kMostFieldBytes);
+        record.cut = true;
+      }
+      Keep(field, record);
+      if (!rest_.starts_with(separator_)) return;
+      rest_.remove_prefix(1);
+    }
+  }
+
+  // The unquoted text from here to the separator or the line end.
+  std::string_view Plain() {
+    std::size_t end = 0;
+    while (end < rest_.size() && rest_[end] != separator_ && !IsLineEnd(rest_[end])) ++end;
+    const std::string_view plain = rest_.substr(0, end);
+    rest_.remove_prefix(end);
+    return plain;
+  }
+
+  // A quoted field from its opening quote; what follows the closing quote
+  // up to the separator is kept as it stands.
+  std::string_view Quoted(CsvRecord& record) {
+    const std::size_t close = rest_.find('"', 1);
+    if (close == std::string_view::npos) {
+      const std::string_view open = rest_.substr(1);
+      rest_ = {};
+      record.quoteOpen = true;
+      return open;
+    }
+    const std::string_view after = rest_.substr(close + 1);
+    if (after.empty() || after.front() == separator_ || IsLineEnd(after.front())) {
+      const std::string_view quoted = rest_.substr(1, close - 1);
+      rest_ = after;
+      return quoted;
+    }
+    return PutTogether(record);
+  }
+
+  // A quoted field with doubled quotes or text after its closing quote,
+  // copied piece by piece, no further than kMostFieldBytes.
+  std::string_view PutTogether(CsvRecord& record) {
+    std::string& field = copies_.emplace_back();
+    const auto append = [&](std::string_view piece) {
+      const std::size_t room = kMostFieldBytes - std::min(field.size(), kMostFieldBytes);
+      if (piece.size() > room) {
+        piece = piece.substr(0, room);
+        record.cut = true;
+      }
+      field += piece;
+    };
+    rest_.remove_prefix(1);
+    for (;;) {
+      const std::size_t quote = rest_.find('"');
+      if (quote == std::string_view::npos) {
+        append(rest_);
+        rest_ = {};
+        record.quoteOpen = true;
+        return field;
+      }
+      append(rest_.substr(0, quote));
+      rest_.remove_prefix(quote + 1);
+      if (!rest_.starts_with('"')) break;
+      append("\"");
+      rest_.remove_prefix(1);
+    }
+    append(Plain());
+    return field;
+  }
+
+  std::string_view rest_;
+  char separator_;
+  std::deque<std::string> copies_;
+};
 
 std::optional<std::size_t> KnownColumn(std::string_view name) {
   const std::string_view trimmed = TrimBlanksAndTabs(name);
@@ -149,7 +220,8 @@ bool IsKnownName(std::string_view name) {
 }
 
 int KnownColumnCount(std::string_view text, char separator) {
-  const std::optional<CsvRecord> header = NextRecord(text, separator);
+  RecordReader reader(text, separator);
+  const std::optional<CsvRecord> header = reader.Next();
   if (!header) return 0;
   return static_cast<int>(std::count_if(header->fields.begin(), header->fields.end(), IsKnownName));
 }
@@ -162,10 +234,9 @@ std::pair<const CsvLayout*, int> LayoutOf(const CsvRecord& header) {
     return static_cast<int>(std::count_if(header.fields.begin(), header.fields.end(), known));
   };
   const CsvLayout* best = nullptr;
-  int bestCount = count([](const std::string& name) { return KnownColumn(name).has_value(); });
+  int bestCount = count([](std::string_view name) { return KnownColumn(name).has_value(); });
   for (const CsvLayout& layout : ServiceLayouts()) {
-    const int known =
-        count([&](const std::string& name) { return LayoutColumnOf(layout, name).has_value(); });
+    const int known = count([&](std::string_view name) { return LayoutColumnOf(layout, name).has_value(); });
     if (known > bestCount) {
       best = &layout;
       bestCount = known;
@@ -259,23 +330,211 @@ std::vector<std::string> UnplacedColumnReports(const CsvRecord& header, const st
 
 bool IsEmptyRow(const CsvRecord& record) {
   return std::all_of(record.fields.begin(), record.fields.end(),
-                     [](const std::string& field) { return TrimBlanksAndTabs(field).empty(); });
+                     [](std::string_view field) { return TrimBlanksAndTabs(field).empty(); });
 }
 
-// The columns whose numbers tell the decimal mark of the file.
+char OtherMark(char mark) { return mark == '.' ? ',' : '.'; }
+DecimalMark MarkOf(char mark) { return mark == '.' ? DecimalMark::kPoint : DecimalMark::kComma; }
+
+// The digits of a number while they read as an exact double.
+constexpr std::uint64_t kExactDigits = std::uint64_t{1} << 53;
+
+// How a number text uses its marks.
+struct NumberShape {
+  bool negative = false;
+  std::string_view digits;  // without the sign
+  char decimal = 0;         // the mark that separates the decimals; 0: none
+  bool settled = false;     // the text alone shows which mark is the decimal one
+  bool ambiguous = false;   // one mark before exactly three digits: a thousands group or decimals alike
+  std::size_t marks = 0;
+  std::size_t lastMark = 0;  // where the last mark is in `digits`
+  // All the digits as one integer, the marks left out, while it stays below
+  // kExactDigits.
+  std::uint64_t value = 0;
+  bool exact = true;
+};
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::optional<NumberShape> ShapeOf(std::string_view text) {
+  NumberShape shape;
+  std::string_view number = text;
+  if (!number.empty() && (IsBlankOrTab(number.front()) || IsBlankOrTab(number.back())))
+    number = TrimBlanksAndTabs(number);
+  if (number.starts_with('+') || number.starts_with('-')) {
+    shape.negative = number.front() == '-';
+    number.remove_prefix(1);
+  }
+  std::size_t points = 0;
+  std::size_t commas = 0;
+  for (std::size_t at = 0; at < number.size(); ++at) {
+    const char c = number[at];
+    if (c == '.' || c == ',') {
+      ++(c == '.' ? points : commas);
+      shape.lastMark = at;
+    } else if (c >= '0' && c <= '9') {
+      if (shape.value >= kExactDigits / 10) shape.exact = false;
+      shape.value = shape.value * 10 + static_cast<std::uint64_t>(c - '0');
+    } else {
+      return std::nullopt;
+    }
+  }
+  shape.marks = points + commas;
+  if (shape.marks == number.size()) return std::nullopt;
+  shape.digits = number;
+  if (points > 0 && commas > 0) {
+    // "1.234,50", "1,234.50": the last mark is the decimal one.
+    shape.decimal = number[shape.lastMark];
+    shape.settled = true;
+  } else if (shape.marks > 1) {
+    // "1.234.567": thousands groups, so decimals would take the other mark.
+    shape.decimal = 0;
+    shape.settled = true;
+  } else if (shape.marks == 1) {
+    const std::size_t before = shape.lastMark;
+    const std::size_t after = number.size() - shape.lastMark - 1;
+    shape.ambiguous = after == 3 && before >= 1 && before <= 3 && number.front() != '0';
+    shape.decimal = number[shape.lastMark];
+    shape.settled = !shape.ambiguous;
+  }
+  return shape;
+}
+
+// The integer part's thousands groups: the first of one to three digits,
+// each after it of three.
+bool GroupsAreSound(std::string_view integer, char groupMark) {
+  std::size_t at = 0;
+  bool first = true;
+  for (;;) {
+    const std::size_t end = integer.find(groupMark, at);
+    const std::size_t length = (end == std::string_view::npos ? integer.size() : end) - at;
+    if (first ? (length < 1 || length > 3) : length != 3) return false;
+    if (end == std::string_view::npos) return true;
+    at = end + 1;
+    first = false;
+  }
+}
+
+// A number as from_chars reads its plain text ("-1234.5"), the group marks
+// of its integer part left out.
+std::optional<double> FromPlainText(bool negative, std::string_view integer, char groupMark,
+                                    std::string_view fraction) {
+  std::string plain;
+  plain.reserve(integer.size() + fraction.size() + 3);
+  if (negative) plain += '-';
+  for (const char c : integer) {
+    if (c != groupMark) plain += c;
+  }
+  if (integer.empty()) plain += '0';
+  if (!fraction.empty()) {
+    plain += '.';
+    plain += fraction;
+  }
+  double amount = 0;
+  const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), amount);
+  if (result.ec != std::errc{} || result.ptr != plain.data() + plain.size()) return std::nullopt;
+  return amount;
+}
+
+std::string WithoutTrailingZeros(std::string decimal) {
+  decimal.erase(decimal.find_last_not_of('0') + 1);
+  if (decimal.ends_with('.')) decimal.pop_back();
+  return decimal;
+}
+
+CsvNumber NoNumber() { return {std::nullopt, "is not a number", false}; }
+
+// The amount of a number text by its shape, the file's decimal mark
+// settling a text that could be either.
+CsvNumber AmountOf(NumberShape shape, DecimalMark fileMark) {
+  const std::string_view digits = shape.digits;
+  if (shape.ambiguous) {
+    const char mark = shape.decimal;
+    if (fileMark == DecimalMark::kUnsettled) {
+      const std::string sign = shape.negative ? "-" : "";
+      std::string grouped = sign + std::string(digits);
+      std::erase(grouped, mark);
+      std::string decimal = sign + std::string(digits);
+      decimal[decimal.find(mark)] = '.';
+      return {std::nullopt,
+              "could be " + grouped + " or " + WithoutTrailingZeros(decimal) +
+                  ": no other amount in the file settles whether \"" + std::string(1, mark) +
+                  "\" marks thousands or decimals",
+              true};
+    }
+    if (fileMark != MarkOf(mark)) shape.decimal = 0;
+  }
+  // A decimal mark is always the text's last mark, so the decimals hold none.
+  const char decimal = shape.decimal;
+  const std::size_t decimalAt = decimal == 0 ? digits.size() : shape.lastMark;
+  const std::string_view integer = digits.substr(0, decimalAt);
+  const std::string_view fraction = decimal == 0 ? std::string_view() : digits.substr(decimalAt + 1);
+  char groupMark = 0;
+  if (shape.marks > (decimal == 0 ? 0 : 1)) {
+    groupMark = decimal == 0 ? digits[shape.lastMark] : OtherMark(decimal);
+    if (integer.find(OtherMark(groupMark)) != std::string_view::npos || !GroupsAreSound(integer, groupMark))
+      return NoNumber();
+  }
+  // While the digits are an exact double and the decimals at most 22, the
+  // power of ten is one too, and their one division rounds the value as
+  // from_chars does.
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (shape.exact && fraction.size() < std::size(kPowersOfTen)) {
+    const double amount = static_cast<double>(shape.value) / kPowersOfTen[fraction.size()];
+    return {shape.negative ? -amount : amount, {}, false};
+  }
+  const std::optional<double> amount = FromPlainText(shape.negative, integer, groupMark, fraction);
+  if (!amount) return NoNumber();
+  return {amount, {}, false};
+}
+
+// The decimal mark a number shows by itself, if any.
+std::optional<DecimalMark> SettledMark(const NumberShape& shape) {
+  if (!shape.settled) return std::nullopt;
+  if (shape.decimal != 0) return MarkOf(shape.decimal);
+  // Only thousands groups: the decimals take the other mark.
+  return MarkOf(OtherMark(shape.digits.find('.') != std::string_view::npos ? '.' : ','));
+}
+
+// The columns whose numbers tell the decimal mark of the file, in the
+// order of a row's RowNumbers.
 constexpr std::size_t kNumberColumns[] = {column::kRateVersion, column::kStartBalance, column::kCharges,
                                           column::kCredits, column::kTotalDue};
+static_assert(kNumberColumns[1] == kNumberColumns[0] + 1 && kNumberColumns[2] == kNumberColumns[0] + 2 &&
+              kNumberColumns[3] == kNumberColumns[0] + 3 && kNumberColumns[4] == kNumberColumns[0] + 4);
+
+// The shapes of a row's number fields, each read once for both the file's
+// decimal mark and the row's amounts; nullopt where the row has none there.
+using RowNumbers = std::array<std::optional<NumberShape>, std::size(kNumberColumns)>;
+
+const std::optional<NumberShape>& NumberOf(const RowNumbers& numbers, std::size_t column) {
+  return numbers[column - kNumberColumns[0]];
+}
+
+std::vector<RowNumbers> NumbersOf(const std::vector<CsvRecord>& records, const ColumnPositions& positions) {
+  std::vector<RowNumbers> numbers;
+  numbers.reserve(records.size());
+  for (const CsvRecord& record : records) {
+    RowNumbers& row = numbers.emplace_back();
+    for (std::size_t i = 0; i < std::size(kNumberColumns); ++i) {
+      const std::optional<std::size_t> at = positions[kNumberColumns[i]];
+      if (at && *at < record.fields.size()) row[i] = ShapeOf(record.fields[*at]);
+    }
+  }
+  return numbers;
+}
 
 // The decimal mark the file's numbers settle: unsettled when none does, or
 // when some settle the point and others the comma.
-DecimalMark FileDecimalMark(const std::vector<CsvRecord>& records, const ColumnPositions& positions) {
+DecimalMark FileDecimalMark(const std::vector<RowNumbers>& numbers) {
   bool point = false;
   bool comma = false;
-  for (const CsvRecord& record : records) {
-    for (const std::size_t column : kNumberColumns) {
-      const std::optional<std::size_t> at = positions[column];
-      if (!at || *at >= record.fields.size()) continue;
-      const std::optional<DecimalMark> mark = SettledDecimalMark(record.fields[*at]);
+  for (const RowNumbers& row : numbers) {
+    for (const std::optional<NumberShape>& shape : row) {
+      if (!shape) continue;
+      const std::optional<DecimalMark> mark = SettledMark(*shape);
       if (mark == DecimalMark::kPoint) point = true;
       if (mark == DecimalMark::kComma) comma = true;
     }
@@ -316,10 +575,12 @@ int FieldsBeyondHeader(const CsvRecord& record, std::size_t headerFields) {
 }
 
 // An amount column's value; a refusal of the row when it is no number.
-std::optional<double> Amount(const Row& row, std::size_t column, DecimalMark mark, ClientDraft& draft) {
+std::optional<double> Amount(const Row& row, std::size_t column, const RowNumbers& numbers, DecimalMark mark,
+                             ClientDraft& draft) {
+  const std::optional<NumberShape>& shape = NumberOf(numbers, column);
   const std::string_view text = row.Field(column);
-  if (TrimBlanksAndTabs(text).empty()) return std::nullopt;
-  const CsvNumber number = CsvAmount(text, mark);
+  if (!shape && TrimBlanksAndTabs(text).empty()) return std::nullopt;
+  const CsvNumber number = shape ? AmountOf(*shape, mark) : NoNumber();
   if (!number.amount && !draft.refusal)
     draft.refusal = std::string(kCsvColumnNames[column]) + " \"" + std::string(text) + "\" " + number.fault;
   return number.amount;
@@ -327,11 +588,11 @@ std::optional<double> Amount(const Row& row, std::size_t column, DecimalMark mar
 
 // A rate version written as a whole number with decimals ("2.0", "2,00") is
 // that digit; any other text goes on as it stands, for the rules to judge.
-std::string RateVersion(const Row& row, DecimalMark mark, ClientDraft& draft) {
-  const std::string text(row.Field(column::kRateVersion));
-  const std::string_view trimmed = TrimBlanksAndTabs(text);
-  if (trimmed.find_first_of(".,") == std::string_view::npos) return text;
-  const CsvNumber number = CsvAmount(trimmed, mark);
+std::string RateVersion(const Row& row, const RowNumbers& numbers, DecimalMark mark, ClientDraft& draft) {
+  std::string text(row.Field(column::kRateVersion));
+  const std::optional<NumberShape>& shape = NumberOf(numbers, column::kRateVersion);
+  if (!shape || shape->marks == 0) return text;
+  const CsvNumber number = AmountOf(*shape, mark);
   if (number.amount && *number.amount >= 0 && *number.amount <= 9 &&
       *number.amount == static_cast<int>(*number.amount))
     return std::to_string(static_cast<int>(*number.amount));
@@ -340,30 +601,29 @@ std::string RateVersion(const Row& row, DecimalMark mark, ClientDraft& draft) {
   return text;
 }
 
-ClientDraft DraftOf(const CsvRecord& record, const ColumnPositions& positions, std::size_t headerFields,
-                    DecimalMark mark, int rowNo) {
+// Fills a draft, made where it is kept, from a row of the export's own layout.
+void ReadDraft(const CsvRecord& record, const RowNumbers& numbers, const ColumnPositions& positions,
+               std::size_t headerFields, DecimalMark mark, int rowNo, ClientDraft& draft) {
   const Row row(record, positions);
-  ClientDraft draft;
   draft.source = {SourcePosition::Kind::kRow, rowNo};
   if (record.quoteOpen) {
     draft.refusal = "a quoted field is not closed before the end of the file";
-    return draft;
+    return;
   }
   draft.billingName = row.OptionalField(column::kBillingName);
   draft.nameLine = row.Field(column::kName);
   for (std::size_t i = 0; i < draft.addressLines.size(); ++i)
     draft.addressLines[i] = row.Field(column::kAddress1 + i);
   draft.reLine = row.Field(column::kReLine);
-  draft.rateVersion = RateVersion(row, mark, draft);
-  draft.startBalance = Amount(row, column::kStartBalance, mark, draft);
-  draft.charges = Amount(row, column::kCharges, mark, draft);
-  draft.credits = Amount(row, column::kCredits, mark, draft);
+  draft.rateVersion = RateVersion(row, numbers, mark, draft);
+  draft.startBalance = Amount(row, column::kStartBalance, numbers, mark, draft);
+  draft.charges = Amount(row, column::kCharges, numbers, mark, draft);
+  draft.credits = Amount(row, column::kCredits, numbers, mark, draft);
   draft.sharesAddressOf = row.OptionalField(column::kSharesAddressOf);
   if (const int beyond = FieldsBeyondHeader(record, headerFields); beyond > 0) {
     draft.notices.push_back(std::to_string(beyond) + (beyond == 1 ? " field" : " fields") +
                             " beyond the header's columns left out");
   }
-  return draft;
 }
 
 // The values of one row of a service's CSV by role, its cells trimmed.
@@ -552,151 +812,28 @@ ClientDraft ServiceDraftOf(const CsvRecord& record, const CsvLayout& layout,
 
 }  // namespace
 
-namespace {
-
-char OtherMark(char mark) { return mark == '.' ? ',' : '.'; }
-DecimalMark MarkOf(char mark) { return mark == '.' ? DecimalMark::kPoint : DecimalMark::kComma; }
-
-// How a number text uses its marks.
-struct NumberShape {
-  bool negative = false;
-  std::string_view digits;  // without the sign
-  char decimal = 0;         // the mark that separates the decimals; 0: none
-  bool settled = false;     // the text alone shows which mark is the decimal one
-  bool ambiguous = false;   // one mark before exactly three digits: a thousands group or decimals alike
-};
-
-std::optional<NumberShape> ShapeOf(std::string_view text) {
-  NumberShape shape;
-  std::string_view number = TrimBlanksAndTabs(text);
-  if (number.starts_with('+') || number.starts_with('-')) {
-    shape.negative = number.front() == '-';
-    number.remove_prefix(1);
-  }
-  std::size_t points = 0;
-  std::size_t commas = 0;
-  for (const char c : number) {
-    if (c == '.') {
-      ++points;
-    } else if (c == ',') {
-      ++commas;
-    } else if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-  }
-  if (points + commas == number.size()) return std::nullopt;
-  shape.digits = number;
-  if (points > 0 && commas > 0) {
-    // "1.234,50", "1,234.50": the last mark is the decimal one.
-    shape.decimal = number[number.find_last_of(".,")];
-    shape.settled = true;
-  } else if (points + commas > 1) {
-    // "1.234.567": thousands groups, so decimals would take the other mark.
-    shape.decimal = 0;
-    shape.settled = true;
-  } else if (points + commas == 1) {
-    const char mark = points > 0 ? '.' : ',';
-    const std::size_t at = number.find(mark);
-    const std::string_view before = number.substr(0, at);
-    const std::size_t after = number.size() - at - 1;
-    shape.ambiguous = after == 3 && !before.empty() && before.size() <= 3 && before.front() != '0';
-    shape.decimal = mark;
-    shape.settled = !shape.ambiguous;
-  }
-  return shape;
-}
-
-// The integer part's thousands groups: the first of one to three digits,
-// each after it of three.
-bool GroupsAreSound(std::string_view integer, char groupMark) {
-  std::size_t at = 0;
-  bool first = true;
-  for (;;) {
-    const std::size_t end = integer.find(groupMark, at);
-    const std::size_t length = (end == std::string_view::npos ? integer.size() : end) - at;
-    if (first ? (length < 1 || length > 3) : length != 3) return false;
-    if (end == std::string_view::npos) return true;
-    at = end + 1;
-    first = false;
-  }
-}
-
-std::string WithoutTrailingZeros(std::string decimal) {
-  decimal.erase(decimal.find_last_not_of('0') + 1);
-  if (decimal.ends_with('.')) decimal.pop_back();
-  return decimal;
-}
-
-}  // namespace
-
 std::optional<DecimalMark> SettledDecimalMark(std::string_view text) {
   const std::optional<NumberShape> shape = ShapeOf(text);
-  if (!shape || !shape->settled) return std::nullopt;
-  if (shape->decimal != 0) return MarkOf(shape->decimal);
-  // Only thousands groups: the decimals take the other mark.
-  return MarkOf(OtherMark(shape->digits.find('.') != std::string_view::npos ? '.' : ','));
+  if (!shape) return std::nullopt;
+  return SettledMark(*shape);
 }
 
 CsvNumber CsvAmount(std::string_view text, DecimalMark fileMark) {
-  const CsvNumber noNumber{std::nullopt, "is not a number", false};
-  std::optional<NumberShape> shape = ShapeOf(text);
-  if (!shape) return noNumber;
-  const std::string_view digits = shape->digits;
-  if (shape->ambiguous) {
-    const char mark = shape->decimal;
-    if (fileMark == DecimalMark::kUnsettled) {
-      const std::string sign = shape->negative ? "-" : "";
-      std::string grouped = sign + std::string(digits);
-      std::erase(grouped, mark);
-      std::string decimal = sign + std::string(digits);
-      decimal[decimal.find(mark)] = '.';
-      return {std::nullopt,
-              "could be " + grouped + " or " + WithoutTrailingZeros(decimal) +
-                  ": no other amount in the file settles whether \"" + std::string(1, mark) +
-                  "\" marks thousands or decimals",
-              true};
-    }
-    if (fileMark != MarkOf(mark)) shape->decimal = 0;
-  }
-  const char decimal = shape->decimal;
-  const std::size_t decimalAt = decimal == 0 ? std::string_view::npos : digits.rfind(decimal);
-  const std::string_view integer = digits.substr(0, decimalAt);
-  const std::string_view fraction =
-      decimalAt == std::string_view::npos ? std::string_view() : digits.substr(decimalAt + 1);
-  if (fraction.find_first_of(".,") != std::string_view::npos) return noNumber;
-  std::string plain;
-  plain.reserve(digits.size() + 2);
-  if (shape->negative) plain += '-';
-  if (integer.find_first_of(".,") != std::string_view::npos) {
-    const char groupMark = decimal == 0 ? integer[integer.find_first_of(".,")] : OtherMark(decimal);
-    if (integer.find(OtherMark(groupMark)) != std::string_view::npos || !GroupsAreSound(integer, groupMark))
-      return noNumber;
-    for (const char c : integer) {
-      if (c != groupMark) plain += c;
-    }
-  } else {
-    plain += integer;
-  }
-  if (plain.empty() || plain == "-") plain += '0';
-  if (!fraction.empty()) {
-    plain += '.';
-    plain += fraction;
-  }
-  double amount = 0;
-  const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), amount);
-  if (result.ec != std::errc{} || result.ptr != plain.data() + plain.size()) return noNumber;
-  return {amount, {}, false};
+  const std::optional<NumberShape> shape = ShapeOf(text);
+  if (!shape) return NoNumber();
+  return AmountOf(*shape, fileMark);
 }
 
 ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isStored,
                              const ImportOptions& options) {
   ImportReading reading;
   std::optional<std::string> note;
-  const std::string text = FileTextAsUtf8(bytes, options.encoding, note);
+  std::string converted;
+  const std::string_view text = FileTextAsUtf8(bytes, options.encoding, note, converted);
   if (note) reading.notes.push_back(*note);
-  std::string_view rest = text;
-  const char separator = SeparatorOf(rest);
-  const std::optional<CsvRecord> header = NextRecord(rest, separator);
+  const char separator = SeparatorOf(text);
+  RecordReader reader(text, separator);
+  const std::optional<CsvRecord> header = reader.Next();
   if (!header) {
     reading.failure = "the file is empty: it has no header row";
     return reading;
@@ -740,7 +877,7 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
   }
 
   std::vector<CsvRecord> records;
-  for (int rowNo = 2; std::optional<CsvRecord> record = NextRecord(rest, separator); ++rowNo) {
+  for (int rowNo = 2; std::optional<CsvRecord> record = reader.Next(); ++rowNo) {
     if (records.size() < static_cast<std::size_t>(kMostClientsRead)) {
       records.push_back(std::move(*record));
       continue;
@@ -754,16 +891,20 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
   for (std::string& report : UnplacedColumnReports(*header, records, unplaced))
     reading.reports.push_back({kHeaderRow, std::move(report)});
 
-  const DecimalMark mark = layout == nullptr ? FileDecimalMark(records, positions) : DecimalMark::kUnsettled;
+  const std::vector<RowNumbers> numbers =
+      layout == nullptr ? NumbersOf(records, positions) : std::vector<RowNumbers>();
+  const DecimalMark mark = FileDecimalMark(numbers);
   std::vector<ClientDraft> drafts;
   drafts.reserve(records.size());
-  int rowNo = 1;
-  for (const CsvRecord& record : records) {
-    ++rowNo;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const CsvRecord& record = records[i];
+    const int rowNo = static_cast<int>(i) + 2;
     if (IsEmptyRow(record)) continue;
-    drafts.push_back(layout == nullptr
-                         ? DraftOf(record, positions, header->fields.size(), mark, rowNo)
-                         : ServiceDraftOf(record, *layout, servicePositions, header->fields.size(), rowNo));
+    if (layout == nullptr) {
+      ReadDraft(record, numbers[i], positions, header->fields.size(), mark, rowNo, drafts.emplace_back());
+    } else {
+      drafts.push_back(ServiceDraftOf(record, *layout, servicePositions, header->fields.size(), rowNo));
+    }
     if (record.cut) drafts.back().notices.push_back("a field longer than 64 KiB is cut there");
   }
   ImportRules(isStored).TakeAll(drafts, reading);

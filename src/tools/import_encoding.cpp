@@ -61,12 +61,12 @@ class Utf8Converter {
 bool IsValidUtf8(std::string_view bytes) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
   for (std::size_t at = 0; at < bytes.size();) {
-    // Most of a file is ASCII: eight bytes at a time while none has its high bit.
-    std::uint64_t eight = 0;
-    if (at + sizeof eight <= bytes.size()) {
-      std::memcpy(&eight, bytes.data() + at, sizeof eight);
-      if ((eight & kHighBits) == 0) {
-        at += sizeof eight;
+    // Most of a file is ASCII: 32 bytes at a time while none has its high bit.
+    std::uint64_t block[4];
+    if (at + sizeof block <= bytes.size()) {
+      std::memcpy(block, bytes.data() + at, sizeof block);
+      if (((block[0] | block[1] | block[2] | block[3]) & kHighBits) == 0) {
+        at += sizeof block;
         continue;
       }
     }
@@ -101,22 +101,22 @@ std::string ConvertToUtf8(std::string_view bytes, const std::string& charset, in
   return utf8;
 }
 
-std::string FileTextAsUtf8(std::string_view bytes, const std::optional<std::string>& named,
-                           std::optional<std::string>& note) {
+std::string_view FileTextAsUtf8(std::string_view bytes, const std::optional<std::string>& named,
+                                std::optional<std::string>& note, std::string& converted) {
   const FileEncoding encoding = DetectEncoding(bytes, named);
   note = encoding.note;
   bytes.remove_prefix(encoding.markLength);
-  if (encoding.charset.empty()) return std::string(bytes);
+  if (encoding.charset.empty()) return bytes;
   int unreadable = 0;
-  std::string utf8 = ConvertToUtf8(bytes, encoding.charset, &unreadable);
+  converted = ConvertToUtf8(bytes, encoding.charset, &unreadable);
   // A file read as a named UTF-8 or UTF-16 may still open with its mark.
-  if (utf8.starts_with(kUtf8Mark)) utf8.erase(0, kUtf8Mark.size());
+  if (converted.starts_with(kUtf8Mark)) converted.erase(0, kUtf8Mark.size());
   if (unreadable > 0) {
     const std::string what = std::to_string(unreadable) + (unreadable == 1 ? " byte is" : " bytes are") +
                              " no character of " + encoding.charset + ": each became \"?\"";
     note = note ? *note + "; " + what : what;
   }
-  return utf8;
+  return converted;
 }
 
 }  // namespace custaddr

@@ -31,10 +31,12 @@ bool IsKnownCharset(const std::string& charset);
 // character for becomes U+FFFD, counted in `unreadable` when given.
 std::string ConvertToUtf8(std::string_view bytes, const std::string& charset, int* unreadable = nullptr);
 
-// The bytes of a file as UTF-8, by DetectEncoding; the note (and a count of
-// bytes that are no character of a named set) goes to `note`.
-std::string FileTextAsUtf8(std::string_view bytes, const std::optional<std::string>& named,
-                           std::optional<std::string>& note);
+// The bytes of a file as UTF-8, by DetectEncoding: a view of `bytes`, past
+// a byte-order mark, where they are UTF-8 already, else of their conversion,
+// which `converted` holds. The note (and a count of bytes that are no
+// character of a named set) goes to `note`.
+std::string_view FileTextAsUtf8(std::string_view bytes, const std::optional<std::string>& named,
+                                std::optional<std::string>& note, std::string& converted);
 
 // Whether the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view bytes);

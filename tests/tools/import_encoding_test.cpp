@@ -40,6 +40,8 @@ TEST(ImportEncodingTest, TheBytesOfAFileAsUtf8) {
       {"UTF-16 big-endian after its mark", Utf16("K\xF6ln", false), std::nullopt, "K\u00f6ln", std::nullopt},
       {"not UTF-8: Windows-1252", "K\xF6ln \x80 \x9F", std::nullopt, "K\u00f6ln \u20ac \u0178",
        kWindows1252Note},
+      {"not UTF-8 amid long runs of ASCII", std::string(40, 'a') + "\xE9" + std::string(40, 'a'),
+       std::nullopt, std::string(40, 'a') + "\u00e9" + std::string(40, 'a'), kWindows1252Note},
       {"named: ISO-8859-15, whose A4 is the euro sign", "\xA4 5", "ISO-8859-15", "\u20ac 5", std::nullopt},
       {"named over a file that would be read as UTF-8", "\xC3\xB6", "ISO-8859-1", "\u00c3\u00b6",
        std::nullopt},
@@ -50,7 +52,8 @@ TEST(ImportEncodingTest, TheBytesOfAFileAsUtf8) {
   };
   for (const auto& c : kCases) {
     std::optional<std::string> note;
-    EXPECT_EQ(FileTextAsUtf8(c.bytes, c.named, note), c.utf8) << c.what;
+    std::string converted;
+    EXPECT_EQ(FileTextAsUtf8(c.bytes, c.named, note, converted), c.utf8) << c.what;
     EXPECT_EQ(note, c.note) << c.what;
   }
   EXPECT_TRUE(IsKnownCharset("WINDOWS-1252"));
