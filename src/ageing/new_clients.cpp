@@ -1,6 +1,7 @@
 #include "ageing/new_clients.h"
 
 #include <algorithm>
+#include <array>
 
 #include "ageing/ageing_file.h"
 #include "files/encoding.h"
@@ -12,11 +13,12 @@ namespace custaddr {
 
 namespace {
 
+// The whole record from the lines, through the address buffer.
 void WriteAddressLines(ClientFiles& clientFiles, int recordNo, const std::array<std::string, 5>& lines) {
-  FileTable& files = clientFiles.files;
-  for (int fieldNo = address_field::kName; fieldNo <= address_field::kAddress4; ++fieldNo)
-    files.SetField(handle::kAddress, fieldNo, lines[static_cast<std::size_t>(fieldNo - 1)]);
-  files.WriteRecord(handle::kAddress, recordNo);
+  std::array<char, kAddressRecordLength> record;
+  EncodeAddressRecord({lines[0], {lines[1], lines[2], lines[3], lines[4]}}, record);
+  clientFiles.files.SetBuffer(handle::kAddress, {record.data(), record.size()});
+  clientFiles.files.WriteRecord(handle::kAddress, recordNo);
 }
 
 // The record is written from zero bytes whatever the file held there; a
@@ -25,12 +27,16 @@ void WriteAddressLines(ClientFiles& clientFiles, int recordNo, const std::array<
 void WriteFigures(ClientFiles& clientFiles, int ageingRecordNo, const OpeningFigures& figures) {
   if (ageingRecordNo < kFirstClientAgeingRecord) return;
   const int period = PeriodInForce(clientFiles.ageing.currentPeriod);
-  FileTable& files = clientFiles.files;
-  ZeroAgeingBuffer(clientFiles, handle::kAgeing);
-  files.SetField(handle::kAgeing, StartBalanceField(period), EncodeDouble(figures.startBalance));
-  files.SetField(handle::kAgeing, ChargesField(period), EncodeDouble(figures.charges));
-  files.SetField(handle::kAgeing, CreditsField(period), EncodeDouble(figures.credits));
-  files.WriteRecord(handle::kAgeing, ageingRecordNo);
+  std::array<char, kAgeingRecordLength> record{};
+  const auto put = [&record](int fieldNo, double amount) {
+    EncodeDouble(amount).copy(record.data() + kAgeingFieldWidth * static_cast<std::size_t>(fieldNo - 1),
+                              kAgeingFieldWidth);
+  };
+  put(StartBalanceField(period), figures.startBalance);
+  put(ChargesField(period), figures.charges);
+  put(CreditsField(period), figures.credits);
+  clientFiles.files.SetBuffer(handle::kAgeing, {record.data(), record.size()});
+  clientFiles.files.WriteRecord(handle::kAgeing, ageingRecordNo);
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ std::string EncodeLittleEndian(std::uint64_t bits, std::size_t width) {
 void ThrowNumberFieldTooShort() { throw DosError(dos_error::kIllegalFunctionCall, "number field too short"); }
 
 std::string EncodeInt16(int value) {
-  // Casting to unsigned first wraps modulo 2^16 as the sibling programs expect.
-  return EncodeLittleEndian(static_cast<std::uint16_t>(static_cast<unsigned>(value)), kInt16Width);
+  std::string bytes(kInt16Width, '\0');
+  EncodeInt16At(bytes.data(), value);
+  return bytes;
 }
 
 std::string EncodeDouble(double value) {

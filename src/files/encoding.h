@@ -13,6 +13,14 @@ namespace custaddr {
 std::string EncodeInt16(int value);      // 16-bit two's complement; the value is taken modulo 2^16
 std::string EncodeDouble(double value);  // IEEE 754 binary64
 
+// EncodeInt16's two bytes written at `at`, for a record built in place.
+inline void EncodeInt16At(char* at, int value) {
+  // Casting to unsigned first wraps modulo 2^16 as the sibling programs expect.
+  const auto bits = static_cast<std::uint16_t>(static_cast<unsigned>(value));
+  at[0] = static_cast<char>(bits & 0xFFU);
+  at[1] = static_cast<char>(bits >> 8U);
+}
+
 // Error 5 for a number field shorter than its number.
 [[noreturn]] void ThrowNumberFieldTooShort();
 

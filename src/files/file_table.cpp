@@ -308,9 +308,10 @@ std::string_view FileTable::Buffer(int handle) const {
 void FileTable::SetBuffer(int handle, std::string_view bytes) {
   OpenFile& file = Get(handle);
   RequireKind(file, OpenFile::Kind::kRecord);
-  const std::string_view kept = bytes.substr(0, file.recordLength);
-  file.buffer.assign(kept);
-  file.buffer.resize(file.recordLength, '\0');
+  // The buffer is always one record long.
+  char* const start = file.buffer.data();
+  const std::size_t kept = std::min(bytes.size(), file.recordLength);
+  std::fill(std::copy_n(bytes.data(), kept, start), start + file.recordLength, '\0');
 }
 
 void FileTable::ReadRecord(int handle, long recordNo) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,10 @@ struct AddressRecordFields {
   std::array<std::string_view, 4> lines;
 };
 AddressRecordFields DecodeAddressRecord(std::string_view record);
+// The 128 bytes of an address record holding the fields, written into
+// `record`: each text padded with blanks or cut to its width, as SetField
+// writes it into the address buffer.
+void EncodeAddressRecord(const AddressRecordFields& fields, std::span<char, kAddressRecordLength> record);
 
 // Closes handle 1 and opens the address file there with its five fields.
 void OpenAddressFile(ClientFiles& clientFiles);

@@ -56,18 +56,20 @@ void EncodeKeyRecord(const KeyRecordFields& fields, std::string& records) {
   // From blanks, so each text only needs its bytes copied, cut to the width.
   const std::size_t start = records.size();
   records.append(kKeyRecordLength, ' ');
-  const auto put = [&records, start](int fieldNo, std::string_view bytes) {
-    const FieldLayout& field = kKeyLayout[fieldNo - 1];
-    bytes.copy(records.data() + start + field.offset, field.width);
+  const auto at = [&records, start](int fieldNo) {
+    return records.data() + start + kKeyLayout[fieldNo - 1].offset;
   };
-  put(key_field::kBillingName, fields.billingName);
-  put(key_field::kAddressRecordNo, EncodeInt16(fields.addressRecordNo));
+  const auto putText = [&at](int fieldNo, std::string_view text) {
+    text.copy(at(fieldNo), kKeyLayout[fieldNo - 1].width);
+  };
+  putText(key_field::kBillingName, fields.billingName);
+  EncodeInt16At(at(key_field::kAddressRecordNo), fields.addressRecordNo);
   for (int period = 1; period <= kPeriodCount; ++period)
-    put(SummaryRecordNoField(period),
-        EncodeInt16(fields.summaryRecordNos[static_cast<std::size_t>(period - 1)]));
-  put(key_field::kReLine, fields.reLine);
-  put(key_field::kAgeingRecordNo, EncodeInt16(fields.ageingRecordNo));
-  put(key_field::kRateVersion, fields.rateVersion);
+    EncodeInt16At(at(SummaryRecordNoField(period)),
+                  fields.summaryRecordNos[static_cast<std::size_t>(period - 1)]);
+  putText(key_field::kReLine, fields.reLine);
+  EncodeInt16At(at(key_field::kAgeingRecordNo), fields.ageingRecordNo);
+  putText(key_field::kRateVersion, fields.rateVersion);
 }
 
 int PeriodSummaryPointer(const ClientFiles& clientFiles) {

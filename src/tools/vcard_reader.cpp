@@ -1,11 +1,13 @@
 #include "tools/vcard_reader.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/text.h"
@@ -18,50 +20,141 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBillingNameNote = "Billing name:";
 
-// The properties the export writes for what a card has no property of its own for.
-constexpr std::string_view kReLineProperty = "X-CUSTADDR-RE-LINE";
-constexpr std::string_view kRateVersionProperty = "X-CUSTADDR-RATE-VERSION";
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
-// Properties about the card itself rather than the client: nothing of the
-// client is lost with them. N is the name FN gives already.
-bool IsAboutTheCard(std::string_view name) {
-  for (const std::string_view card : {"VERSION", "PRODID", "REV", "KIND", "N", "SORT-STRING", "X-ABUID"}) {
-    if (name == card) return true;
-  }
-  return false;
+bool StartsWithBlank(std::string_view line) { return !line.empty() && IsBlankOrTab(line.front()); }
+
+// The text without the blanks and tabs at its ends. Most texts of a card
+// have none: they are given back as they are.
+inline std::string_view Trimmed(std::string_view text) {
+  if (text.empty() || (!IsBlankOrTab(text.front()) && !IsBlankOrTab(text.back()))) return text;
+  return TrimBlanksAndTabs(text);
 }
 
+// Whether the text begins with the prefix in any case; it mostly begins with
+// it as written, which is the quicker comparison.
 bool StartsWithLetters(std::string_view text, std::string_view prefix) {
+  if (text.starts_with(prefix)) return true;
   return text.size() >= prefix.size() && EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
-template <typename Parts>
-std::string JoinedParts(const Parts& parts, std::string_view between) {
-  std::string joined;
-  for (const std::string_view part : parts) {
-    if (part.empty()) continue;
-    if (!joined.empty()) joined += between;
-    joined += part;
-  }
-  return joined;
+// Adds a part to a text of parts: empty parts are left out, the others
+// separated by `between`.
+void AppendPart(std::string& joined, std::string_view part, std::string_view between) {
+  if (part.empty()) return;
+  if (!joined.empty()) joined += between;
+  joined += part;
 }
 
 std::string Joined(const std::vector<std::string>& parts, std::string_view between) {
-  return JoinedParts(parts, between);
+  std::string joined;
+  for (const std::string& part : parts) AppendPart(joined, part, between);
+  return joined;
 }
 
-std::string Joined(std::initializer_list<std::string_view> parts, std::string_view between) {
-  return JoinedParts(parts, between);
+// What the reader knows a property as, by its name in any case.
+enum class Known {
+  kOther,
+  kBegin,
+  kEnd,
+  kFormattedName,
+  kOrganisation,
+  kNameParts,
+  kAddress,
+  kTelephone,
+  kEmail,
+  kNote,
+  kUid,
+  kReLine,
+  kRateVersion,
+  kAboutTheCard,
+};
+
+// Whether a name in any case is `capitals`, written in capitals.
+bool IsName(std::string_view name, std::string_view capitals) {
+  if (name.size() != capitals.size()) return false;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    if (UpperCaseLetter(name[at]) != capitals[at]) return false;
+  }
+  return true;
 }
 
-bool StartsWithBlank(std::string_view line) { return line.starts_with(' ') || line.starts_with('\t'); }
+// By the first letter, the few names that begin with it.
+Known KnownAs(std::string_view name) {
+  if (name.empty()) return Known::kOther;
+  const auto is = [name](std::string_view capitals) { return IsName(name, capitals); };
+  // About the card itself rather than the client, nothing of the client
+  // lost with them: VERSION, PRODID, REV, KIND, SORT-STRING, X-ABUID (and N,
+  // the name FN gives already, taken).
+  switch (UpperCaseLetter(name.front())) {
+    case 'A':
+      if (is("ADR")) return Known::kAddress;
+      break;
+    case 'B':
+      if (is("BEGIN")) return Known::kBegin;
+      break;
+    case 'E':
+      if (is("END")) return Known::kEnd;
+      if (is("EMAIL")) return Known::kEmail;
+      break;
+    case 'F':
+      if (is("FN")) return Known::kFormattedName;
+      break;
+    case 'K':
+      if (is("KIND")) return Known::kAboutTheCard;
+      break;
+    case 'N':
+      if (is("N")) return Known::kNameParts;
+      if (is("NOTE")) return Known::kNote;
+      break;
+    case 'O':
+      if (is("ORG")) return Known::kOrganisation;
+      break;
+    case 'P':
+      if (is("PRODID")) return Known::kAboutTheCard;
+      break;
+    case 'R':
+      if (is("REV")) return Known::kAboutTheCard;
+      break;
+    case 'S':
+      if (is("SORT-STRING")) return Known::kAboutTheCard;
+      break;
+    case 'T':
+      if (is("TEL")) return Known::kTelephone;
+      break;
+    case 'U':
+      if (is("UID")) return Known::kUid;
+      break;
+    case 'V':
+      if (is("VERSION")) return Known::kAboutTheCard;
+      break;
+    case 'X':
+      // What the export writes for what a card has no property of its own for.
+      if (is("X-CUSTADDR-RE-LINE")) return Known::kReLine;
+      if (is("X-CUSTADDR-RATE-VERSION")) return Known::kRateVersion;
+      if (is("X-ABUID")) return Known::kAboutTheCard;
+      break;
+    default:
+      break;
+  }
+  return Known::kOther;
+}
 
 // The properties a card takes something from.
-bool IsTakenProperty(std::string_view name) {
-  for (const std::string_view taken : {"FN", "ORG", "N", "ADR", "TEL", "EMAIL", "NOTE", "UID"}) {
-    if (name == taken) return true;
+bool IsTaken(Known known) {
+  switch (known) {
+    case Known::kFormattedName:
+    case Known::kOrganisation:
+    case Known::kNameParts:
+    case Known::kAddress:
+    case Known::kTelephone:
+    case Known::kEmail:
+    case Known::kNote:
+    case Known::kUid:
+      return true;
+    default:
+      return false;
   }
-  return false;
 }
 
 // The longest content line taken: far beyond any value an address line
@@ -71,8 +164,9 @@ constexpr std::size_t kMostContentLineBytes = std::size_t{1} << 16;
 // The content lines of a file, unfolded, one at a time: a line that begins
 // with a blank or a tab continues the one before (in a 2.1 card the blank
 // stays, as 2.1 folds at blanks), and a quoted-printable value ending in "="
-// goes on in the next line. Each byte is looked at a bounded number of
-// times, however a line is folded: the head of a line (its name and
+// goes on in the next line. A line that does not go on is a view of the
+// text; only a folded one is copied. Each byte is looked at a bounded number
+// of times, however a line is folded: the head of a line (its name and
 // parameters, up to the first colon outside double quotes) is scanned once,
 // as it grows, for the end of the head and for QUOTED-PRINTABLE, and only
 // as far as a line ending in "=" asks.
@@ -80,26 +174,18 @@ class ContentLines {
  public:
   explicit ContentLines(std::string_view text) : rest_(text) {}
 
-  // The next content line, and whether it was cut; false at the end.
-  bool Next(std::string& line, bool& cut) {
-    std::optional<std::string_view> physical = NextPhysical();
-    if (!physical) return false;
-    line.clear();
-    cut = false;
+  // The next content line, and whether it was cut; false at the end. The
+  // view lasts until the next call.
+  bool Next(std::string_view& line, bool& cut) {
+    const std::optional<std::string_view> first = NextPhysical();
+    if (!first) return false;
     head_ = {};
-    Append(line, *physical, cut);
-    while (!rest_.empty()) {
-      const bool softBreak = physical->ends_with('=') && QuotedPrintableHead(line);
-      if (softBreak) {
-        if (!cut && line.ends_with('=')) line.pop_back();
-      } else if (!StartsWithBlank(rest_)) {
-        break;
-      }
-      physical = NextPhysical();
-      Append(line, softBreak || version21_ ? *physical : physical->substr(1), cut);
-    }
+    cut = first->size() > kMostContentLineBytes;
+    line = first->substr(0, kMostContentLineBytes);
+    bool softBreak = false;
+    if (GoesOn(*first, line, softBreak)) line = Unfolded(line, *first, softBreak, cut);
     if (!cut) {
-      const std::string_view trimmed = TrimBlanksAndTabs(line);
+      const std::string_view trimmed = Trimmed(line);
       if (EqualIgnoringAsciiCase(trimmed, "BEGIN:VCARD")) version21_ = false;
       if (EqualIgnoringAsciiCase(trimmed, "VERSION:2.1")) version21_ = true;
     }
@@ -124,22 +210,43 @@ class ContentLines {
     return line;
   }
 
-  void Append(std::string& line, std::string_view piece, bool& cut) {
+  // Whether the next physical line continues the content line, `line` so
+  // far, whose last physical line is `physical`; `softBreak` tells whether
+  // by a quoted-printable soft line break.
+  bool GoesOn(std::string_view physical, std::string_view line, bool& softBreak) {
+    if (rest_.empty()) return false;
+    softBreak = physical.ends_with('=') && QuotedPrintableHead(line);
+    return softBreak || StartsWithBlank(rest_);
+  }
+
+  // The content line `line` so far, with the physical lines that go on
+  // with it, in unfolded_.
+  std::string_view Unfolded(std::string_view line, std::string_view physical, bool softBreak, bool& cut) {
+    unfolded_.assign(line);
+    do {
+      if (softBreak && !cut && unfolded_.ends_with('=')) unfolded_.pop_back();
+      physical = *NextPhysical();
+      Append(softBreak || version21_ ? physical : physical.substr(1), cut);
+    } while (GoesOn(physical, unfolded_, softBreak));
+    return unfolded_;
+  }
+
+  void Append(std::string_view piece, bool& cut) {
     if (cut) return;
-    const std::size_t room = kMostContentLineBytes - line.size();
+    const std::size_t room = kMostContentLineBytes - unfolded_.size();
     if (piece.size() > room) {
       piece = piece.substr(0, room);
       cut = true;
     }
-    line += piece;
+    unfolded_ += piece;
   }
 
-  bool QuotedPrintableHead(const std::string& line) {
+  bool QuotedPrintableHead(std::string_view line) {
     ScanHead(line);
     return head_.quotedPrintable;
   }
 
-  void ScanHead(const std::string& line) {
+  void ScanHead(std::string_view line) {
     static constexpr std::string_view kQuotedPrintable = "QUOTED-PRINTABLE";
     for (; !head_.ended && head_.scanned < line.size(); ++head_.scanned) {
       const char c = line[head_.scanned];
@@ -150,8 +257,7 @@ class ContentLines {
       }
       const std::size_t length = kQuotedPrintable.size();
       if (UpperCaseLetter(c) == 'E' && head_.scanned + 1 >= length &&
-          EqualIgnoringAsciiCase(std::string_view(line).substr(head_.scanned + 1 - length, length),
-                                 kQuotedPrintable)) {
+          EqualIgnoringAsciiCase(line.substr(head_.scanned + 1 - length, length), kQuotedPrintable)) {
         head_.quotedPrintable = true;
       }
     }
@@ -160,10 +266,11 @@ class ContentLines {
   std::string_view rest_;
   bool version21_ = false;
   Head head_;
+  std::string unfolded_;  // the last folded line
 };
 
 // The views of a property and its parameters are into the content line,
-// whose names are in upper case by then.
+// their names as the line spells them.
 struct Parameter {
   std::string_view name;  // empty for a bare 2.1 parameter such as HOME
   std::string_view value;
@@ -173,12 +280,13 @@ enum class TransferEncoding { kNone, kQuotedPrintable, kBinary };
 
 struct Property {
   std::string_view name;  // without its group
+  Known known = Known::kOther;
   std::vector<Parameter> parameters;
   std::string_view value;  // as the line holds it
 
   std::string_view ParameterValue(std::string_view wanted) const {
     for (const auto& parameter : parameters) {
-      if (parameter.name == wanted) return parameter.value;
+      if (EqualIgnoringAsciiCase(parameter.name, wanted)) return parameter.value;
     }
     return {};
   }
@@ -188,7 +296,7 @@ struct Property {
     for (const auto& parameter : parameters) {
       const bool quotedPrintable = EqualIgnoringAsciiCase(parameter.value, "QUOTED-PRINTABLE");
       const bool base64 = EqualIgnoringAsciiCase(parameter.value, "BASE64");
-      if (parameter.name == "ENCODING") {
+      if (EqualIgnoringAsciiCase(parameter.name, "ENCODING")) {
         if (quotedPrintable) return TransferEncoding::kQuotedPrintable;
         if (base64 || EqualIgnoringAsciiCase(parameter.value, "B")) return TransferEncoding::kBinary;
         return TransferEncoding::kNone;
@@ -206,50 +314,68 @@ std::string_view Unquoted(std::string_view value) {
   return value;
 }
 
-void UpperCaseInPlace(std::string& line, std::string_view part) {
-  const auto start = static_cast<std::size_t>(part.data() - line.data());
-  for (std::size_t at = start; at < start + part.size(); ++at) line[at] = UpperCaseLetter(line[at]);
-}
-
 // A part of a property's head: the first names the property, with its
 // group; the others are its parameters.
-void TakeHeadPart(std::string& line, std::string_view part, bool first, Property& property) {
+void TakeHeadPart(std::string_view part, bool first, Property& property) {
   if (first) {
-    const std::string_view groupAndName = TrimBlanksAndTabs(part);
-    const std::size_t dot = groupAndName.rfind('.');
+    const std::string_view groupAndName = Trimmed(part);
+    // Most names have no group: the search from the end is spared them.
+    const std::size_t dot =
+        groupAndName.find('.') == std::string_view::npos ? std::string_view::npos : groupAndName.rfind('.');
     property.name = dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1);
-    UpperCaseInPlace(line, property.name);
+    property.known = KnownAs(property.name);
     return;
   }
   const std::size_t equals = part.find('=');
   if (equals == std::string_view::npos) {
-    property.parameters.push_back({{}, TrimBlanksAndTabs(part)});
+    property.parameters.push_back({{}, Trimmed(part)});
     return;
   }
-  const std::string_view name = TrimBlanksAndTabs(part.substr(0, equals));
-  UpperCaseInPlace(line, name);
-  property.parameters.push_back({name, Unquoted(TrimBlanksAndTabs(part.substr(equals + 1)))});
+  property.parameters.push_back(
+      {Trimmed(part.substr(0, equals)), Unquoted(Trimmed(part.substr(equals + 1)))});
 }
 
-// The property of a content line, its name and its parameters' names put in
-// upper case in the line; false for a line without a value. The head ends at
-// the first colon outside double quotes, its parts at the semicolons
-// outside them.
-bool ParseProperty(std::string& line, Property& property) {
+// The characters a name without group or parameters does not hold.
+bool EndsPlainName(char c) {
+  switch (c) {
+    case ':':
+    case ';':
+    case '"':
+    case '.':
+    case ' ':
+    case '\t':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The property of a content line; false for a line without a value. The
+// head ends at the first colon outside double quotes, its parts at the
+// semicolons outside them.
+bool ParseProperty(std::string_view line, Property& property) {
   property.parameters.clear();
-  const std::string_view text = line;
+  // Most heads are only a name: no group, parameter, quote or blank.
+  std::size_t end = 0;
+  while (end < line.size() && !EndsPlainName(line[end])) ++end;
+  if (end < line.size() && line[end] == ':') {
+    property.name = line.substr(0, end);
+    property.known = KnownAs(property.name);
+    property.value = line.substr(end + 1);
+    return true;
+  }
   bool quoted = false;
   bool first = true;
   std::size_t start = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
     if (c == '"') quoted = !quoted;
     if (quoted || (c != ';' && c != ':')) continue;
-    TakeHeadPart(line, text.substr(start, at - start), first, property);
+    TakeHeadPart(line.substr(start, at - start), first, property);
     first = false;
     start = at + 1;
     if (c == ':') {
-      property.value = text.substr(at + 1);
+      property.value = line.substr(at + 1);
       return true;
     }
   }
@@ -264,8 +390,8 @@ int HexDigit(char c) {
 }
 
 // "=" and two hex digits stand for a byte; an "=" without them stays.
-std::string QuotedPrintableBytes(std::string_view text) {
-  std::string bytes;
+void QuotedPrintableBytes(std::string_view text, std::string& bytes) {
+  bytes.clear();
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (text[at] == '=' && at + 2 < text.size()) {
       const int high = HexDigit(text[at + 1]);
@@ -278,7 +404,6 @@ std::string QuotedPrintableBytes(std::string_view text) {
     }
     bytes += text[at];
   }
-  return bytes;
 }
 
 bool IsUtf8Charset(std::string_view charset) {
@@ -288,19 +413,19 @@ bool IsUtf8Charset(std::string_view charset) {
 // The value's bytes as UTF-8: its transfer encoding and character set undone;
 // a value without CHARSET is in the file's own character set. The view is
 // of the property's value or of `decoded`.
-std::string_view DecodedValue(const Property& property, const std::string& fileCharset,
+std::string_view DecodedValue(const Property& property, std::string_view fileCharset,
                               std::vector<std::string>& notices, std::string& decoded) {
   std::string_view bytes = property.value;
   if (property.Encoding() == TransferEncoding::kQuotedPrintable) {
-    decoded = QuotedPrintableBytes(property.value);
+    QuotedPrintableBytes(property.value, decoded);
     bytes = decoded;
   }
   const std::string_view given = property.ParameterValue("CHARSET");
-  const std::string_view charset = given.empty() ? std::string_view(fileCharset) : given;
+  const std::string_view charset = given.empty() ? fileCharset : given;
   if (charset.empty() || IsUtf8Charset(charset)) return bytes;
   const std::string charsetName(charset);
   if (!IsKnownCharset(charsetName)) {
-    notices.push_back(std::string(property.name) + ": character set \"" + charsetName +
+    notices.push_back(UpperCase(property.name) + ": character set \"" + charsetName +
                       "\" is not known: read as UTF-8");
     return bytes;
   }
@@ -318,30 +443,79 @@ bool IsWideCharset(std::string_view charset) {
 }
 
 // The components of a text value, split at the semicolons that are not
-// escaped, each with its escapes undone.
-std::vector<std::string> Components(std::string_view value) {
-  std::vector<std::string> components;
-  components.reserve(7);  // as many as ADR has
-  components.emplace_back();
-  std::size_t at = 0;
-  while (at < value.size()) {
-    std::size_t end = at;
-    while (end < value.size() && value[end] != ';' && value[end] != '\\') ++end;
-    components.back().append(value.substr(at, end - at));
-    if (end == value.size()) break;
-    if (value[end] == ';') {
-      components.emplace_back();
-      at = end + 1;
-    } else if (end + 1 < value.size()) {
-      const char escaped = value[end + 1];
-      components.back() += escaped == 'n' || escaped == 'N' ? '\n' : escaped;
-      at = end + 2;
+// escaped, one at a time, their escapes still in them; false after the
+// last. A value has at least one component, if empty.
+class Components {
+ public:
+  explicit Components(std::string_view value) : rest_(value) {}
+
+  bool Next(std::string_view& component) {
+    if (done_) return false;
+    const std::string_view rest = rest_;
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != ';') end += rest[end] == '\\' && end + 1 < rest.size() ? 2 : 1;
+    component = rest.substr(0, end);
+    if (end == rest.size()) {
+      done_ = true;
     } else {
-      components.back() += '\\';
-      at = end + 1;
+      rest_.remove_prefix(end + 1);
     }
+    return true;
   }
-  return components;
+
+ private:
+  std::string_view rest_;
+  bool done_ = false;
+};
+
+// The first components of a structured value (ADR has seven, N five), the
+// missing ones empty.
+template <std::size_t kCount>
+std::array<std::string_view, kCount> FirstComponents(std::string_view value) {
+  std::array<std::string_view, kCount> parts{};
+  Components components(value);
+  for (std::size_t at = 0; at < kCount && components.Next(parts[at]); ++at) {
+  }
+  return parts;
+}
+
+// \n (or \N) is a line break; a backslash before any other character
+// stands for that character, and a backslash at the end for itself.
+void AppendUnescaped(std::string& text, std::string_view component) {
+  std::size_t at = 0;
+  for (std::size_t backslash = component.find('\\'); backslash != std::string_view::npos;
+       backslash = component.find('\\', at)) {
+    text += component.substr(at, backslash - at);
+    if (backslash + 1 == component.size()) {
+      text += '\\';
+      at = component.size();
+      break;
+    }
+    const char escaped = component[backslash + 1];
+    text += escaped == 'n' || escaped == 'N' ? '\n' : escaped;
+    at = backslash + 2;
+  }
+  text += component.substr(at);
+}
+
+// A component with its escapes undone, trimmed. The view is of the
+// component itself, or of `unescaped` where escapes are undone.
+std::string_view Plain(std::string_view component, std::string& unescaped) {
+  if (component.find('\\') == std::string_view::npos) return Trimmed(component);
+  unescaped.clear();
+  AppendUnescaped(unescaped, component);
+  return Trimmed(unescaped);
+}
+
+// The components of a text value, each with its escapes undone, joined by
+// `between`, the empty ones left out.
+void AppendJoinedComponents(std::string& joined, std::string_view value, std::string_view between) {
+  Components components(value);
+  for (std::string_view component; components.Next(component);) {
+    if (component.empty()) continue;
+    if (!joined.empty()) joined += between;
+    AppendUnescaped(joined, component);
+  }
 }
 
 // A text value that has no components: its semicolons are text. The view
@@ -349,12 +523,9 @@ std::vector<std::string> Components(std::string_view value) {
 std::string_view Unescaped(std::string_view value, std::string& unescaped) {
   // The empty components between semicolons are left out as the joining leaves them.
   if (std::none_of(value.begin(), value.end(), [](char c) { return c == ';' || c == '\\'; })) return value;
-  unescaped = Joined(Components(value), ";");
+  unescaped.clear();
+  AppendJoinedComponents(unescaped, value, ";");
   return unescaped;
-}
-
-std::string_view Component(const std::vector<std::string>& components, std::size_t at) {
-  return at < components.size() ? TrimBlanksAndTabs(components[at]) : std::string_view();
 }
 
 // The lines of a text that may hold line breaks, trimmed, empty ones left out.
@@ -364,28 +535,30 @@ void AddTextLines(std::string_view text, std::vector<std::string>& lines) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    const std::string_view trimmed = TrimBlanksAndTabs(line);
+    const std::string_view trimmed = Trimmed(line);
     if (!trimmed.empty()) lines.emplace_back(trimmed);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
 }
 
-// ADR: PO box; extended address; street; locality; region; postal code; country.
-std::vector<std::string> AddressLines(const std::vector<std::string>& adr) {
-  std::vector<std::string> lines;
-  for (std::size_t part = 0; part < 3; ++part) {
-    AddTextLines(Component(adr, part), lines);
-  }
-  const std::string place = Joined({Component(adr, 3), Component(adr, 4), Component(adr, 5)}, " ");
-  if (!place.empty()) lines.push_back(place);
-  if (const std::string_view country = Component(adr, 6); !country.empty()) lines.emplace_back(country);
-  return lines;
+// ADR: PO box; extended address; street; locality; region; postal code;
+// country. `scratch` holds a component whose escapes are undone.
+void AddAddressLines(std::string_view value, std::vector<std::string>& lines, std::string& scratch) {
+  const std::array<std::string_view, 7> adr = FirstComponents<7>(value);
+  for (std::size_t part = 0; part < 3; ++part) AddTextLines(Plain(adr[part], scratch), lines);
+  std::string place;
+  for (std::size_t part = 3; part < 6; ++part) AppendPart(place, Plain(adr[part], scratch), " ");
+  if (!place.empty()) lines.push_back(std::move(place));
+  if (const std::string_view country = Plain(adr[6], scratch); !country.empty()) lines.emplace_back(country);
 }
 
 // N: family name; given name; additional names; prefix; suffix.
-std::string NameOfParts(const std::vector<std::string>& n) {
-  return Joined({Component(n, 3), Component(n, 1), Component(n, 2), Component(n, 0), Component(n, 4)}, " ");
+std::string NameOfParts(std::string_view value, std::string& scratch) {
+  const std::array<std::string_view, 5> n = FirstComponents<5>(value);
+  std::string name;
+  for (const std::size_t part : {3, 1, 2, 0, 4}) AppendPart(name, Plain(n[part], scratch), " ");
+  return name;
 }
 
 // The billing name a UID of the form CODE/NAME gives, as the export writes it.
@@ -397,21 +570,30 @@ std::optional<std::string> UidBillingName(std::string_view uid) {
   return std::string(uid.substr(slash + 1));
 }
 
+std::string Prefixed(char first, std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  line += first;
+  line += text;
+  return line;
+}
+
 // A line the card would have in the client's address lines, and what it came from.
 struct CardLine {
   std::string text;
-  std::string from;  // "ADR", "TEL" or "NOTE"
+  std::string_view from;  // "ADR", "TEL" or "NOTE"
 };
 
-struct Card {
-  std::string fileCharset;  // of the values without CHARSET; empty for UTF-8
+// What a card gives, as far as it is read.
+struct CardContents {
   int number = 0;
   int nested = 0;  // cards inside this one (a 2.1 AGENT), left out
   std::optional<std::string> formattedName;
   std::optional<std::string> organisation;
   std::optional<std::string> nameParts;
-  std::optional<std::vector<std::string>> address;
-  std::vector<CardLine> noteLines;  // TEL, and NOTE beginning with "@"
+  bool addressTaken = false;
+  std::vector<std::string> address;  // the lines of the first ADR
+  std::vector<CardLine> noteLines;   // TEL, and NOTE beginning with "@"
   std::vector<CardLine> emailLines;
   std::optional<std::string> reLine;
   std::optional<std::string> rateVersion;
@@ -420,119 +602,167 @@ struct Card {
   std::optional<std::string> billingNameNote;
   std::optional<std::string> uidBillingName;
   std::vector<std::string> notices;
+};
 
-  void Take(const Property& property) {
-    const std::string_view name = property.name;
-    if (property.Encoding() == TransferEncoding::kBinary)
-      return unplaced.push_back({std::string(name), "(binary data)"});
-    if (name == "FN") return TakeFirst(formattedName, Text(property));
-    if (name == "ORG") return TakeFirst(organisation, Joined(Components(Decoded(property)), ", "));
-    if (name == "N") return TakeFirst(nameParts, NameOfParts(Components(Decoded(property))));
-    if (name == "ADR") return TakeAddress(AddressLines(Components(Decoded(property))));
-    if (name == "TEL") return TakeTelephone(Text(property));
-    if (name == "EMAIL") return TakeEmail(Text(property));
-    if (name == "NOTE") return TakeNote(Text(property));
-    if (name == kReLineProperty) return TakeFirst(reLine, Text(property));
-    if (name == kRateVersionProperty) return TakeFirst(rateVersion, Text(property));
-    if (name == "UID") {
-      if (!uidBillingName) uidBillingName = UidBillingName(TrimBlanksAndTabs(Text(property)));
-      return;
-    }
-    if (IsAboutTheCard(name)) return;
-    const std::string value(TrimBlanksAndTabs(Text(property)));
-    if (!value.empty()) unplaced.push_back({std::string(name), value});
+// Reads the cards of a file one after the other, each into its contents;
+// the buffers its values are decoded in serve every card.
+class Card {
+ public:
+  explicit Card(std::string_view fileCharset) : fileCharset_(fileCharset) {}
+
+  // The lines of the first ADR keep their room from card to card.
+  void Start(int number) {
+    std::vector<std::string> address = std::move(contents_.address);
+    address.clear();
+    contents_ = {};
+    contents_.number = number;
+    contents_.address = std::move(address);
   }
 
-  ClientDraft Draft() const {
-    ClientDraft draft;
-    draft.source = {SourcePosition::Kind::kCard, number};
-    draft.notices = notices;
-    draft.nameLine = FirstNonEmpty({&formattedName, &organisation, &nameParts});
-    const bool personsName = Filled(formattedName) || Filled(nameParts);
-    if (organisation && !organisation->empty() && personsName && *organisation != draft.nameLine)
-      draft.notices.push_back("ORG \"" + *organisation +
+  CardContents& contents() { return contents_; }
+
+  void Take(const Property& property) {
+    CardContents& card = contents_;
+    if (property.Encoding() == TransferEncoding::kBinary)
+      return card.unplaced.push_back({UpperCase(property.name), "(binary data)"});
+    if (property.known == Known::kAboutTheCard) return;
+    if (property.known == Known::kUid) {
+      if (!card.uidBillingName) card.uidBillingName = UidBillingName(Trimmed(Text(Decoded(property))));
+      return;
+    }
+    // Decoded whether it is kept or not, for what its character set tells.
+    const std::string_view value = Decoded(property);
+    switch (property.known) {
+      case Known::kFormattedName:
+        return TakeFirst(card.formattedName, value);
+      case Known::kOrganisation:
+        if (!card.organisation) {
+          std::string organisation;
+          AppendJoinedComponents(organisation, value, ", ");
+          card.organisation = std::string(Trimmed(organisation));
+        }
+        return;
+      case Known::kNameParts:
+        if (!card.nameParts) card.nameParts = NameOfParts(value, scratch_);
+        return;
+      case Known::kAddress:
+        return TakeAddress(value);
+      case Known::kTelephone:
+        return TakeTelephone(Text(value));
+      case Known::kEmail:
+        return TakeEmail(Text(value));
+      case Known::kNote:
+        return TakeNote(Text(value));
+      case Known::kReLine:
+        return TakeFirst(card.reLine, value);
+      case Known::kRateVersion:
+        return TakeFirst(card.rateVersion, value);
+      default: {
+        const std::string_view text = Trimmed(Text(value));
+        if (!text.empty()) card.unplaced.push_back({UpperCase(property.name), std::string(text)});
+        return;
+      }
+    }
+  }
+
+  // The client the card gives; its texts are moved into the draft.
+  void Draft(ClientDraft& draft) {
+    CardContents& card = contents_;
+    draft.source = {SourcePosition::Kind::kCard, card.number};
+    draft.notices = std::move(card.notices);
+    std::optional<std::string>* nameLine = nullptr;
+    for (std::optional<std::string>* text : {&card.formattedName, &card.organisation, &card.nameParts}) {
+      if (Filled(*text)) {
+        nameLine = text;
+        break;
+      }
+    }
+    const bool personsName = Filled(card.formattedName) || Filled(card.nameParts);
+    if (Filled(card.organisation) && personsName && *card.organisation != **nameLine)
+      draft.notices.push_back("ORG \"" + *card.organisation +
                               "\" has no place beside the person's name: left out");
-    draft.billingName = billingNameNote ? billingNameNote : uidBillingName;
-    draft.reLine = reLine.value_or("");
-    draft.rateVersion = rateVersion.value_or("");
+    if (nameLine) draft.nameLine = std::move(**nameLine);
+    draft.billingName =
+        card.billingNameNote ? std::move(card.billingNameNote) : std::move(card.uidBillingName);
+    if (card.reLine) draft.reLine = std::move(*card.reLine);
+    if (card.rateVersion) draft.rateVersion = std::move(*card.rateVersion);
     // The address's lines, then the notes' and telephones', then the e-mails'.
     std::size_t placed = 0;
-    const auto place = [&](const std::string& text, std::string_view from) {
+    const auto place = [&](std::string& text, std::string_view from) {
       if (placed < draft.addressLines.size()) {
-        draft.addressLines[placed++] = text;
+        draft.addressLines[placed++] = std::move(text);
         return;
       }
       draft.notices.push_back(std::string(from) + " line \"" + text +
                               "\": no room in the address lines, left out");
     };
-    if (address) {
-      for (const std::string& line : *address) place(line, "ADR");
-    }
-    for (const CardLine& line : noteLines) place(line.text, line.from);
-    for (const CardLine& line : emailLines) place(line.text, line.from);
-    return draft;
+    for (std::string& line : card.address) place(line, "ADR");
+    for (CardLine& line : card.noteLines) place(line.text, line.from);
+    for (CardLine& line : card.emailLines) place(line.text, line.from);
   }
 
  private:
   std::string_view Decoded(const Property& property) {
-    return DecodedValue(property, fileCharset, notices, decoded_);
+    return DecodedValue(property, fileCharset_, contents_.notices, decoded_);
   }
 
-  // A text value decoded and its escapes undone; the view lasts until the next.
-  std::string_view Text(const Property& property) { return Unescaped(Decoded(property), unescaped_); }
+  // A decoded text value with its escapes undone; the view lasts until the next.
+  std::string_view Text(std::string_view value) { return Unescaped(value, unescaped_); }
 
-  std::string decoded_;    // what the value last decoded turned into
-  std::string unescaped_;  // what the text last unescaped turned into
-
-  static void TakeFirst(std::optional<std::string>& field, std::string_view text) {
-    if (!field) field = std::string(TrimBlanksAndTabs(text));
+  void TakeFirst(std::optional<std::string>& field, std::string_view value) {
+    if (!field) field.emplace(Trimmed(Text(value)));
   }
 
   static bool Filled(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-  static std::string FirstNonEmpty(std::initializer_list<const std::optional<std::string>*> texts) {
-    for (const std::optional<std::string>* text : texts) {
-      if (Filled(*text)) return **text;
-    }
-    return {};
-  }
-
-  void TakeAddress(const std::vector<std::string>& lines) {
-    if (!address) {
-      address = lines;
+  void TakeAddress(std::string_view value) {
+    CardContents& card = contents_;
+    if (!card.addressTaken) {
+      card.addressTaken = true;
+      AddAddressLines(value, card.address, scratch_);
       return;
     }
+    std::vector<std::string> lines;
+    AddAddressLines(value, lines, scratch_);
     if (lines.empty()) return;
-    notices.push_back("ADR \"" + Joined(lines, ", ") + "\" has no place: only the first address is taken");
+    card.notices.push_back("ADR \"" + Joined(lines, ", ") +
+                           "\" has no place: only the first address is taken");
   }
 
   void TakeEmail(std::string_view value) {
-    const std::string_view email = TrimBlanksAndTabs(value);
-    if (!email.empty()) emailLines.push_back({"@" + std::string(email), "EMAIL"});
+    const std::string_view email = Trimmed(value);
+    if (!email.empty()) contents_.emailLines.push_back({Prefixed('@', email), "EMAIL"});
   }
 
   void TakeTelephone(std::string_view value) {
-    std::string_view telephone = TrimBlanksAndTabs(value);
+    std::string_view telephone = Trimmed(value);
     if (StartsWithLetters(telephone, "tel:")) telephone.remove_prefix(4);
-    if (!telephone.empty()) noteLines.push_back({"@" + std::string(telephone), "TEL"});
+    if (!telephone.empty()) contents_.noteLines.push_back({Prefixed('@', telephone), "TEL"});
   }
 
   void TakeNote(std::string_view value) {
-    const std::string_view text = TrimBlanksAndTabs(value);
+    CardContents& card = contents_;
+    const std::string_view text = Trimmed(value);
     if (StartsWithLetters(text, kBillingNameNote)) {
-      const std::string_view name = TrimBlanksAndTabs(text.substr(kBillingNameNote.size()));
-      if (!billingNameNote && !name.empty()) billingNameNote = std::string(name);
+      const std::string_view name = Trimmed(text.substr(kBillingNameNote.size()));
+      if (!card.billingNameNote && !name.empty()) card.billingNameNote = std::string(name);
       return;
     }
-    if (text.starts_with('@')) return noteLines.push_back({std::string(text), "NOTE"});
-    if (!text.empty()) notices.push_back("NOTE \"" + std::string(text) + "\" has no place: left out");
+    if (text.starts_with('@')) return card.noteLines.push_back({std::string(text), "NOTE"});
+    if (!text.empty()) card.notices.push_back("NOTE \"" + std::string(text) + "\" has no place: left out");
   }
+
+  std::string_view fileCharset_;  // of the values without CHARSET; empty for UTF-8
+  CardContents contents_;
+  std::string decoded_;    // what the value last decoded turned into
+  std::string unescaped_;  // what the text last unescaped turned into
+  std::string scratch_;    // a component of a structured value, unescaped
 };
 
 // The properties the cards' clients have no place for, counted by name.
 class UnplacedProperties {
  public:
-  void Add(const Card& card) {
+  void Add(const CardContents& card) {
     std::set<std::string> counted;
     for (const auto& [name, value] : card.unplaced) {
       if (!counted.insert(name).second) continue;
@@ -566,6 +796,15 @@ class UnplacedProperties {
   std::map<std::string, Seen> byName_;
 };
 
+bool BeginsOrEndsACard(const Property& property) {
+  return (property.known == Known::kBegin || property.known == Known::kEnd) &&
+         EqualIgnoringAsciiCase(Trimmed(property.value), "VCARD");
+}
+
+// Cards as address books write them take a few hundred bytes each: room for
+// cards of this size spares most files the growing of their list of drafts.
+constexpr std::size_t kReservedBytesPerCard = 128;
+
 }  // namespace
 
 ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isStored,
@@ -582,56 +821,57 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
     encoding.charset.clear();
   }
   std::vector<ClientDraft> drafts;
+  drafts.reserve(std::min<std::size_t>(kMostClientsRead, bytes.size() / kReservedBytesPerCard + 1));
   UnplacedProperties unplaced;
-  std::optional<Card> card;
+  Card card(encoding.charset);
+  bool inCard = false;
   int cards = 0;
   ContentLines lines(bytes);
-  std::string line;
+  std::string_view line;
   bool cut = false;
   Property property;
   while (lines.Next(line, cut)) {
     if (!ParseProperty(line, property)) continue;
-    if (cut && card && IsTakenProperty(property.name))
-      card->notices.push_back(std::string(property.name) + ": the line is longer than 64 KiB: cut there");
-    const bool ofCard = (property.name == "BEGIN" || property.name == "END") &&
-                        EqualIgnoringAsciiCase(TrimBlanksAndTabs(property.value), "VCARD");
-    if (property.name == "BEGIN" && ofCard) {
-      if (card) {
-        if (card->nested++ == 0) card->notices.push_back("a vCard inside the card has no place: left out");
+    if (cut && inCard && IsTaken(property.known))
+      card.contents().notices.push_back(UpperCase(property.name) +
+                                        ": the line is longer than 64 KiB: cut there");
+    const bool ofCard = BeginsOrEndsACard(property);
+    if (property.known == Known::kBegin && ofCard) {
+      if (inCard) {
+        if (card.contents().nested++ == 0)
+          card.contents().notices.push_back("a vCard inside the card has no place: left out");
         continue;
       }
       if (cards == kMostClientsRead) {
         reading.notes.push_back(NotReadNote({SourcePosition::Kind::kCard, cards + 1}));
         reading.notRead = 1;
         while (lines.Next(line, cut)) {
-          if (ParseProperty(line, property) && property.name == "BEGIN" &&
-              EqualIgnoringAsciiCase(TrimBlanksAndTabs(property.value), "VCARD"))
+          if (ParseProperty(line, property) && property.known == Known::kBegin && BeginsOrEndsACard(property))
             ++reading.notRead;
         }
         break;
       }
-      card = Card{};
-      card->fileCharset = encoding.charset;
-      card->number = ++cards;
+      card.Start(++cards);
+      inCard = true;
       continue;
     }
-    if (!card) continue;
-    if (property.name == "END" && ofCard) {
-      if (card->nested > 0) {
-        --card->nested;
+    if (!inCard) continue;
+    if (property.known == Known::kEnd && ofCard) {
+      if (card.contents().nested > 0) {
+        --card.contents().nested;
         continue;
       }
-      drafts.push_back(card->Draft());
-      unplaced.Add(*card);
-      card.reset();
+      card.Draft(drafts.emplace_back());
+      unplaced.Add(card.contents());
+      inCard = false;
       continue;
     }
-    if (card->nested == 0) card->Take(property);
+    if (card.contents().nested == 0) card.Take(property);
   }
-  if (card) {
-    ClientDraft draft = card->Draft();
+  if (inCard) {
+    ClientDraft& draft = drafts.emplace_back();
+    card.Draft(draft);
     draft.refusal = "the file ends inside the card (it has no END:VCARD)";
-    drafts.push_back(std::move(draft));
   }
   ImportRules(isStored).TakeAll(drafts, reading);
   unplaced.Report(reading.notes);

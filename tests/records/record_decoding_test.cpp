@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "records/address_file.h"
@@ -71,6 +72,18 @@ TEST(RecordDecodingTest, EncodesEachFieldOfTheKeyLayout) {
     expected += c.expected;
   }
   EXPECT_EQ(block, expected);
+}
+
+// The name line and the four lines each from the left of their fields,
+// padded with blanks or cut to the width, whatever the record held before.
+TEST(RecordDecodingTest, EncodesEachFieldOfTheAddressLayout) {
+  std::array<char, kAddressRecordLength> record;
+  record.fill('x');
+  EncodeAddressRecord(
+      {"JONES LTD", {"1", "", "A STREET NAME OF THIRTY LETTERS", "0123456789012345678901234"}}, record);
+  EXPECT_EQ(std::string(record.data(), record.size()), Padded("JONES LTD", 28) + Padded("1", 25) +
+                                                           Padded("", 25) + "A STREET NAME OF THIRTY L" +
+                                                           "0123456789012345678901234");
 }
 
 }  // namespace

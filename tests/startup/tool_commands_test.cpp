@@ -852,6 +852,29 @@ TEST(ToolCommandsTest, TheToolsNameTheFilesAsTheModuleDoes) {
   EXPECT_EQ(FolderBytes(harness), before) << euro.err;
 }
 
+// A file longer than the most the import reads (its size known, read in one
+// go) is taken up to its last line end before that: the clients there are
+// imported, and the rest is told as not read.
+TEST(ToolCommandsTest, AFileLongerThanTheImportReadsEndsAtALineEnd) {
+  Harness harness;
+  harness.WriteDiskDrive();
+  WriteSetUpFiles(harness, "NEWCO");
+  harness.folder.Write("long.csv", "Billing Name,Name\r\nNEW,New Ltd\r\nCUT,Cut Ltd");
+  // Zero bytes up to a little beyond 16 MiB, without a line end among them.
+  const std::filesystem::path file = harness.folder.path() / "long.csv";
+  std::filesystem::resize_file(file, (std::uintmax_t{16} << 20) + 10);
+  std::istringstream none;
+  std::ostringstream err;
+  const int status =
+      RunImport(harness.drives, {ImportFormat::kCsv, "NEWCO", file.string(), false}, none, err, harness.disk);
+  EXPECT_EQ(status, tool_status::kSomeLeftOut) << err.str();
+  EXPECT_NE(err.str().find("long.csv: the file is longer than 16 MiB"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("1 client imported into NEWCO"), std::string::npos) << err.str();
+  const std::string exported = Export(harness, ExportFormat::kCsv, "NEWCO").out;
+  EXPECT_NE(exported.find("\r\nNEW,New Ltd,"), std::string::npos) << exported;
+  EXPECT_EQ(exported.find("CUT"), std::string::npos) << exported;
+}
+
 // No input ends a tool without a message: every failure is told, status 2.
 TEST(ToolCommandsTest, NoInputMakesAToolAbort) {
   Harness harness;

@@ -67,6 +67,9 @@ TEST(ImportBoundsTest, WhatIsTooLongIsCutOrLeftUnreadAndTold) {
       {"rows beyond the most read (empty rows counted)",
        "Billing Name\r\n" + Repeated("\r\n", 3) + Repeated("R\r\n", 5003), 1,
        "row 5002 and those after it are not read", 6},
+      {"a card's line of 70,000 bytes",
+       "BEGIN:VCARD\r\nFN:Long Ltd\r\nUID:X/LONG\r\nNOTE:" + std::string(70000, 'x') + "\r\nEND:VCARD\r\n", 1,
+       "NOTE: the line is longer than 64 KiB: cut there", 0},
       {"cards beyond the most read", NumberedCards(5002), 5000, "card 5001 and those after it are not read",
        2},
   };

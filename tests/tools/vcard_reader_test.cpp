@@ -98,6 +98,13 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
         {"card 1: ORG \"Smith & Sons, Ltd.\" has no place beside the person's name: left out",
          "card 1: billing name JOHNSMITH made from the name line"}},
        {"X-ABADR has no place: left out in 1 card, the first at card 1: \"us\""}},
+      {"names and parameters in small letters, a blank after a name, a group, the last line without its "
+       "line break",
+       "begin:vcard\r\nversion:3.0\r\nfn:Lower Case\r\n  Ltd\r\nx-custaddr-rate-version:4\r\n"
+       "ADR ;type=home;charset=utf-8:;;1 Low Rd;Town\r\nitem2.x-foo:one\r\nX-FOO:two\r\n"
+       "note;encoding=quoted-printable:Billing name: LOW=\r\nER\r\nend:vcard",
+       {{"LOWER | name: Lower Case Ltd | 1: 1 Low Rd | 2: Town | rate: 4"}, {}},
+       {"X-FOO has no place: left out in 1 card, the first at card 1: \"one\""}},
       {"4.0 without ADR, with several TELs and escapes",
        "BEGIN:VCARD\r\n"
        "VERSION:4.0\r\n"
