@@ -31,19 +31,20 @@ constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // The text without the blanks at either end, or at its end only; the
 // exchange formats count tabs as blanks as well. In the header: the imports
 // trim every text they read, and most have nothing to trim.
-namespace text_detail {
-constexpr std::string_view Trimmed(std::string_view text, bool tabs) {
-  const auto isBlank = [tabs](char c) { return c == ' ' || (tabs && c == '\t'); };
+constexpr std::string_view TrimBlanks(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && text[first] == ' ') ++first;
+  while (end > first && text[end - 1] == ' ') --end;
+  return {text.data() + first, end - first};
+}
+constexpr std::string_view TrimBlanksAndTabs(std::string_view text) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
   std::size_t first = 0;
   std::size_t end = text.size();
   while (first < end && isBlank(text[first])) ++first;
   while (end > first && isBlank(text[end - 1])) --end;
   return {text.data() + first, end - first};
-}
-}  // namespace text_detail
-constexpr std::string_view TrimBlanks(std::string_view text) { return text_detail::Trimmed(text, false); }
-constexpr std::string_view TrimBlanksAndTabs(std::string_view text) {
-  return text_detail::Trimmed(text, true);
 }
 constexpr std::string_view TrimTrailingBlanks(std::string_view text) {
   std::size_t end = text.size();

@@ -237,13 +237,10 @@ bool ImportRules::IsTaken(const std::string& name) const {
   return names_.contains(name) || (isStored_ && isStored_(name));
 }
 
-namespace {
-
 // A billing name given in the file: counted as typed, so one longer than the
 // field is refused rather than cut; blanks round it, as a spreadsheet's cell
 // may have, do not count.
-BillingNameText ReadGivenBillingName(std::string_view utf8) {
-  BillingNameText given;
+void ImportRules::ReadGivenName(std::string_view utf8, GivenName& given) {
   const std::string text = ImportText(utf8, std::string::npos, "billing name", given.reports);
   const std::string_view typed = TrimBlanks(text);
   if (IsBlankBillingName(utf8)) {
@@ -255,23 +252,18 @@ BillingNameText ReadGivenBillingName(std::string_view utf8) {
   } else {
     given.name = NormalisedBillingName(typed);
   }
-  return given;
 }
 
-}  // namespace
-
 void ImportRules::TakeAll(const std::vector<ClientDraft>& drafts, ImportReading& reading) {
-  std::vector<BillingNameText> givenNames;
-  givenNames.reserve(drafts.size());
+  std::vector<GivenName> givenNames(drafts.size());
   names_.reserve(names_.size() + drafts.size());
-  const auto give = [&](const std::string& name, const SourcePosition& at) {
-    NameUse& use = names_[name];
-    if (!use.given) use.given = at;
-  };
-  for (const ClientDraft& draft : drafts) {
-    const BillingNameText& given = givenNames.emplace_back(
-        draft.billingName ? ReadGivenBillingName(*draft.billingName) : BillingNameText());
-    if (given.name) give(*given.name, draft.source);
+  for (std::size_t i = 0; i < drafts.size(); ++i) {
+    if (!drafts[i].billingName) continue;
+    GivenName& given = givenNames[i];
+    ReadGivenName(*drafts[i].billingName, given);
+    if (!given.name) continue;
+    given.use = &names_[*given.name];
+    if (!given.use->given) given.use->given = drafts[i].source;
   }
   reading.clients.reserve(reading.clients.size() + drafts.size());
   for (std::size_t i = 0; i < drafts.size(); ++i) Take(drafts[i], givenNames[i], reading);
@@ -307,10 +299,12 @@ std::optional<std::string> ImportRules::MadeBillingName(std::string_view nameLin
 }
 
 void ImportRules::Take(const ClientDraft& draft, ImportReading& reading) {
-  Take(draft, draft.billingName ? ReadGivenBillingName(*draft.billingName) : BillingNameText(), reading);
+  GivenName given;
+  if (draft.billingName) ReadGivenName(*draft.billingName, given);
+  Take(draft, given, reading);
 }
 
-std::optional<std::string> ImportRules::Convert(const ClientDraft& draft, const BillingNameText& given,
+std::optional<std::string> ImportRules::Convert(const ClientDraft& draft, const GivenName& given,
                                                 const std::vector<ImportedClient>& taken,
                                                 ImportedClient& client, std::vector<std::string>& reports,
                                                 NameUse*& use) {
@@ -332,19 +326,22 @@ std::optional<std::string> ImportRules::Convert(const ClientDraft& draft, const 
   }
   const std::string& name = client.billingName;
   if (MarksRemovedName(name)) return "the billing name is the removal marker";
-  const auto entry = names_.find(name);
-  if (entry != names_.end() && entry->second.taken) {
+  use = given.use;
+  if (!use) {
+    const auto entry = names_.find(name);
+    if (entry != names_.end()) use = &entry->second;
+  }
+  if (use && use->taken) {
     return BillingNameForReport(name) + " is taken earlier in the file, at " +
-           taken[*entry->second.taken].source.Text();
+           taken[*use->taken].source.Text();
   }
   if (isStored_ && isStored_(name)) return BillingNameForReport(name) + " already exists";
 
   if (draft.sharesAddressOf) ShareAddress(*draft.sharesAddressOf, taken, client, reports);
-  use = entry != names_.end() ? &entry->second : nullptr;
   return std::nullopt;
 }
 
-void ImportRules::Take(const ClientDraft& draft, const BillingNameText& given, ImportReading& reading) {
+void ImportRules::Take(const ClientDraft& draft, const GivenName& given, ImportReading& reading) {
   const auto refuse = [&](std::string_view why) {
     reading.reports.push_back({draft.source, "refused: " + std::string(why), true});
     ++reading.refused;

@@ -106,14 +106,6 @@ struct ClientDraft {
   std::optional<std::string> refusal;  // why the reader cannot take the client
 };
 
-// A billing name given in the file, read once: what reading it reported,
-// and the name it gives (padded), or why it gives none.
-struct BillingNameText {
-  std::vector<std::string> reports;
-  std::optional<std::string> name;
-  std::optional<std::string> refusal;
-};
-
 // The rules of the adding dialogue for the clients of one file, in the
 // file's order, so a billing name taken once is refused the next time.
 class ImportRules {
@@ -135,9 +127,19 @@ class ImportRules {
     std::optional<SourcePosition> given;
     std::optional<std::size_t> taken;
   };
+  // A billing name given in the file, read once: what reading it reported,
+  // and the name it gives (padded), or why it gives none; and its entry in
+  // names_ once the file's names are known.
+  struct GivenName {
+    std::vector<std::string> reports;
+    std::optional<std::string> name;
+    std::optional<std::string> refusal;
+    NameUse* use = nullptr;
+  };
+  static void ReadGivenName(std::string_view utf8, GivenName& given);
 
   // As Take, with the draft's billing name read already.
-  void Take(const ClientDraft& draft, const BillingNameText& given, ImportReading& reading);
+  void Take(const ClientDraft& draft, const GivenName& given, ImportReading& reading);
 
   // Sets the client's sharesAddressOf from the text of the file when it names
   // a client stored or taken before; reports it when it does not.
@@ -149,9 +151,9 @@ class ImportRules {
   bool IsTaken(const std::string& name) const;
   std::string Taker(const std::string& name) const;
   // The client's texts and billing name by the adding dialogue's rules, and
-  // the entry of that name when the file gives it; why the client is
-  // refused, if it is.
-  std::optional<std::string> Convert(const ClientDraft& draft, const BillingNameText& given,
+  // the name's entry in names_ when it has one; why the client is refused,
+  // if it is.
+  std::optional<std::string> Convert(const ClientDraft& draft, const GivenName& given,
                                      const std::vector<ImportedClient>& taken, ImportedClient& client,
                                      std::vector<std::string>& reports, NameUse*& use);
   // A billing name made from the name line (TypeableName), with a number at
