@@ -10,6 +10,7 @@
 
 #include "ageing/new_clients.h"
 #include "files/encoding.h"
+#include "files/file_system.h"
 #include "records/address_file.h"
 #include "records/existence_test.h"
 #include "records/key_file.h"
@@ -181,6 +182,10 @@ std::set<std::string, std::less<>> StoredNamesAtRest(const DriveMap& drives, std
                                                      std::string_view billingCodeName) {
   std::set<std::string, std::less<>> names;
   try {
+    // A billing code without client files has nothing at rest, found
+    // without an open that fails.
+    if (!FileExists(drives, std::string(dataDrive) + ":" + std::string(billingCodeName) + ".KEY"))
+      return names;
     const ClientFileReading key = ReadClientFile(drives, dataDrive, billingCodeName, ".KEY");
     const FileRecords records(key.bytes, kKeyRecordLength);
     const long last = std::min<long>(DecodeKeyHeader(records.Record(1)).topRecord, records.Count());
