@@ -386,13 +386,9 @@ struct NumberShape {
   bool exact = true;
 };
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
 std::optional<NumberShape> ShapeOf(std::string_view text) {
   NumberShape shape;
-  std::string_view number = text;
-  if (!number.empty() && (IsBlankOrTab(number.front()) || IsBlankOrTab(number.back())))
-    number = TrimBlanksAndTabs(number);
+  std::string_view number = TrimBlanksAndTabs(text);
   if (number.starts_with('+') || number.starts_with('-')) {
     shape.negative = number.front() == '-';
     number.remove_prefix(1);
@@ -478,26 +474,26 @@ CsvNumber NoNumber() { return {std::nullopt, "is not a number", false}; }
 
 // The amount of a number text by its shape, the file's decimal mark
 // settling a text that could be either.
-CsvNumber AmountOf(NumberShape shape, DecimalMark fileMark) {
+CsvNumber AmountOf(const NumberShape& shape, DecimalMark fileMark) {
   const std::string_view digits = shape.digits;
+  char decimal = shape.decimal;
   if (shape.ambiguous) {
     const char mark = shape.decimal;
     if (fileMark == DecimalMark::kUnsettled) {
       const std::string sign = shape.negative ? "-" : "";
       std::string grouped = sign + std::string(digits);
       std::erase(grouped, mark);
-      std::string decimal = sign + std::string(digits);
-      decimal[decimal.find(mark)] = '.';
+      std::string asDecimals = sign + std::string(digits);
+      asDecimals[asDecimals.find(mark)] = '.';
       return {std::nullopt,
-              "could be " + grouped + " or " + WithoutTrailingZeros(decimal) +
+              "could be " + grouped + " or " + WithoutTrailingZeros(asDecimals) +
                   ": no other amount in the file settles whether \"" + std::string(1, mark) +
                   "\" marks thousands or decimals",
               true};
     }
-    if (fileMark != MarkOf(mark)) shape.decimal = 0;
+    if (fileMark != MarkOf(mark)) decimal = 0;
   }
   // A decimal mark is always the text's last mark, so the decimals hold none.
-  const char decimal = shape.decimal;
   const std::size_t decimalAt = decimal == 0 ? digits.size() : shape.lastMark;
   const std::string_view integer = digits.substr(0, decimalAt);
   const std::string_view fraction = decimal == 0 ? std::string_view() : digits.substr(decimalAt + 1);
@@ -549,9 +545,10 @@ class Row {
     if (!at || *at >= record_.fields.size()) return {};
     return record_.fields[*at];
   }
-  std::optional<std::string> OptionalField(std::size_t column) const {
-    if (!Has(column)) return std::nullopt;
-    return std::string(Field(column));
+  // The field as the text of an optional one: none where the header does
+  // not name the column.
+  void ReadOptional(std::size_t column, std::optional<std::string>& text) const {
+    if (Has(column)) text.emplace(Field(column));
   }
 
  private:
@@ -574,12 +571,13 @@ const NumberField& NumberOf(const RowNumbers& numbers, std::size_t column) {
 }
 
 RowNumbers NumbersOf(const Row& row) {
-  RowNumbers numbers;
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    numbers[i].text = row.Field(kNumberColumns[i]);
-    numbers[i].shape = ShapeOf(numbers[i].text);
-  }
-  return numbers;
+  const auto number = [&](std::size_t column) {
+    const std::string_view text = row.Field(column);
+    return NumberField{text, ShapeOf(text)};
+  };
+  static_assert(std::size(kNumberColumns) == 5);
+  return {number(kNumberColumns[0]), number(kNumberColumns[1]), number(kNumberColumns[2]),
+          number(kNumberColumns[3]), number(kNumberColumns[4])};
 }
 
 bool IsAmbiguous(const NumberField& number) { return number.shape && number.shape->ambiguous; }
@@ -653,12 +651,12 @@ void ReadDraft(const CsvRecord& record, const ColumnPositions& positions, std::s
     draft.refusal = "a quoted field is not closed before the end of the file";
     return;
   }
-  draft.billingName = row.OptionalField(column::kBillingName);
+  row.ReadOptional(column::kBillingName, draft.billingName);
   draft.nameLine = row.Field(column::kName);
   for (std::size_t i = 0; i < draft.addressLines.size(); ++i)
     draft.addressLines[i] = row.Field(column::kAddress1 + i);
   draft.reLine = row.Field(column::kReLine);
-  draft.sharesAddressOf = row.OptionalField(column::kSharesAddressOf);
+  row.ReadOptional(column::kSharesAddressOf, draft.sharesAddressOf);
   if (const int beyond = FieldsBeyondHeader(record, headerFields); beyond > 0) {
     draft.notices.push_back(std::to_string(beyond) + (beyond == 1 ? " field" : " fields") +
                             " beyond the header's columns left out");
