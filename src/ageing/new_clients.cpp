@@ -29,8 +29,7 @@ void WriteFigures(ClientFiles& clientFiles, int ageingRecordNo, const OpeningFig
   const int period = PeriodInForce(clientFiles.ageing.currentPeriod);
   std::array<char, kAgeingRecordLength> record{};
   const auto put = [&record](int fieldNo, double amount) {
-    EncodeDouble(amount).copy(record.data() + kAgeingFieldWidth * static_cast<std::size_t>(fieldNo - 1),
-                              kAgeingFieldWidth);
+    EncodeDoubleAt(record.data() + kAgeingFieldWidth * static_cast<std::size_t>(fieldNo - 1), amount);
   };
   put(StartBalanceField(period), figures.startBalance);
   put(ChargesField(period), figures.charges);

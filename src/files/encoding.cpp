@@ -13,12 +13,6 @@ namespace {
 constexpr std::size_t kInt16Width = 2;
 constexpr std::size_t kDoubleWidth = 8;
 
-std::string EncodeLittleEndian(std::uint64_t bits, std::size_t width) {
-  std::string bytes(width, '\0');
-  for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
 }  // namespace
 
 void ThrowNumberFieldTooShort() { throw DosError(dos_error::kIllegalFunctionCall, "number field too short"); }
@@ -30,7 +24,9 @@ std::string EncodeInt16(int value) {
 }
 
 std::string EncodeDouble(double value) {
-  return EncodeLittleEndian(std::bit_cast<std::uint64_t>(value), kDoubleWidth);
+  std::string bytes(kDoubleWidth, '\0');
+  EncodeDoubleAt(bytes.data(), value);
+  return bytes;
 }
 
 int DecodeCounter(std::string_view text) {

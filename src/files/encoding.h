@@ -21,6 +21,16 @@ inline void EncodeInt16At(char* at, int value) {
   at[1] = static_cast<char>(bits >> 8U);
 }
 
+// EncodeDouble's eight bytes written at `at`, for a record built in place.
+inline void EncodeDoubleAt(char* at, double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &bits, sizeof bits);
+    return;
+  }
+  for (std::size_t i = 0; i < sizeof bits; ++i) at[i] = static_cast<char>((bits >> (8 * i)) & 0xFFU);
+}
+
 // Error 5 for a number field shorter than its number.
 [[noreturn]] void ThrowNumberFieldTooShort();
 

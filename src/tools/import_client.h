@@ -157,7 +157,7 @@ class ImportRules {
                                      const std::vector<ImportedClient>& taken, ImportedClient& client,
                                      std::vector<std::string>& reports, NameUse*& use);
   // A billing name made from the name line (TypeableName), with a number at
-  // its end when it is taken, reported in `converted`; none, with the
+  // its end when it is taken, reported in `reports`; none, with the
   // refusal set, when the name line gives no letter or digit.
   std::optional<std::string> MadeBillingName(std::string_view nameLine, std::vector<std::string>& reports,
                                              std::optional<std::string>& refusal) const;
