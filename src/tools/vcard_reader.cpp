@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -70,19 +71,25 @@ enum class Known {
   kAboutTheCard,
 };
 
-// Whether a name in any case is `capitals`, written in capitals.
-bool IsName(std::string_view name, std::string_view capitals) {
-  if (name.size() != capitals.size()) return false;
-  for (std::size_t at = 0; at < name.size(); ++at) {
+// Whether a name in any case is `capitals`, written in capitals: a text
+// the reader knows, whose length is known as it is compiled.
+template <std::size_t kSize>
+bool IsName(std::string_view name, const char (&capitals)[kSize]) {
+  if (name.size() != kSize - 1) return false;
+  // Most cards write their names in capitals: that comparison is the quicker.
+  if (std::memcmp(name.data(), capitals, kSize - 1) == 0) return true;
+  for (std::size_t at = 0; at + 1 < kSize; ++at) {
     if (UpperCaseLetter(name[at]) != capitals[at]) return false;
   }
   return true;
 }
 
-// By the first letter, the few names that begin with it.
+// By the first letter, the few names that begin with it. None of these
+// names holds a quote, a semicolon, a dot or a blank (ParseProperty counts
+// on it).
 Known KnownAs(std::string_view name) {
   if (name.empty()) return Known::kOther;
-  const auto is = [name](std::string_view capitals) { return IsName(name, capitals); };
+  const auto is = [name](const auto& capitals) { return IsName(name, capitals); };
   // About the card itself rather than the client, nothing of the client
   // lost with them: VERSION, PRODID, REV, KIND, SORT-STRING, X-ABUID (and N,
   // the name FN gives already, taken).
@@ -184,11 +191,7 @@ class ContentLines {
     line = first->substr(0, kMostContentLineBytes);
     bool softBreak = false;
     if (GoesOn(*first, line, softBreak)) line = Unfolded(line, *first, softBreak, cut);
-    if (!cut) {
-      const std::string_view trimmed = Trimmed(line);
-      if (EqualIgnoringAsciiCase(trimmed, "BEGIN:VCARD")) version21_ = false;
-      if (EqualIgnoringAsciiCase(trimmed, "VERSION:2.1")) version21_ = true;
-    }
+    if (!cut) NoteVersion(line);
     return true;
   }
 
@@ -200,6 +203,16 @@ class ContentLines {
     bool ended = false;  // the colon that ends it is found
     bool quotedPrintable = false;
   };
+
+  // BEGIN:VCARD and VERSION:2.1, alone on their line, tell whether the
+  // lines after them are folded as 2.1 folds them.
+  void NoteVersion(std::string_view line) {
+    const char first = line.empty() ? ' ' : UpperCaseLetter(line.front());
+    if (first != 'B' && first != 'V' && !IsBlankOrTab(first)) return;
+    const std::string_view trimmed = Trimmed(line);
+    if (IsName(trimmed, "BEGIN:VCARD")) version21_ = false;
+    if (IsName(trimmed, "VERSION:2.1")) version21_ = true;
+  }
 
   std::optional<std::string_view> NextPhysical() {
     if (rest_.empty()) return std::nullopt;
@@ -335,33 +348,19 @@ void TakeHeadPart(std::string_view part, bool first, Property& property) {
       {Trimmed(part.substr(0, equals)), Unquoted(Trimmed(part.substr(equals + 1)))});
 }
 
-// The characters a name without group or parameters does not hold.
-bool EndsPlainName(char c) {
-  switch (c) {
-    case ':':
-    case ';':
-    case '"':
-    case '.':
-    case ' ':
-    case '\t':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The property of a content line; false for a line without a value. The
 // head ends at the first colon outside double quotes, its parts at the
 // semicolons outside them.
 bool ParseProperty(std::string_view line, Property& property) {
   property.parameters.clear();
-  // Most heads are only a name: no group, parameter, quote or blank.
-  std::size_t end = 0;
-  while (end < line.size() && !EndsPlainName(line[end])) ++end;
-  if (end < line.size() && line[end] == ':') {
-    property.name = line.substr(0, end);
-    property.known = KnownAs(property.name);
-    property.value = line.substr(end + 1);
+  // Most heads are only a name the reader knows: then the first colon ends
+  // it, as none of these names holds a quote, a semicolon, a dot or a blank.
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return false;
+  property.known = KnownAs(line.substr(0, colon));
+  if (property.known != Known::kOther) {
+    property.name = line.substr(0, colon);
+    property.value = line.substr(colon + 1);
     return true;
   }
   bool quoted = false;
@@ -453,7 +452,10 @@ class Components {
     if (done_) return false;
     const std::string_view rest = rest_;
     std::size_t end = 0;
-    while (end < rest.size() && rest[end] != ';') end += rest[end] == '\\' && end + 1 < rest.size() ? 2 : 1;
+    for (; end < rest.size(); ++end) {
+      if (rest[end] == ';') break;
+      if (rest[end] == '\\' && end + 1 < rest.size()) ++end;
+    }
     component = rest.substr(0, end);
     if (end == rest.size()) {
       done_ = true;
@@ -501,6 +503,7 @@ void AppendUnescaped(std::string& text, std::string_view component) {
 // A component with its escapes undone, trimmed. The view is of the
 // component itself, or of `unescaped` where escapes are undone.
 std::string_view Plain(std::string_view component, std::string& unescaped) {
+  if (component.empty()) return component;
   if (component.find('\\') == std::string_view::npos) return Trimmed(component);
   unescaped.clear();
   AppendUnescaped(unescaped, component);
@@ -522,7 +525,7 @@ void AppendJoinedComponents(std::string& joined, std::string_view value, std::st
 // is of the value itself, or of `unescaped` where escapes are undone.
 std::string_view Unescaped(std::string_view value, std::string& unescaped) {
   // The empty components between semicolons are left out as the joining leaves them.
-  if (std::none_of(value.begin(), value.end(), [](char c) { return c == ';' || c == '\\'; })) return value;
+  if (value.find(';') == std::string_view::npos && value.find('\\') == std::string_view::npos) return value;
   unescaped.clear();
   AppendJoinedComponents(unescaped, value, ";");
   return unescaped;
@@ -566,7 +569,8 @@ std::optional<std::string> UidBillingName(std::string_view uid) {
   const std::size_t slash = uid.find('/');
   if (slash == std::string_view::npos || slash == 0 || slash + 1 == uid.size()) return std::nullopt;
   const std::string_view code = uid.substr(0, slash);
-  if (code.find_first_of(": \t") != std::string_view::npos) return std::nullopt;
+  if (std::any_of(code.begin(), code.end(), [](char c) { return c == ':' || IsBlankOrTab(c); }))
+    return std::nullopt;
   return std::string(uid.substr(slash + 1));
 }
 
@@ -703,6 +707,7 @@ class Card {
 
  private:
   std::string_view Decoded(const Property& property) {
+    if (property.parameters.empty() && fileCharset_.empty()) return property.value;  // UTF-8 as it stands
     return DecodedValue(property, fileCharset_, contents_.notices, decoded_);
   }
 
