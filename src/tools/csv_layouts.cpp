@@ -121,8 +121,17 @@ CsvLayout Evolution() {
 }  // namespace
 
 const std::vector<CsvLayout>& ServiceLayouts() {
-  static const std::vector<CsvLayout> kLayouts = {GoogleContacts(), OlderGoogleContacts(), Outlook(),
-                                                  Thunderbird(), Evolution()};
+  // Moved in, where a list of them would be copied.
+  static const std::vector<CsvLayout> kLayouts = [] {
+    std::vector<CsvLayout> layouts;
+    layouts.reserve(5);
+    layouts.push_back(GoogleContacts());
+    layouts.push_back(OlderGoogleContacts());
+    layouts.push_back(Outlook());
+    layouts.push_back(Thunderbird());
+    layouts.push_back(Evolution());
+    return layouts;
+  }();
   return kLayouts;
 }
 

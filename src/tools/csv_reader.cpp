@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -74,10 +75,14 @@ class RecordReader {
  public:
   RecordReader(std::string_view text, char separator) : rest_(text), separator_(separator) {}
 
-  // The next record; nullopt at the end of the text.
-  std::optional<CsvRecord> Next() {
-    if (rest_.empty()) return std::nullopt;
-    CsvRecord record;
+  // Reads the next record into `record`, whose room for fields it keeps;
+  // false at the end of the text.
+  bool Next(CsvRecord& record) {
+    if (rest_.empty()) return false;
+    record.fields.clear();
+    record.quoteOpen = false;
+    record.cut = false;
+    record.fieldsDropped = 0;
     // Room for the columns of any of the layouts' usual rows.
     record.fields.reserve(32);
     // Most lines hold no quote: their fields are what lies between the separators.
@@ -89,7 +94,7 @@ class RecordReader {
       ReadFields(record);
     }
     SkipLineEnd(rest_);
-    return record;
+    return true;
   }
 
  private:
@@ -109,12 +114,15 @@ class RecordReader {
 
   // The fields of a line with no quote, none of them too long.
   void SplitLine(std::string_view line, CsvRecord& record) const {
+    const char* at = line.data();
+    const char* const end = at + line.size();
     for (;;) {
-      const std::size_t end = line.find(separator_);
-      Keep(line.substr(0, end), record);
-      if (end == std::string_view::npos) return;
-      line.remove_prefix(end + 1);
+      const auto* separator = static_cast<const char*>(std::memchr(at, separator_, end - at));
+      if (separator == nullptr) break;
+      Keep(std::string_view(at, separator), record);
+      at = separator + 1;
     }
+    Keep(std::string_view(at, end), record);
   }
 
   // The fields from here to the end of the record, quoted or not.
@@ -221,9 +229,9 @@ bool IsKnownName(std::string_view name) {
 
 int KnownColumnCount(std::string_view text, char separator) {
   RecordReader reader(text, separator);
-  const std::optional<CsvRecord> header = reader.Next();
-  if (!header) return 0;
-  return static_cast<int>(std::count_if(header->fields.begin(), header->fields.end(), IsKnownName));
+  CsvRecord header;
+  if (!reader.Next(header)) return 0;
+  return static_cast<int>(std::count_if(header.fields.begin(), header.fields.end(), IsKnownName));
 }
 
 // The layout a header row is in: the export's own (nullptr) or a service's,
@@ -243,6 +251,13 @@ std::pair<const CsvLayout*, int> LayoutOf(const CsvRecord& header) {
     }
   }
   return {best, bestCount};
+}
+
+// At most a row for each line of the text.
+std::size_t MostRows(std::string_view text) {
+  std::size_t rows = 1;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++rows;
+  return rows;
 }
 
 // What the import takes, for a file it cannot read.
@@ -298,35 +313,52 @@ Positions ReadHeader(const CsvRecord& header, Positions positions, const Known& 
 
 std::string Rows(std::size_t count) { return std::to_string(count) + (count == 1 ? " row" : " rows"); }
 
-// One line for each column with no place that holds something, with the
-// first value it loses; one line for those empty in every row.
-std::vector<std::string> UnplacedColumnReports(const CsvRecord& header, const std::vector<CsvRecord>& records,
-                                               const UnplacedColumns& unplaced) {
-  std::vector<std::string> reports;
-  std::string empty;
-  std::size_t emptyCount = 0;
-  for (const std::size_t at : unplaced) {
-    const std::string name(TrimBlanksAndTabs(header.fields[at]));
+// What the rows hold in the columns with no place: for each, how many rows
+// give it a value, and the first.
+class UnplacedValues {
+ public:
+  explicit UnplacedValues(const UnplacedColumns& columns) : columns_(columns), values_(columns.size()) {}
+
+  void Add(const CsvRecord& record, int rowNo) {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      if (columns_[i] >= record.fields.size()) continue;
+      const std::string_view value = TrimBlanksAndTabs(record.fields[columns_[i]]);
+      if (value.empty()) continue;
+      if (values_[i].filled++ == 0)
+        values_[i].first = "row " + std::to_string(rowNo) + ": \"" + std::string(value) + "\"";
+    }
+  }
+
+  // One line for each column that holds something, with the first value it
+  // loses; one line for those empty in every row.
+  std::vector<std::string> Reports(const CsvRecord& header) const {
+    std::vector<std::string> reports;
+    std::string empty;
+    std::size_t emptyCount = 0;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const std::string name(TrimBlanksAndTabs(header.fields[columns_[i]]));
+      if (values_[i].filled > 0) {
+        reports.push_back("column \"" + name + "\" has no place: left out in " + Rows(values_[i].filled) +
+                          ", the first at " + values_[i].first);
+        continue;
+      }
+      empty += (emptyCount++ == 0 ? "\"" : ", \"") + name + "\"";
+    }
+    if (emptyCount == 1) reports.push_back("column " + empty + " has no place; it is empty in every row");
+    if (emptyCount > 1)
+      reports.push_back(std::to_string(emptyCount) +
+                        " columns with no place are empty in every row: " + empty);
+    return reports;
+  }
+
+ private:
+  struct Values {
     std::size_t filled = 0;
     std::string first;
-    for (std::size_t row = 0; row < records.size(); ++row) {
-      if (at >= records[row].fields.size()) continue;
-      const std::string_view value = TrimBlanksAndTabs(records[row].fields[at]);
-      if (value.empty()) continue;
-      if (filled++ == 0) first = "row " + std::to_string(row + 2) + ": \"" + std::string(value) + "\"";
-    }
-    if (filled > 0) {
-      reports.push_back("column \"" + name + "\" has no place: left out in " + Rows(filled) +
-                        ", the first at " + first);
-      continue;
-    }
-    empty += (emptyCount++ == 0 ? "\"" : ", \"") + name + "\"";
-  }
-  if (emptyCount == 1) reports.push_back("column " + empty + " has no place; it is empty in every row");
-  if (emptyCount > 1)
-    reports.push_back(std::to_string(emptyCount) + " columns with no place are empty in every row: " + empty);
-  return reports;
-}
+  };
+  const UnplacedColumns& columns_;
+  std::vector<Values> values_;
+};
 
 bool IsEmptyRow(const CsvRecord& record) {
   return std::all_of(record.fields.begin(), record.fields.end(),
@@ -354,13 +386,9 @@ struct NumberShape {
   bool exact = true;
 };
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
 std::optional<NumberShape> ShapeOf(std::string_view text) {
   NumberShape shape;
-  std::string_view number = text;
-  if (!number.empty() && (IsBlankOrTab(number.front()) || IsBlankOrTab(number.back())))
-    number = TrimBlanksAndTabs(number);
+  std::string_view number = TrimBlanksAndTabs(text);
   if (number.starts_with('+') || number.starts_with('-')) {
     shape.negative = number.front() == '-';
     number.remove_prefix(1);
@@ -446,26 +474,26 @@ CsvNumber NoNumber() { return {std::nullopt, "is not a number", false}; }
 
 // The amount of a number text by its shape, the file's decimal mark
 // settling a text that could be either.
-CsvNumber AmountOf(NumberShape shape, DecimalMark fileMark) {
+CsvNumber AmountOf(const NumberShape& shape, DecimalMark fileMark) {
   const std::string_view digits = shape.digits;
+  char decimal = shape.decimal;
   if (shape.ambiguous) {
     const char mark = shape.decimal;
     if (fileMark == DecimalMark::kUnsettled) {
       const std::string sign = shape.negative ? "-" : "";
       std::string grouped = sign + std::string(digits);
       std::erase(grouped, mark);
-      std::string decimal = sign + std::string(digits);
-      decimal[decimal.find(mark)] = '.';
+      std::string asDecimals = sign + std::string(digits);
+      asDecimals[asDecimals.find(mark)] = '.';
       return {std::nullopt,
-              "could be " + grouped + " or " + WithoutTrailingZeros(decimal) +
+              "could be " + grouped + " or " + WithoutTrailingZeros(asDecimals) +
                   ": no other amount in the file settles whether \"" + std::string(1, mark) +
                   "\" marks thousands or decimals",
               true};
     }
-    if (fileMark != MarkOf(mark)) shape.decimal = 0;
+    if (fileMark != MarkOf(mark)) decimal = 0;
   }
   // A decimal mark is always the text's last mark, so the decimals hold none.
-  const char decimal = shape.decimal;
   const std::size_t decimalAt = decimal == 0 ? digits.size() : shape.lastMark;
   const std::string_view integer = digits.substr(0, decimalAt);
   const std::string_view fraction = decimal == 0 ? std::string_view() : digits.substr(decimalAt + 1);
@@ -505,44 +533,6 @@ constexpr std::size_t kNumberColumns[] = {column::kRateVersion, column::kStartBa
 static_assert(kNumberColumns[1] == kNumberColumns[0] + 1 && kNumberColumns[2] == kNumberColumns[0] + 2 &&
               kNumberColumns[3] == kNumberColumns[0] + 3 && kNumberColumns[4] == kNumberColumns[0] + 4);
 
-// The shapes of a row's number fields, each read once for both the file's
-// decimal mark and the row's amounts; nullopt where the row has none there.
-using RowNumbers = std::array<std::optional<NumberShape>, std::size(kNumberColumns)>;
-
-const std::optional<NumberShape>& NumberOf(const RowNumbers& numbers, std::size_t column) {
-  return numbers[column - kNumberColumns[0]];
-}
-
-std::vector<RowNumbers> NumbersOf(const std::vector<CsvRecord>& records, const ColumnPositions& positions) {
-  std::vector<RowNumbers> numbers;
-  numbers.reserve(records.size());
-  for (const CsvRecord& record : records) {
-    RowNumbers& row = numbers.emplace_back();
-    for (std::size_t i = 0; i < std::size(kNumberColumns); ++i) {
-      const std::optional<std::size_t> at = positions[kNumberColumns[i]];
-      if (at && *at < record.fields.size()) row[i] = ShapeOf(record.fields[*at]);
-    }
-  }
-  return numbers;
-}
-
-// The decimal mark the file's numbers settle: unsettled when none does, or
-// when some settle the point and others the comma.
-DecimalMark FileDecimalMark(const std::vector<RowNumbers>& numbers) {
-  bool point = false;
-  bool comma = false;
-  for (const RowNumbers& row : numbers) {
-    for (const std::optional<NumberShape>& shape : row) {
-      if (!shape) continue;
-      const std::optional<DecimalMark> mark = SettledMark(*shape);
-      if (mark == DecimalMark::kPoint) point = true;
-      if (mark == DecimalMark::kComma) comma = true;
-    }
-  }
-  if (point == comma) return DecimalMark::kUnsettled;
-  return point ? DecimalMark::kPoint : DecimalMark::kComma;
-}
-
 // Reads one row's fields by column.
 class Row {
  public:
@@ -555,14 +545,64 @@ class Row {
     if (!at || *at >= record_.fields.size()) return {};
     return record_.fields[*at];
   }
-  std::optional<std::string> OptionalField(std::size_t column) const {
-    if (!Has(column)) return std::nullopt;
-    return std::string(Field(column));
+  // The field as the text of an optional one: none where the header does
+  // not name the column.
+  void ReadOptional(std::size_t column, std::optional<std::string>& text) const {
+    if (Has(column)) text.emplace(Field(column));
   }
 
  private:
   const CsvRecord& record_;
   const ColumnPositions& positions_;
+};
+
+// A number field of a row: its text, and its shape where it is a number.
+struct NumberField {
+  std::string_view text;
+  std::optional<NumberShape> shape;
+};
+
+// A row's number fields, each read once for both the file's decimal mark
+// and the row's amounts.
+using RowNumbers = std::array<NumberField, std::size(kNumberColumns)>;
+
+const NumberField& NumberOf(const RowNumbers& numbers, std::size_t column) {
+  return numbers[column - kNumberColumns[0]];
+}
+
+RowNumbers NumbersOf(const Row& row) {
+  const auto number = [&](std::size_t column) {
+    const std::string_view text = row.Field(column);
+    return NumberField{text, ShapeOf(text)};
+  };
+  static_assert(std::size(kNumberColumns) == 5);
+  return {number(kNumberColumns[0]), number(kNumberColumns[1]), number(kNumberColumns[2]),
+          number(kNumberColumns[3]), number(kNumberColumns[4])};
+}
+
+bool IsAmbiguous(const NumberField& number) { return number.shape && number.shape->ambiguous; }
+
+// The decimal mark the file's numbers settle, row by row: unsettled while
+// none does, or once some settle the point and others the comma.
+class FileDecimalMark {
+ public:
+  void Add(const RowNumbers& numbers) {
+    for (const NumberField& number : numbers) {
+      if (!number.shape) continue;
+      const std::optional<DecimalMark> mark = SettledMark(*number.shape);
+      if (mark == DecimalMark::kPoint) point_ = true;
+      if (mark == DecimalMark::kComma) comma_ = true;
+    }
+  }
+
+  DecimalMark Mark() const {
+    if (point_ == comma_) return DecimalMark::kUnsettled;
+    return point_ ? DecimalMark::kPoint : DecimalMark::kComma;
+  }
+
+ private:
+  bool point_ = false;
+  bool comma_ = false;
 };
 
 // The fields past the header's last one that hold something.
@@ -575,24 +615,24 @@ int FieldsBeyondHeader(const CsvRecord& record, std::size_t headerFields) {
 }
 
 // An amount column's value; a refusal of the row when it is no number.
-std::optional<double> Amount(const Row& row, std::size_t column, const RowNumbers& numbers, DecimalMark mark,
+std::optional<double> Amount(std::size_t column, const RowNumbers& numbers, DecimalMark mark,
                              ClientDraft& draft) {
-  const std::optional<NumberShape>& shape = NumberOf(numbers, column);
-  const std::string_view text = row.Field(column);
-  if (!shape && TrimBlanksAndTabs(text).empty()) return std::nullopt;
-  const CsvNumber number = shape ? AmountOf(*shape, mark) : NoNumber();
+  const NumberField& field = NumberOf(numbers, column);
+  if (!field.shape && TrimBlanksAndTabs(field.text).empty()) return std::nullopt;
+  const CsvNumber number = field.shape ? AmountOf(*field.shape, mark) : NoNumber();
   if (!number.amount && !draft.refusal)
-    draft.refusal = std::string(kCsvColumnNames[column]) + " \"" + std::string(text) + "\" " + number.fault;
+    draft.refusal =
+        std::string(kCsvColumnNames[column]) + " \"" + std::string(field.text) + "\" " + number.fault;
   return number.amount;
 }
 
 // A rate version written as a whole number with decimals ("2.0", "2,00") is
 // that digit; any other text goes on as it stands, for the rules to judge.
-std::string RateVersion(const Row& row, const RowNumbers& numbers, DecimalMark mark, ClientDraft& draft) {
-  std::string text(row.Field(column::kRateVersion));
-  const std::optional<NumberShape>& shape = NumberOf(numbers, column::kRateVersion);
-  if (!shape || shape->marks == 0) return text;
-  const CsvNumber number = AmountOf(*shape, mark);
+std::string RateVersion(const RowNumbers& numbers, DecimalMark mark, ClientDraft& draft) {
+  const NumberField& field = NumberOf(numbers, column::kRateVersion);
+  std::string text(field.text);
+  if (!field.shape || field.shape->marks == 0) return text;
+  const CsvNumber number = AmountOf(*field.shape, mark);
   if (number.amount && *number.amount >= 0 && *number.amount <= 9 &&
       *number.amount == static_cast<int>(*number.amount))
     return std::to_string(static_cast<int>(*number.amount));
@@ -601,29 +641,35 @@ std::string RateVersion(const Row& row, const RowNumbers& numbers, DecimalMark m
   return text;
 }
 
-// Fills a draft, made where it is kept, from a row of the export's own layout.
-void ReadDraft(const CsvRecord& record, const RowNumbers& numbers, const ColumnPositions& positions,
-               std::size_t headerFields, DecimalMark mark, int rowNo, ClientDraft& draft) {
+// The texts of a row of the export's own layout, into a draft made where it
+// is kept; its numbers wait for the file's decimal mark (ReadNumbers).
+void ReadDraft(const CsvRecord& record, const ColumnPositions& positions, std::size_t headerFields, int rowNo,
+               ClientDraft& draft) {
   const Row row(record, positions);
   draft.source = {SourcePosition::Kind::kRow, rowNo};
   if (record.quoteOpen) {
     draft.refusal = "a quoted field is not closed before the end of the file";
     return;
   }
-  draft.billingName = row.OptionalField(column::kBillingName);
+  row.ReadOptional(column::kBillingName, draft.billingName);
   draft.nameLine = row.Field(column::kName);
   for (std::size_t i = 0; i < draft.addressLines.size(); ++i)
     draft.addressLines[i] = row.Field(column::kAddress1 + i);
   draft.reLine = row.Field(column::kReLine);
-  draft.rateVersion = RateVersion(row, numbers, mark, draft);
-  draft.startBalance = Amount(row, column::kStartBalance, numbers, mark, draft);
-  draft.charges = Amount(row, column::kCharges, numbers, mark, draft);
-  draft.credits = Amount(row, column::kCredits, numbers, mark, draft);
-  draft.sharesAddressOf = row.OptionalField(column::kSharesAddressOf);
+  row.ReadOptional(column::kSharesAddressOf, draft.sharesAddressOf);
   if (const int beyond = FieldsBeyondHeader(record, headerFields); beyond > 0) {
     draft.notices.push_back(std::to_string(beyond) + (beyond == 1 ? " field" : " fields") +
                             " beyond the header's columns left out");
   }
+}
+
+// The rate version and the amounts of a draft by the file's decimal mark;
+// the first that is refused refuses the row.
+void ReadNumbers(const RowNumbers& numbers, DecimalMark mark, ClientDraft& draft) {
+  draft.rateVersion = RateVersion(numbers, mark, draft);
+  draft.startBalance = Amount(column::kStartBalance, numbers, mark, draft);
+  draft.charges = Amount(column::kCharges, numbers, mark, draft);
+  draft.credits = Amount(column::kCredits, numbers, mark, draft);
 }
 
 // The values of one row of a service's CSV by role, its cells trimmed.
@@ -833,12 +879,12 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
   if (note) reading.notes.push_back(*note);
   const char separator = SeparatorOf(text);
   RecordReader reader(text, separator);
-  const std::optional<CsvRecord> header = reader.Next();
-  if (!header) {
+  CsvRecord header;
+  if (!reader.Next(header)) {
     reading.failure = "the file is empty: it has no header row";
     return reading;
   }
-  const auto [layout, knownCount] = LayoutOf(*header);
+  const auto [layout, knownCount] = LayoutOf(header);
   if (knownCount == 0) {
     reading.failure =
         "the header row names no column the import takes (a file without a header row, such as "
@@ -851,7 +897,7 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
   ColumnPositions positions{};
   std::vector<std::optional<std::size_t>> servicePositions;
   if (layout == nullptr) {
-    positions = ReadHeader(*header, ColumnPositions{}, KnownColumn, headerNotices, unplaced);
+    positions = ReadHeader(header, ColumnPositions{}, KnownColumn, headerNotices, unplaced);
     if (!positions[column::kBillingName] && !positions[column::kName]) {
       reading.failure = "the header row names neither a \"Billing Name\" nor a \"Name\" column" +
                         std::string(kWhatTheImportTakes);
@@ -861,7 +907,7 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
     // A structured binding is no variable a lambda of clang 14 may capture.
     const CsvLayout& service = *layout;
     const auto known = [&](std::string_view name) { return LayoutColumnOf(service, name); };
-    servicePositions = ReadHeader(*header, std::vector<std::optional<std::size_t>>(layout->columns.size()),
+    servicePositions = ReadHeader(header, std::vector<std::optional<std::size_t>>(layout->columns.size()),
                                   known, headerNotices, unplaced);
     const bool named =
         std::any_of(layout->columns.begin(), layout->columns.end(), [&](const LayoutColumn& column) {
@@ -876,37 +922,50 @@ ImportReading ReadCsvClients(std::string_view bytes, const StoredNameTest& isSto
     reading.notes.push_back("read as the CSV of " + layout->service);
   }
 
-  std::vector<CsvRecord> records;
-  for (int rowNo = 2; std::optional<CsvRecord> record = reader.Next(); ++rowNo) {
-    if (records.size() < static_cast<std::size_t>(kMostClientsRead)) {
-      records.push_back(std::move(*record));
+  const std::size_t headerFields = header.fields.size();
+  UnplacedValues unplacedValues(unplaced);
+  FileDecimalMark fileMark;
+  const std::size_t rows = std::min(MostRows(text), static_cast<std::size_t>(kMostClientsRead));
+  std::vector<ClientDraft> drafts;
+  drafts.reserve(rows);
+  // The drafts of the export's own layout whose numbers wait for the
+  // decimal mark the whole file settles, with their numbers.
+  std::vector<std::pair<std::size_t, RowNumbers>> waiting;
+  CsvRecord record;
+  int rowsRead = 0;
+  for (int rowNo = 2; reader.Next(record); ++rowNo) {
+    if (rowsRead == kMostClientsRead) {
+      if (IsEmptyRow(record)) continue;
+      if (reading.notRead++ == 0) reading.notes.push_back(NotReadNote({SourcePosition::Kind::kRow, rowNo}));
       continue;
     }
-    if (IsEmptyRow(*record)) continue;
-    if (reading.notRead++ == 0) reading.notes.push_back(NotReadNote({SourcePosition::Kind::kRow, rowNo}));
-  }
-
-  constexpr SourcePosition kHeaderRow{SourcePosition::Kind::kRow, 1};
-  for (std::string& notice : headerNotices) reading.reports.push_back({kHeaderRow, std::move(notice)});
-  for (std::string& report : UnplacedColumnReports(*header, records, unplaced))
-    reading.reports.push_back({kHeaderRow, std::move(report)});
-
-  const std::vector<RowNumbers> numbers =
-      layout == nullptr ? NumbersOf(records, positions) : std::vector<RowNumbers>();
-  const DecimalMark mark = FileDecimalMark(numbers);
-  std::vector<ClientDraft> drafts;
-  drafts.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const CsvRecord& record = records[i];
-    const int rowNo = static_cast<int>(i) + 2;
+    ++rowsRead;
+    unplacedValues.Add(record, rowNo);
+    const RowNumbers numbers = layout == nullptr ? NumbersOf(Row(record, positions)) : RowNumbers();
+    fileMark.Add(numbers);
     if (IsEmptyRow(record)) continue;
     if (layout == nullptr) {
-      ReadDraft(record, numbers[i], positions, header->fields.size(), mark, rowNo, drafts.emplace_back());
+      ClientDraft& draft = drafts.emplace_back();
+      ReadDraft(record, positions, headerFields, rowNo, draft);
+      if (!record.quoteOpen && std::any_of(numbers.begin(), numbers.end(), IsAmbiguous)) {
+        waiting.emplace_back(drafts.size() - 1, numbers);
+      } else if (!record.quoteOpen) {
+        // No number of the row depends on the mark the file settles.
+        ReadNumbers(numbers, DecimalMark::kUnsettled, draft);
+      }
     } else {
-      drafts.push_back(ServiceDraftOf(record, *layout, servicePositions, header->fields.size(), rowNo));
+      drafts.push_back(ServiceDraftOf(record, *layout, servicePositions, headerFields, rowNo));
     }
     if (record.cut) drafts.back().notices.push_back("a field longer than 64 KiB is cut there");
   }
+  const DecimalMark mark = fileMark.Mark();
+  for (const auto& [draft, numbers] : waiting) ReadNumbers(numbers, mark, drafts[draft]);
+
+  constexpr SourcePosition kHeaderRow{SourcePosition::Kind::kRow, 1};
+  for (std::string& notice : headerNotices) reading.reports.push_back({kHeaderRow, std::move(notice)});
+  for (std::string& report : unplacedValues.Reports(header))
+    reading.reports.push_back({kHeaderRow, std::move(report)});
+
   ImportRules(isStored).TakeAll(drafts, reading);
   return reading;
 }

@@ -150,6 +150,12 @@ TEST(CsvReaderTest, FilesAsProgramsWriteThem) {
       {"tab-separated",
        "Billing Name\tName\tAddress 1\nA\tAnna, Berta\t1 Main St\n",
        {{"A | name: Anna, Berta | 1: 1 Main St | rate: 0"}, {}}},
+      {"an amount that could be either, settled by a row after it",
+       "Billing Name;Start Balance;Credits\nA;1.250;\nB;;2,5\n",
+       {{"A | rate: 0 | start: 1250.00", "B | rate: 0 | credits: 2.50"}, {}}},
+      {"CR line ends and a quoted field at the very end of the file",
+       "Billing Name,Name\rA,\"Anna, Berta\"\rB,\"Bert\"",
+       {{"A | name: Anna, Berta | rate: 0", "B | name: Bert | rate: 0"}, {}}},
       {"an amount the file does not settle refuses its row: here the rows settle both marks",
        "Billing Name,Start Balance,Charges,Rate Version\n"
        "A,1.250,,\n"
