@@ -657,7 +657,9 @@ class Card {
         }
         return;
       case Known::kNameParts:
-        if (!card.nameParts) card.nameParts = NameOfParts(value, scratch_);
+        // The name line and whether the card is a person's ask no more of N
+        // once FN gives a name.
+        if (!card.nameParts && !Filled(card.formattedName)) card.nameParts = NameOfParts(value, scratch_);
         return;
       case Known::kAddress:
         return TakeAddress(value);

@@ -117,14 +117,17 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        {{"DUPONTMARIEF | name: Dupont, Marie;\\ Fils | 1: @+33-1-23 | 2: @06 12 | 3: @07 34 | rate: 0"},
         {"card 1: NOTE \"Likes tea\" has no place: left out",
          "card 1: billing name DUPONTMARIEF made from the name line"}}},
-      {"several cards, the name line from ORG and from N, a UID that is no billing name",
+      {"several cards, the name line from ORG and from N (also after a blank FN), a UID that is no billing "
+       "name",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nORG:ACME Inc.;Sales\r\nUID:urn:uuid:12/34\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jane;Q.;Dr.;\r\nUID:4f2a-77\r\nEND:VCARD\r\n"
-       "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:OTHER/jones\r\nFN:J. Jones\r\nEND:VCARD\r\n",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:OTHER/jones\r\nFN:J. Jones\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN: \r\nN:Roe;Rita;;;\r\nEND:VCARD\r\n",
        {{"ACMEINCSALES | name: ACME Inc., Sales | rate: 0", "DRJANEQDOE | name: Dr. Jane Q. Doe | rate: 0",
-         "JONES | name: J. Jones | rate: 0"},
+         "JONES | name: J. Jones | rate: 0", "RITAROE | name: Rita Roe | rate: 0"},
         {"card 1: billing name ACMEINCSALES made from the name line",
-         "card 2: billing name DRJANEQDOE made from the name line"}}},
+         "card 2: billing name DRJANEQDOE made from the name line",
+         "card 4: billing name RITAROE made from the name line"}}},
       {"an ADR of more lines than fit, a nested card, text outside the cards",
        "stray text\r\n"
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Agent Smith\r\n"
