@@ -471,13 +471,21 @@ class Components {
 };
 
 // The first components of a structured value (ADR has seven, N five), the
-// missing ones empty.
+// missing ones empty; split as Components splits them, in one pass.
 template <std::size_t kCount>
 std::array<std::string_view, kCount> FirstComponents(std::string_view value) {
   std::array<std::string_view, kCount> parts{};
-  Components components(value);
-  for (std::size_t at = 0; at < kCount && components.Next(parts[at]); ++at) {
+  std::size_t part = 0;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < value.size() && part < kCount; ++at) {
+    if (value[at] == '\\' && at + 1 < value.size()) {
+      ++at;
+    } else if (value[at] == ';') {
+      parts[part++] = value.substr(start, at - start);
+      start = at + 1;
+    }
   }
+  if (part < kCount) parts[part] = value.substr(start);
   return parts;
 }
 
@@ -565,13 +573,13 @@ std::string NameOfParts(std::string_view value, std::string& scratch) {
 }
 
 // The billing name a UID of the form CODE/NAME gives, as the export writes it.
-std::optional<std::string> UidBillingName(std::string_view uid) {
+std::optional<std::string_view> UidBillingName(std::string_view uid) {
   const std::size_t slash = uid.find('/');
   if (slash == std::string_view::npos || slash == 0 || slash + 1 == uid.size()) return std::nullopt;
   const std::string_view code = uid.substr(0, slash);
   if (std::any_of(code.begin(), code.end(), [](char c) { return c == ':' || IsBlankOrTab(c); }))
     return std::nullopt;
-  return std::string(uid.substr(slash + 1));
+  return uid.substr(slash + 1);
 }
 
 std::string Prefixed(char first, std::string_view text) {
@@ -631,7 +639,9 @@ class Card {
       return card.unplaced.push_back({UpperCase(property.name), "(binary data)"});
     if (property.known == Known::kAboutTheCard) return;
     if (property.known == Known::kUid) {
-      if (!card.uidBillingName) card.uidBillingName = UidBillingName(Trimmed(Text(Decoded(property))));
+      if (card.uidBillingName) return;
+      if (const auto name = UidBillingName(Trimmed(Text(Decoded(property)))))
+        card.uidBillingName.emplace(*name);
       return;
     }
     // Decoded whether it is kept or not, for what its character set tells.
