@@ -67,10 +67,10 @@ void SkipLineEnd(std::string_view& rest) {
   }
 }
 
-// The records of a file's text, one after the other. A field is a view
-// into the text where it stands there as it reads: unquoted, or quoted with
-// no doubled quote and nothing after its closing quote. The others are put
-// together in copies that stay where they are as long as the reader.
+// The records of a file's text, one after the other. A field that reads as
+// it stands in the text (unquoted, or quoted with no doubled quote and
+// nothing after its closing quote) is a view into the text; the others are
+// put together in copies that stay where they are while the reader lives.
 class RecordReader {
  public:
   RecordReader(std::string_view text, char separator) : rest_(text), separator_(separator) {}
@@ -642,7 +642,8 @@ std::string RateVersion(const RowNumbers& numbers, DecimalMark mark, ClientDraft
 }
 
 // The texts of a row of the export's own layout, into a draft made where it
-// is kept; its numbers wait for the file's decimal mark (ReadNumbers).
+// is kept; its numbers are read apart (ReadNumbers), some only once the
+// whole file has settled its decimal mark.
 void ReadDraft(const CsvRecord& record, const ColumnPositions& positions, std::size_t headerFields, int rowNo,
                ClientDraft& draft) {
   const Row row(record, positions);

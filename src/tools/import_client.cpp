@@ -278,7 +278,7 @@ std::string ImportRules::Taker(const std::string& name) const {
 
 std::optional<std::string> ImportRules::MadeBillingName(std::string_view nameLine,
                                                         std::vector<std::string>& reports,
-                                                        std::optional<std::string>& refusal) const {
+                                                        std::optional<std::string>& refusal) {
   const std::string plain = TypeableName(nameLine);
   if (plain.empty()) {
     refusal = TrimBlanks(nameLine).empty() ? "no billing name"
@@ -287,21 +287,18 @@ std::optional<std::string> ImportRules::MadeBillingName(std::string_view nameLin
   }
   std::string name = NormalisedBillingName(plain);
   std::string why;
-  for (int number = 2; IsTaken(name); ++number) {
-    if (why.empty()) why = TrimmedName(name) + Taker(name);
-    const std::string digits = std::to_string(number);
-    name = NormalisedBillingName(plain.substr(0, std::min(plain.size(), kBillingNameSize - digits.size())) +
-                                 digits);
+  if (IsTaken(name)) {
+    why = TrimmedName(name) + Taker(name);
+    for (int& number = madeNumbers_.try_emplace(plain, 2).first->second;; ++number) {
+      const std::string digits = std::to_string(number);
+      name = NormalisedBillingName(plain.substr(0, std::min(plain.size(), kBillingNameSize - digits.size())) +
+                                   digits);
+      if (!IsTaken(name)) break;
+    }
   }
   reports.push_back("billing name " + TrimmedName(name) + " made from the name line" +
                     (why.empty() ? "" : " (" + why + ")"));
   return name;
-}
-
-void ImportRules::Take(const ClientDraft& draft, ImportReading& reading) {
-  GivenName given;
-  if (draft.billingName) ReadGivenName(*draft.billingName, given);
-  Take(draft, given, reading);
 }
 
 std::optional<std::string> ImportRules::Convert(const ClientDraft& draft, const GivenName& given,

@@ -112,12 +112,10 @@ class ImportRules {
  public:
   explicit ImportRules(StoredNameTest isStored = {});
 
-  // Adds the client to `reading`, with a report of every stand-in and cut;
-  // or, refused, only the report of why.
-  void Take(const ClientDraft& draft, ImportReading& reading);
-
-  // Takes the clients of a whole file in order; the billing names the file
-  // gives are kept free of the names made for the clients before them.
+  // Takes the clients of a whole file in order into `reading`, each with a
+  // report of every stand-in and cut, or, refused, only the report of why;
+  // the billing names the file gives are kept free of the names made for the
+  // clients before them.
   void TakeAll(const std::vector<ClientDraft>& drafts, ImportReading& reading);
 
  private:
@@ -160,10 +158,15 @@ class ImportRules {
   // its end when it is taken, reported in `reports`; none, with the
   // refusal set, when the name line gives no letter or digit.
   std::optional<std::string> MadeBillingName(std::string_view nameLine, std::vector<std::string>& reports,
-                                             std::optional<std::string>& refusal) const;
+                                             std::optional<std::string>& refusal);
 
   StoredNameTest isStored_;
   std::unordered_map<std::string, NameUse> names_;  // by billing name (padded)
+  // For each typeable name a made name was numbered from, the number last
+  // found free: names are only ever taken, never freed, so the numbers below
+  // it stay taken and a file of many equal names is not searched from 2 each
+  // time.
+  std::unordered_map<std::string, int> madeNumbers_;
 };
 
 // The typed characters of a UTF-8 text as CP437 bytes, as the keyboard gives

@@ -194,5 +194,22 @@ TEST(ImportClientTest, TheAddingDialoguesRules) {
   }
 }
 
+TEST(ImportClientTest, ManyClientsOfOneNameAreNumberedInTurn) {
+  // A name the file gives later stays free; two digits cut the name further.
+  std::vector<ClientDraft> drafts;
+  for (int row = 2; row <= 12; ++row) drafts.push_back(Draft(row, std::nullopt, "Marie-Th\u00e9r\u00e8se"));
+  drafts.push_back(Draft(13, "MARIETHERES4"));
+  ImportRules rules;
+  ImportReading reading;
+  rules.TakeAll(drafts, reading);
+  std::vector<std::string> names;
+  for (const ImportedClient& client : reading.clients) names.push_back(client.billingName);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"MARIETHERESE", "MARIETHERES2", "MARIETHERES3", "MARIETHERES5",
+                                      "MARIETHERES6", "MARIETHERES7", "MARIETHERES8", "MARIETHERES9",
+                                      "MARIETHERE10", "MARIETHERE11", "MARIETHERE12", "MARIETHERES4"}));
+  EXPECT_EQ(reading.refused, 0);
+}
+
 }  // namespace
 }  // namespace custaddr::test
