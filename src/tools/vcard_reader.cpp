@@ -90,9 +90,8 @@ bool IsName(std::string_view name, const char (&capitals)[kSize]) {
 Known KnownAs(std::string_view name) {
   if (name.empty()) return Known::kOther;
   const auto is = [name](const auto& capitals) { return IsName(name, capitals); };
-  // About the card itself rather than the client, nothing of the client
-  // lost with them: VERSION, PRODID, REV, KIND, SORT-STRING, X-ABUID (and N,
-  // the name FN gives already, taken).
+  // VERSION, PRODID, REV, KIND, SORT-STRING and X-ABUID are about the card
+  // itself rather than the client: nothing of the client is lost with them.
   switch (UpperCaseLetter(name.front())) {
     case 'A':
       if (is("ADR")) return Known::kAddress;
@@ -582,6 +581,7 @@ std::optional<std::string_view> UidBillingName(std::string_view uid) {
   return uid.substr(slash + 1);
 }
 
+// The text with a character before it, made in one piece.
 std::string Prefixed(char first, std::string_view text) {
   std::string line;
   line.reserve(text.size() + 1);
