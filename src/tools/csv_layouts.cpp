@@ -98,22 +98,30 @@ CsvLayout Thunderbird() {
   return layout;
 }
 
-// evolution-addressbook-export --format=csv: the contact fields by their
-// names, each address whole in one cell.
+// evolution-addressbook-export --format=csv: the contact fields by the
+// names Evolution gives them, the parts of each address in columns of their
+// own (its "Address" holds the PO box and the street joined by a blank).
 CsvLayout Evolution() {
-  CsvLayout layout{"Evolution", {}};
-  Add(layout.columns, "FULL_NAME", Role::kDisplayName);
-  Add(layout.columns, "GIVEN_NAME", Role::kGivenName);
-  Add(layout.columns, "FAMILY_NAME", Role::kFamilyName);
-  Add(layout.columns, "ORG", Role::kCompany);
-  Add(layout.columns, "ADDRESS_BUSINESS", Role::kWholeAddress, 0);
-  Add(layout.columns, "ADDRESS_HOME", Role::kWholeAddress, 1);
-  Add(layout.columns, "ADDRESS_OTHER", Role::kWholeAddress, 2);
+  CsvLayout layout{"Evolution", {}, true};
+  Add(layout.columns, "full_name", Role::kDisplayName);
+  Add(layout.columns, "given_name", Role::kGivenName);
+  Add(layout.columns, "family_name", Role::kFamilyName);
+  Add(layout.columns, "org", Role::kCompany);
+  const std::string kinds[] = {"Home", "Business", "Other"};
+  for (int n = 0; n < 3; ++n) {
+    const std::string& kind = kinds[n];
+    Add(layout.columns, kind + " Address", Role::kStreet, n);
+    Add(layout.columns, kind + " Address2", Role::kExtendedAddress, n);
+    Add(layout.columns, kind + " Address City", Role::kTown, n);
+    Add(layout.columns, kind + " Address State", Role::kRegion, n);
+    Add(layout.columns, kind + " Address PostCode", Role::kPostalCode, n);
+    Add(layout.columns, kind + " Address Country", Role::kCountry, n);
+  }
   for (const char* phone :
-       {"PHONE_PRIMARY", "PHONE_BUSINESS", "PHONE_COMPANY", "PHONE_HOME", "PHONE_MOBILE", "PHONE_CAR",
-        "PHONE_OTHER", "PHONE_BUSINESS_FAX", "PHONE_HOME_FAX", "PHONE_OTHER_FAX"})
+       {"primary_phone", "business_phone", "business_phone_2", "company_phone", "home_phone", "home_phone_2",
+        "mobile_phone", "car_phone", "other_phone", "business_fax", "home_fax", "other_fax"})
     Add(layout.columns, phone, Role::kPhone);
-  for (const char* email : {"EMAIL_1", "EMAIL_2", "EMAIL_3", "EMAIL_4"})
+  for (const char* email : {"email_1", "email_2", "email_3", "email_4"})
     Add(layout.columns, email, Role::kEmail);
   return layout;
 }

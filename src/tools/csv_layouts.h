@@ -35,6 +35,9 @@ struct LayoutColumn {
 struct CsvLayout {
   std::string service;  // "Google Contacts", "Outlook", ...
   std::vector<LayoutColumn> columns;
+  // The service writes a line break in a value as \n (\r, and \\ for a
+  // backslash) rather than as itself inside quotes.
+  bool backslashEscapes = false;
 };
 
 // The layouts of the services whose CSV the import reads, in the order a

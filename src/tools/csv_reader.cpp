@@ -673,6 +673,24 @@ void ReadNumbers(const RowNumbers& numbers, DecimalMark mark, ClientDraft& draft
   draft.credits = Amount(column::kCredits, numbers, mark, draft);
 }
 
+// A value with \n, \r and \\ turned back into what they stand for; any
+// other backslash is kept as it stands.
+std::string WithoutBackslashEscapes(std::string_view field) {
+  std::string value;
+  value.reserve(field.size());
+  for (std::size_t at = 0; at < field.size(); ++at) {
+    const char c = field[at];
+    const char next = at + 1 < field.size() ? field[at + 1] : '\0';
+    if (c == '\\' && (next == 'n' || next == 'r' || next == '\\')) {
+      value += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
+      ++at;
+    } else {
+      value += c;
+    }
+  }
+  return value;
+}
+
 // The values of one row of a service's CSV by role, its cells trimmed.
 class ServiceRow {
  public:
@@ -683,7 +701,10 @@ class ServiceRow {
   std::string Value(std::size_t column) const {
     const std::optional<std::size_t> at = positions_[column];
     if (!at || *at >= record_.fields.size()) return {};
-    return std::string(TrimBlanksAndTabs(record_.fields[*at]));
+    const std::string_view field = record_.fields[*at];
+    if (layout_.backslashEscapes && field.find('\\') != std::string_view::npos)
+      return std::string(TrimBlanksAndTabs(WithoutBackslashEscapes(field)));
+    return std::string(TrimBlanksAndTabs(field));
   }
 
   // The first value of a role that is not empty.

@@ -273,16 +273,36 @@ TEST(CsvReaderTest, TheLayoutsOfAddressBooks) {
         {"row 1: column \"Nickname\" has no place; it is empty in every row",
          "row 2: Primary Email line \"@eva@example.se\": no room in the address lines, left out",
          "row 2: billing name EVALINDWORK made from the name line"}}},
+      // Every value quoted, a line break inside one written as \n, the PO box
+      // and the street in one cell joined by a blank.
       {"Evolution",
-       "UID,FILE_AS,FULL_NAME,GIVEN_NAME,FAMILY_NAME,EMAIL_1,PHONE_HOME,ORG,ADDRESS_BUSINESS,ADDRESS_HOME\n"
-       "pas-id-1,\"Weber, Ute\",Ute Weber,Ute,Weber,ute@example.de,0711 5,,,\"Gartenweg 4\n70173 "
-       "Stuttgart\"\n",
+       "\"given_name\",\"family_name\",\"full_name\",\"nickname\",\"email_1\",\"email_2\",\"wants_html\","
+       "\"business_phone\",\"home_phone\",\"business_fax\",\"pager\",\"mobile_phone\",\"Home Address\","
+       "\"Home Address2\",\"Home Address City\",\"Home Address State\",\"Home Address PostCode\","
+       "\"Home Address Country\",\"Business Address\",\"Business Address2\",\"Business Address City\","
+       "\"Business Address State\",\"Business Address PostCode\",\"Business Address Country\",\"title\","
+       "\"office\",\"org\",\"homepage_url\",\"caluri\",\"Birth Year\",\"Birth Month\",\"Birth Day\","
+       "\"note\"\n"
+       "\"Ute\",\"Weber\",\"Ute Weber\",\"\",\"ute@example.de\",\"\",\"\",\"\",\"0711 5\",\"\",\"\",\"\","
+       "\" Gartenweg 4\\nHinterhaus\",\"\",\"Stuttgart\",\"\",\"70173\",\"\",\" \",\"\",\"\",\"\",\"\",\"\","
+       "\"\",\"\",\"\",\"\",\"\",\"1970\",\"0005\",\"0012\",\"Met in\\nMay\"\n"
+       "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+       "\" Am Markt 3\",\"\",\"K\u00f6ln\",\"\",\"12345\",\"\",\"\",\"\",\"Acme GmbH\",\"\",\"\",\"\",\"\","
+       "\"\",\"\"\n",
        "read as the CSV of Evolution",
-       {{"UTEWEBER | name: Ute Weber | 1: Gartenweg 4 | 2: 70173 Stuttgart | 3: @0711 5 | 4: "
-         "@ute@example.de | rate: 0"},
-        {"row 1: column \"UID\" has no place: left out in 1 row, the first at row 2: \"pas-id-1\"",
-         "row 1: column \"FILE_AS\" has no place: left out in 1 row, the first at row 2: \"Weber, Ute\"",
-         "row 2: billing name UTEWEBER made from the name line"}}},
+       {{"UTEWEBER | name: Ute Weber | 1: Gartenweg 4 | 2: Hinterhaus | 3: Stuttgart 70173 | 4: @0711 5 | "
+         "rate: "
+         "0",
+         "ACMEGMBH | name: Acme GmbH | 1: Am Markt 3 | 2: K\x94ln 12345 | rate: 0"},
+        {"row 1: column \"Birth Year\" has no place: left out in 1 row, the first at row 2: \"1970\"",
+         "row 1: column \"Birth Month\" has no place: left out in 1 row, the first at row 2: \"0005\"",
+         "row 1: column \"Birth Day\" has no place: left out in 1 row, the first at row 2: \"0012\"",
+         "row 1: column \"note\" has no place: left out in 1 row, the first at row 2: \"Met in\\nMay\"",
+         "row 1: 7 columns with no place are empty in every row: \"nickname\", \"wants_html\", \"pager\", "
+         "\"title\", \"office\", \"homepage_url\", \"caluri\"",
+         "row 2: email_1 line \"@ute@example.de\": no room in the address lines, left out",
+         "row 2: billing name UTEWEBER made from the name line",
+         "row 3: billing name ACMEGMBH made from the name line"}}},
   };
   for (const auto& c : kCases) {
     const ImportReading reading = ReadCsvClients(c.csv);
