@@ -553,10 +553,12 @@ void AddTextLines(std::string_view text, std::vector<std::string>& lines) {
 }
 
 // ADR: PO box; extended address; street; locality; region; postal code;
-// country. `scratch` holds a component whose escapes are undone.
+// country. The lines go as from an address book's CSV: the street lines,
+// the extended address, the PO box, then the place and the country.
+// `scratch` holds a component whose escapes are undone.
 void AddAddressLines(std::string_view value, std::vector<std::string>& lines, std::string& scratch) {
   const std::array<std::string_view, 7> adr = FirstComponents<7>(value);
-  for (std::size_t part = 0; part < 3; ++part) AddTextLines(Plain(adr[part], scratch), lines);
+  for (const std::size_t part : {2, 1, 0}) AddTextLines(Plain(adr[part], scratch), lines);
   std::string place;
   for (std::size_t part = 3; part < 6; ++part) AppendPart(place, Plain(adr[part], scratch), " ");
   if (!place.empty()) lines.push_back(std::move(place));

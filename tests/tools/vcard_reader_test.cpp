@@ -128,12 +128,12 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
         {"card 1: billing name ACMEINCSALES made from the name line",
          "card 2: billing name DRJANEQDOE made from the name line",
          "card 4: billing name RITAROE made from the name line"}}},
-      {"an ADR of more lines than fit, a nested card, text outside the cards",
+      {"an ADR of more lines than fit, its street lines first; a nested card; text outside the cards",
        "stray text\r\n"
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Agent Smith\r\n"
        "AGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Someone Else\r\nEND:VCARD\r\n"
        "ADR:Box 7;Floor 2;1 Main St\\nBack door;Town;;;Land\r\nEND:VCARD\r\n",
-       {{"AGENTSMITH | name: Agent Smith | 1: Box 7 | 2: Floor 2 | 3: 1 Main St | 4: Back door | rate: 0"},
+       {{"AGENTSMITH | name: Agent Smith | 1: 1 Main St | 2: Back door | 3: Floor 2 | 4: Box 7 | rate: 0"},
         {"card 1: a vCard inside the card has no place: left out",
          "card 1: ADR line \"Town\": no room in the address lines, left out",
          "card 1: ADR line \"Land\": no room in the address lines, left out",
