@@ -763,8 +763,9 @@ class Card {
     CardContents& card = contents_;
     const std::string_view text = Trimmed(value);
     if (StartsWithLetters(text, kBillingNameNote)) {
+      // Nothing after the colon is the blank billing name, as the export writes it.
       const std::string_view name = Trimmed(text.substr(kBillingNameNote.size()));
-      if (!card.billingNameNote && !name.empty()) card.billingNameNote = std::string(name);
+      if (!card.billingNameNote) card.billingNameNote = name.empty() ? std::string(" ") : std::string(name);
       return;
     }
     if (text.starts_with('@')) return card.noteLines.push_back({std::string(text), "NOTE"});
@@ -820,6 +821,22 @@ bool BeginsOrEndsACard(const Property& property) {
          EqualIgnoringAsciiCase(Trimmed(property.value), "VCARD");
 }
 
+// Whether the bytes are UTF-8 once their folded lines are joined: a writer
+// that folds at 75 octets may fold inside a character.
+bool IsUtf8Unfolded(std::string_view bytes) {
+  std::string unfolded;
+  unfolded.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\n' && at + 1 < bytes.size() && IsBlankOrTab(bytes[at + 1])) {
+      if (unfolded.ends_with('\r')) unfolded.pop_back();
+      ++at;
+      continue;
+    }
+    unfolded += bytes[at];
+  }
+  return IsValidUtf8(unfolded);
+}
+
 // Cards as address books write them take a few hundred bytes each: room for
 // cards of this size spares most files the growing of their list of drafts.
 constexpr std::size_t kReservedBytesPerCard = 128;
@@ -830,6 +847,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
                                const ImportOptions& options) {
   ImportReading reading;
   FileEncoding encoding = DetectEncoding(bytes, options.encoding);
+  if (encoding.note && IsUtf8Unfolded(bytes)) encoding = {};
   if (encoding.note) reading.notes.push_back(*encoding.note);
   bytes.remove_prefix(encoding.markLength);
   std::string wideText;

@@ -98,6 +98,10 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
         {"card 1: ORG \"Smith & Sons, Ltd.\" has no place beside the person's name: left out",
          "card 1: billing name JOHNSMITH made from the name line"}},
        {"X-ABADR has no place: left out in 1 card, the first at card 1: \"us\""}},
+      {"3.0 folded at 75 octets inside a UTF-8 character",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:J\xC3\r\n \xB6rg M\xC3\xBCller\r\nEND:VCARD\r\n",
+       {{"JORGMULLER | name: J\x94rg M\x81ller | rate: 0"},
+        {"card 1: billing name JORGMULLER made from the name line"}}},
       {"names and parameters in small letters, a blank after a name, a group, the last line without its "
        "line break",
        "begin:vcard\r\nversion:3.0\r\nfn:Lower Case\r\n  Ltd\r\nx-custaddr-rate-version:4\r\n"
@@ -138,6 +142,13 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
          "card 1: ADR line \"Town\": no room in the address lines, left out",
          "card 1: ADR line \"Land\": no room in the address lines, left out",
          "card 1: billing name AGENTSMITH made from the name line"}}},
+      {"the blank billing name as the export writes it, and with the blank after the colon trimmed",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nUID;VALUE=text:ACME/\r\nFN:Blank One\r\nNOTE:Billing name: "
+       "\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Blank Two\r\nNOTE:Billing name:\r\nEND:VCARD\r\n",
+       {{" | name: Blank One | rate: 0"},
+        {"card 2: refused: the blank billing name is taken earlier in the file, at card 1"},
+        1}},
       {"a character set iconv does not know",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=NO-SUCH-SET:Plain\r\nEND:VCARD\r\n",
        {{"PLAIN | name: Plain | rate: 0"},
