@@ -297,8 +297,7 @@ Positions ReadHeader(const CsvRecord& header, Positions positions, const Known& 
                      std::vector<std::string>& notices, UnplacedColumns& unplaced) {
   for (std::size_t at = 0; at < header.fields.size(); ++at) {
     const std::string_view name = TrimBlanksAndTabs(header.fields[at]);
-    if (name.empty()) continue;
-    const std::optional<std::size_t> column = known(name);
+    const std::optional<std::size_t> column = name.empty() ? std::nullopt : known(name);
     if (!column) {
       unplaced.push_back(at);
     } else if (positions[*column]) {
@@ -337,11 +336,16 @@ class UnplacedValues {
     std::size_t emptyCount = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const std::string name(TrimBlanksAndTabs(header.fields[columns_[i]]));
+      // A column without a name (a spreadsheet's row numbers) is named by
+      // its place; empty, it is only a separator at the end of the lines.
+      const std::string column =
+          name.empty() ? std::to_string(columns_[i] + 1) + ", which has no name," : "\"" + name + "\"";
       if (values_[i].filled > 0) {
-        reports.push_back("column \"" + name + "\" has no place: left out in " + Rows(values_[i].filled) +
+        reports.push_back("column " + column + " has no place: left out in " + Rows(values_[i].filled) +
                           ", the first at " + values_[i].first);
         continue;
       }
+      if (name.empty()) continue;
       empty += (emptyCount++ == 0 ? "\"" : ", \"") + name + "\"";
     }
     if (emptyCount == 1) reports.push_back("column " + empty + " has no place; it is empty in every row");

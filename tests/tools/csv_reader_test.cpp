@@ -138,6 +138,10 @@ TEST(CsvReaderTest, FilesAsProgramsWriteThem) {
        {{"A | name: Anna | rate: 2 | start: 12.50 | credits: 1.25", "B | name: Bert | rate: 3 | start: 1.50"},
         {"row 4: refused: rate version \"2.5\" is not a digit"},
         1}},
+      {"pandas' index in a column without a name; a separator ending each line adds an empty one",
+       ";Billing Name;Name;\n0;A;Anna;\n1;B;Bert;\n",
+       {{"A | name: Anna | rate: 0", "B | name: Bert | rate: 0"},
+        {"row 1: column 1, which has no name, has no place: left out in 2 rows, the first at row 2: \"0\""}}},
       {"LibreOffice in a German locale: Windows-1252, semicolons, decimal commas and thousands points",
        "Billing Name;Name;Rate Version;Start Balance;Charges\r\n"
        "M\xDCLLER;M\xFCller & S\xF6hne;2,0;1.250;1.234,50\r\n"
