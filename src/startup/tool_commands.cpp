@@ -324,6 +324,22 @@ void DryRun(const DriveMap& drives, Disk& disk, const std::string& dataDrive, co
 
 std::string Clients(int count) { return std::to_string(count) + (count == 1 ? " client" : " clients"); }
 
+// A report on one line of its own: a line break in a value it quotes is
+// shown as \n.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\r' && text[at] != '\n') {
+      line += text[at];
+      continue;
+    }
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    line += "\\n";
+  }
+  return line;
+}
+
 void ReportImport(const ImportRequest& request, const std::string& code, const ImportRun& run,
                   std::ostream& err) {
   const std::string file = ShownFile(request.file);
@@ -331,14 +347,14 @@ void ReportImport(const ImportRequest& request, const std::string& code, const I
     err << "custaddr: " << code
         << " has no client files: " << (request.dryRun ? "they would be made" : "made them") << "\n";
   }
-  for (const std::string& note : run.reading.notes) err << file << ": " << note << "\n";
+  for (const std::string& note : run.reading.notes) err << file << ": " << OneLine(note) << "\n";
   // The reader's reports and the writer's refusals in the file's order.
   std::vector<ImportReport> reports = run.reading.reports;
   reports.insert(reports.end(), run.outcome.refusals.begin(), run.outcome.refusals.end());
   reports.insert(reports.end(), run.outcome.reports.begin(), run.outcome.reports.end());
   std::stable_sort(reports.begin(), reports.end(),
                    [](const ImportReport& a, const ImportReport& b) { return a.at.number < b.at.number; });
-  for (const ImportReport& report : reports) err << file << ": " << report.Line() << "\n";
+  for (const ImportReport& report : reports) err << file << ": " << OneLine(report.Line()) << "\n";
   if (run.outcome.stop) {
     err << file << ": " << run.outcome.stop->at.Text() << ": stopped: " << run.outcome.stop->message << ": "
         << Clients(run.outcome.notImported) << " from here on not imported\n";

@@ -439,6 +439,14 @@ TEST(ToolCommandsTest, ImportReportsEveryRefusalAndItsStatus) {
        {"(standard input): the file is not UTF-8: read as Windows-1252 (--encoding=NAME reads it as another "
         "character set)",
         "custaddr: 2 clients imported into ACME, 0 refused"}},
+      {"a value holding a line break is reported on one line",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:New\r\nNOTE:Billing name: NEW\r\nNOTE:one\\ntwo\r\nX-FOO:a\\nb\r\n"
+       "END:VCARD\r\n",
+       0,
+       {"(standard input): X-FOO has no place: left out in 1 card, the first at card 1: \"a\\nb\"",
+        "(standard input): card 1: NOTE \"one\\ntwo\" has no place: left out",
+        "custaddr: 1 client imported into ACME, 0 refused"},
+       ImportFormat::kVcard},
       {"a character set iconv does not know",
        header + "NEW,New\r\n",
        2,
