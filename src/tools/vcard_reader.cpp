@@ -857,6 +857,13 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
     bytes = wideText;
     encoding.charset.clear();
   }
+  // A file whose lines end in CR alone, as a Mac's did before OS X.
+  std::string lineFeeds;
+  if (bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos) {
+    lineFeeds.assign(bytes);
+    std::replace(lineFeeds.begin(), lineFeeds.end(), '\r', '\n');
+    bytes = lineFeeds;
+  }
   std::vector<ClientDraft> drafts;
   drafts.reserve(std::min<std::size_t>(kMostClientsRead, bytes.size() / kReservedBytesPerCard + 1));
   UnplacedProperties unplaced;

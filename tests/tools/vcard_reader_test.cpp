@@ -102,6 +102,10 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:J\xC3\r\n \xB6rg M\xC3\xBCller\r\nEND:VCARD\r\n",
        {{"JORGMULLER | name: J\x94rg M\x81ller | rate: 0"},
         {"card 1: billing name JORGMULLER made from the name line"}}},
+      {"CR line ends, as a Mac wrote them before OS X, a folded line among them",
+       "BEGIN:VCARD\rVERSION:3.0\rFN:Mac\r  Classic\rADR:;;1 Loop;Cupertino;CA;95014;\rEND:VCARD\r",
+       {{"MACCLASSIC | name: Mac Classic | 1: 1 Loop | 2: Cupertino CA 95014 | rate: 0"},
+        {"card 1: billing name MACCLASSIC made from the name line"}}},
       {"names and parameters in small letters, a blank after a name, a group, the last line without its "
        "line break",
        "begin:vcard\r\nversion:3.0\r\nfn:Lower Case\r\n  Ltd\r\nx-custaddr-rate-version:4\r\n"
