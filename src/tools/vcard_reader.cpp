@@ -68,6 +68,7 @@ enum class Known {
   kUid,
   kReLine,
   kRateVersion,
+  kKind,  // whether the card is a person's, a group's, ...
   kAboutTheCard,
 };
 
@@ -90,7 +91,7 @@ bool IsName(std::string_view name, const char (&capitals)[kSize]) {
 Known KnownAs(std::string_view name) {
   if (name.empty()) return Known::kOther;
   const auto is = [name](const auto& capitals) { return IsName(name, capitals); };
-  // VERSION, PRODID, REV, KIND, SORT-STRING and X-ABUID are about the card
+  // VERSION, PRODID, REV, SORT-STRING and X-ABUID are about the card
   // itself rather than the client: nothing of the client is lost with them.
   switch (UpperCaseLetter(name.front())) {
     case 'A':
@@ -107,7 +108,7 @@ Known KnownAs(std::string_view name) {
       if (is("FN")) return Known::kFormattedName;
       break;
     case 'K':
-      if (is("KIND")) return Known::kAboutTheCard;
+      if (is("KIND")) return Known::kKind;
       break;
     case 'N':
       if (is("N")) return Known::kNameParts;
@@ -139,6 +140,7 @@ Known KnownAs(std::string_view name) {
       if (is("X-CUSTADDR-RE-LINE")) return Known::kReLine;
       if (is("X-CUSTADDR-RATE-VERSION")) return Known::kRateVersion;
       if (is("X-ABUID")) return Known::kAboutTheCard;
+      if (is("X-ADDRESSBOOKSERVER-KIND")) return Known::kKind;
       break;
     default:
       break;
@@ -616,6 +618,7 @@ struct CardContents {
   std::optional<std::string> billingNameNote;
   std::optional<std::string> uidBillingName;
   std::vector<std::string> notices;
+  bool group = false;  // a list of other cards, no client
 };
 
 // Reads the cards of a file one after the other, each into its contents;
@@ -675,6 +678,9 @@ class Card {
         return TakeFirst(card.reLine, value);
       case Known::kRateVersion:
         return TakeFirst(card.rateVersion, value);
+      case Known::kKind:
+        if (EqualIgnoringAsciiCase(Trimmed(value), "group")) card.group = true;
+        return;
       default: {
         const std::string_view text = Trimmed(Text(value));
         if (!text.empty()) card.unplaced.push_back({UpperCase(property.name), std::string(text)});
@@ -704,6 +710,7 @@ class Card {
         card.billingNameNote ? std::move(card.billingNameNote) : std::move(card.uidBillingName);
     if (card.reLine) draft.reLine = std::move(*card.reLine);
     if (card.rateVersion) draft.rateVersion = std::move(*card.rateVersion);
+    if (card.group) draft.refusal = "the card is a group of contacts, no client";
     // The address's lines, then the notes' and telephones', then the e-mails'.
     std::size_t placed = 0;
     const auto place = [&](std::string& text, std::string_view from) {

@@ -153,6 +153,16 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        {{" | name: Blank One | rate: 0"},
         {"card 2: refused: the blank billing name is taken earlier in the file, at card 1"},
         1}},
+      {"a group of contacts, in 4.0 and as iCloud writes it, is no client; an individual's KIND is",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:group\r\nFN:Team\r\nMEMBER:urn:uuid:1\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Family\r\nX-ADDRESSBOOKSERVER-KIND:Group\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:individual\r\nFN:Solo\r\nEND:VCARD\r\n",
+       {{"SOLO | name: Solo | rate: 0"},
+        {"card 1: refused: the card is a group of contacts, no client",
+         "card 2: refused: the card is a group of contacts, no client",
+         "card 3: billing name SOLO made from the name line"},
+        2},
+       {"MEMBER has no place: left out in 1 card, the first at card 1: \"urn:uuid:1\""}},
       {"a character set iconv does not know",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=NO-SUCH-SET:Plain\r\nEND:VCARD\r\n",
        {{"PLAIN | name: Plain | rate: 0"},
