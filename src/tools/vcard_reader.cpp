@@ -876,6 +876,7 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
   UnplacedProperties unplaced;
   Card card(encoding.charset);
   bool inCard = false;
+  bool afterAgent = false;  // the line before is a 2.1 AGENT, whose card follows it
   int cards = 0;
   ContentLines lines(bytes);
   std::string_view line;
@@ -887,7 +888,17 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
       card.contents().notices.push_back(UpperCase(property.name) +
                                         ": the line is longer than 64 KiB: cut there");
     const bool ofCard = BeginsOrEndsACard(property);
+    const bool agentCard = afterAgent;
+    afterAgent = property.known == Known::kOther && IsName(property.name, "AGENT");
     if (property.known == Known::kBegin && ofCard) {
+      if (inCard && !agentCard && card.contents().nested == 0) {
+        // The card before has lost its END:VCARD: it ends here, refused.
+        ClientDraft& draft = drafts.emplace_back();
+        card.Draft(draft);
+        draft.refusal = "the card has no END:VCARD before the next BEGIN:VCARD";
+        unplaced.Add(card.contents());
+        inCard = false;
+      }
       if (inCard) {
         if (card.contents().nested++ == 0)
           card.contents().notices.push_back("a vCard inside the card has no place: left out");

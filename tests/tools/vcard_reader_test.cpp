@@ -163,6 +163,17 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
          "card 3: billing name SOLO made from the name line"},
         2},
        {"MEMBER has no place: left out in 1 card, the first at card 1: \"urn:uuid:1\""}},
+      {"a card without its END:VCARD before the next card; a 2.1 AGENT's card inside one",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:First\r\n"
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Second\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Agent\r\nEND:VCARD\r\n"
+       "END:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Third\r\nEND:VCARD\r\n",
+       {{"SECOND | name: Second | rate: 0", "THIRD | name: Third | rate: 0"},
+        {"card 1: refused: the card has no END:VCARD before the next BEGIN:VCARD",
+         "card 2: a vCard inside the card has no place: left out",
+         "card 2: billing name SECOND made from the name line",
+         "card 3: billing name THIRD made from the name line"},
+        1}},
       {"a character set iconv does not know",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=NO-SUCH-SET:Plain\r\nEND:VCARD\r\n",
        {{"PLAIN | name: Plain | rate: 0"},
