@@ -32,6 +32,15 @@ inline std::string_view Trimmed(std::string_view text) {
   return TrimBlanksAndTabs(text);
 }
 
+// The start of a long value, as a report shows it, cut before a character.
+std::string Shortened(std::string_view value) {
+  constexpr std::size_t kShown = 40;
+  if (value.size() <= kShown) return std::string(value);
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0U) == 0x80U) --cut;
+  return std::string(value.substr(0, cut)) + "...";
+}
+
 // Whether the text begins with the prefix in any case; it mostly begins with
 // it as written, which is the quicker comparison.
 bool StartsWithLetters(std::string_view text, std::string_view prefix) {
@@ -619,6 +628,9 @@ struct CardContents {
   std::optional<std::string> uidBillingName;
   std::vector<std::string> notices;
   bool group = false;  // a list of other cards, no client
+  // Lines that are no property (a value broken without the blank that folds it).
+  int strayLines = 0;
+  std::string firstStrayLine;
 };
 
 // Reads the cards of a file one after the other, each into its contents;
@@ -637,6 +649,10 @@ class Card {
   }
 
   CardContents& contents() { return contents_; }
+
+  void NoteStrayLine(std::string_view line) {
+    if (contents_.strayLines++ == 0) contents_.firstStrayLine = Shortened(line);
+  }
 
   void Take(const Property& property) {
     CardContents& card = contents_;
@@ -694,6 +710,11 @@ class Card {
     CardContents& card = contents_;
     draft.source = {SourcePosition::Kind::kCard, card.number};
     draft.notices = std::move(card.notices);
+    if (card.strayLines > 0)
+      draft.notices.push_back(
+          std::to_string(card.strayLines) +
+          (card.strayLines == 1 ? " line that is no property is" : " lines that are no property are") +
+          " left out, the first: \"" + card.firstStrayLine + "\"");
     std::optional<std::string>* nameLine = nullptr;
     for (std::optional<std::string>* text : {&card.formattedName, &card.organisation, &card.nameParts}) {
       if (Filled(*text)) {
@@ -808,14 +829,6 @@ class UnplacedProperties {
   }
 
  private:
-  static std::string Shortened(std::string_view value) {
-    constexpr std::size_t kShown = 40;
-    if (value.size() <= kShown) return std::string(value);
-    std::size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0U) == 0x80U) --cut;
-    return std::string(value.substr(0, cut)) + "...";
-  }
-
   struct Seen {
     int cards = 0;
     std::string first;
@@ -883,7 +896,10 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
   bool cut = false;
   Property property;
   while (lines.Next(line, cut)) {
-    if (!ParseProperty(line, property)) continue;
+    if (!ParseProperty(line, property)) {
+      if (inCard && card.contents().nested == 0 && !Trimmed(line).empty()) card.NoteStrayLine(line);
+      continue;
+    }
     if (cut && inCard && IsTaken(property.known))
       card.contents().notices.push_back(UpperCase(property.name) +
                                         ": the line is longer than 64 KiB: cut there");

@@ -174,6 +174,14 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
          "card 2: billing name SECOND made from the name line",
          "card 3: billing name THIRD made from the name line"},
         1}},
+      {"lines broken without the blank that folds them",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Broken Fold\r\nADR:;;1 "
+       "Long\r\nRoad;Town;;;\r\nNOTE:one\r\ntwo\r\n\r\n"
+       "END:VCARD\r\n",
+       {{"BROKENFOLD | name: Broken Fold | 1: 1 Long | rate: 0"},
+        {"card 1: NOTE \"one\" has no place: left out",
+         "card 1: 2 lines that are no property are left out, the first: \"Road;Town;;;\"",
+         "card 1: billing name BROKENFOLD made from the name line"}}},
       {"a character set iconv does not know",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=NO-SUCH-SET:Plain\r\nEND:VCARD\r\n",
        {{"PLAIN | name: Plain | rate: 0"},
