@@ -877,6 +877,11 @@ ImportReading ReadVcardClients(std::string_view bytes, const StoredNameTest& isS
     bytes = wideText;
     encoding.charset.clear();
   }
+  // A file named UTF-8 may still open with its byte-order mark.
+  if (IsUtf8Charset(encoding.charset)) {
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    encoding.charset.clear();
+  }
   // A file whose lines end in CR alone, as a Mac's did before OS X.
   std::string lineFeeds;
   if (bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos) {

@@ -99,6 +99,13 @@ TEST(ImportEncodingTest, TheReadersTellTheFilesCharacterSetOnce) {
        {"JORG | name: J\x94rg | 1: Stra\xE1"
         "e | rate: 0"},
        {kWindows1252Note}},
+      {"--encoding=UTF-8 over vCards that open with their byte-order mark",
+       true,
+       "\xEF\xBB\xBF"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:K\xC3\xB6ln\r\nEND:VCARD\r\n",
+       {"utf8"},
+       {"KOLN | name: K\x94ln | rate: 0"},
+       {}},
       {"vCards in UTF-16",
        true,
        Utf16("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:K\xF6ln\r\nEND:VCARD\r\n", false),
