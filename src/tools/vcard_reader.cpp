@@ -669,7 +669,7 @@ class Card {
     const std::string_view value = Decoded(property);
     switch (property.known) {
       case Known::kFormattedName:
-        return TakeFirst(card.formattedName, value);
+        return TakeFirst(card.formattedName, value, property.name);
       case Known::kOrganisation:
         if (!card.organisation) {
           std::string organisation;
@@ -691,9 +691,9 @@ class Card {
       case Known::kNote:
         return TakeNote(Text(value));
       case Known::kReLine:
-        return TakeFirst(card.reLine, value);
+        return TakeFirst(card.reLine, value, property.name);
       case Known::kRateVersion:
-        return TakeFirst(card.rateVersion, value);
+        return TakeFirst(card.rateVersion, value, property.name);
       case Known::kKind:
         if (EqualIgnoringAsciiCase(Trimmed(value), "group")) card.group = true;
         return;
@@ -756,8 +756,16 @@ class Card {
   // A decoded text value with its escapes undone; the view lasts until the next.
   std::string_view Text(std::string_view value) { return Unescaped(value, unescaped_); }
 
-  void TakeFirst(std::optional<std::string>& field, std::string_view value) {
-    if (!field) field.emplace(Trimmed(Text(value)));
+  // The first value of a property the client has one place for; a later
+  // one that says something else is reported.
+  void TakeFirst(std::optional<std::string>& field, std::string_view value, std::string_view name) {
+    const std::string_view text = Trimmed(Text(value));
+    if (!field || field->empty()) {
+      field.emplace(text);
+    } else if (!text.empty() && text != *field) {
+      contents_.notices.push_back(UpperCase(name) + " \"" + std::string(text) +
+                                  "\" has no place: only the first is taken");
+    }
   }
 
   static bool Filled(const std::optional<std::string>& text) { return text && !text->empty(); }

@@ -182,6 +182,15 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
         {"card 1: NOTE \"one\" has no place: left out",
          "card 1: 2 lines that are no property are left out, the first: \"Road;Town;;;\"",
          "card 1: billing name BROKENFOLD made from the name line"}}},
+      {"a second FN, RE line or rate version that differs from the first; an empty FN gives way",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nFN:Rate\r\nFN:Other Name\r\nFN:Rate\r\n"
+       "X-CUSTADDR-RATE-VERSION:2\r\nx-custaddr-rate-version:3\r\nX-CUSTADDR-RE-LINE:first\r\n"
+       "X-CUSTADDR-RE-LINE:second\r\nEND:VCARD\r\n",
+       {{"RATE | name: Rate | re: first | rate: 2"},
+        {"card 1: FN \"Other Name\" has no place: only the first is taken",
+         "card 1: X-CUSTADDR-RATE-VERSION \"3\" has no place: only the first is taken",
+         "card 1: X-CUSTADDR-RE-LINE \"second\" has no place: only the first is taken",
+         "card 1: billing name RATE made from the name line"}}},
       {"a character set iconv does not know",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=NO-SUCH-SET:Plain\r\nEND:VCARD\r\n",
        {{"PLAIN | name: Plain | rate: 0"},
