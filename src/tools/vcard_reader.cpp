@@ -799,9 +799,14 @@ class Card {
     CardContents& card = contents_;
     const std::string_view text = Trimmed(value);
     if (StartsWithLetters(text, kBillingNameNote)) {
-      // Nothing after the colon is the blank billing name, as the export writes it.
-      const std::string_view name = Trimmed(text.substr(kBillingNameNote.size()));
+      // The billing name is the rest of the note's first line; nothing there
+      // is the blank billing name, as the export writes it. What an address
+      // book added below is a note of its own.
+      const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+      const std::string_view name = Trimmed(line.substr(kBillingNameNote.size()));
       if (!card.billingNameNote) card.billingNameNote = name.empty() ? std::string(" ") : std::string(name);
+      const std::size_t below = text.find_first_not_of("\r\n", line.size());
+      if (below != std::string_view::npos) TakeNote(text.substr(below));
       return;
     }
     if (text.starts_with('@')) return card.noteLines.push_back({std::string(text), "NOTE"});

@@ -191,6 +191,10 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
          "card 1: X-CUSTADDR-RATE-VERSION \"3\" has no place: only the first is taken",
          "card 1: X-CUSTADDR-RE-LINE \"second\" has no place: only the first is taken",
          "card 1: billing name RATE made from the name line"}}},
+      {"a remark an address book added under the billing name note",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ACME/SMITH\r\nFN:John Smith\r\n"
+       "NOTE:Billing name: SMITH\\nCall on Mondays\r\nEND:VCARD\r\n",
+       {{"SMITH | name: John Smith | rate: 0"}, {"card 1: NOTE \"Call on Mondays\" has no place: left out"}}},
       {"a character set iconv does not know",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=NO-SUCH-SET:Plain\r\nEND:VCARD\r\n",
        {{"PLAIN | name: Plain | rate: 0"},
