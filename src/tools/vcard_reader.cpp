@@ -726,6 +726,9 @@ class Card {
     if (Filled(card.organisation) && personsName && *card.organisation != **nameLine)
       draft.notices.push_back("ORG \"" + *card.organisation +
                               "\" has no place beside the person's name: left out");
+    if (nameLine == &card.organisation && Filled(card.nameParts))
+      draft.notices.push_back("N \"" + *card.nameParts +
+                              "\" has no place beside the company's name: left out");
     if (nameLine) draft.nameLine = std::move(**nameLine);
     draft.billingName =
         card.billingNameNote ? std::move(card.billingNameNote) : std::move(card.uidBillingName);

@@ -195,6 +195,11 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ACME/SMITH\r\nFN:John Smith\r\n"
        "NOTE:Billing name: SMITH\\nCall on Mondays\r\nEND:VCARD\r\n",
        {{"SMITH | name: John Smith | rate: 0"}, {"card 1: NOTE \"Call on Mondays\" has no place: left out"}}},
+      {"2.1 without FN: ORG is the name line, N beside it is reported",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Doe;Jane\r\nORG:Acme\r\nEND:VCARD\r\n",
+       {{"ACME | name: Acme | rate: 0"},
+        {"card 1: N \"Jane Doe\" has no place beside the company's name: left out",
+         "card 1: billing name ACME made from the name line"}}},
       {"a character set iconv does not know",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=NO-SUCH-SET:Plain\r\nEND:VCARD\r\n",
        {{"PLAIN | name: Plain | rate: 0"},
