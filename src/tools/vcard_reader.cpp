@@ -776,8 +776,9 @@ class Card {
   void TakeAddress(std::string_view value) {
     CardContents& card = contents_;
     if (!card.addressTaken) {
-      card.addressTaken = true;
+      // An empty ADR leaves the place to the next.
       AddAddressLines(value, card.address, scratch_);
+      card.addressTaken = !card.address.empty();
       return;
     }
     std::vector<std::string> lines;

@@ -200,6 +200,13 @@ TEST(VcardReaderTest, CardsAsAddressBooksWriteThem) {
        {{"ACME | name: Acme | rate: 0"},
         {"card 1: N \"Jane Doe\" has no place beside the company's name: left out",
          "card 1: billing name ACME made from the name line"}}},
+      {"an empty ADR before the one that gives the address",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Empty Adr\r\nADR;TYPE=WORK:;;;;;;\r\nADR;TYPE=HOME:;;1 Real "
+       "St;Town;;;\r\n"
+       "ADR:;;2 Other St;;;;\r\nEND:VCARD\r\n",
+       {{"EMPTYADR | name: Empty Adr | 1: 1 Real St | 2: Town | rate: 0"},
+        {"card 1: ADR \"2 Other St\" has no place: only the first address is taken",
+         "card 1: billing name EMPTYADR made from the name line"}}},
       {"a character set iconv does not know",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=NO-SUCH-SET:Plain\r\nEND:VCARD\r\n",
        {{"PLAIN | name: Plain | rate: 0"},
