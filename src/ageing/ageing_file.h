@@ -43,9 +43,14 @@ inline constexpr int StartBalanceField(int period) { return period; }
 inline constexpr int ChargesField(int period) { return period + 4; }
 inline constexpr int CreditsField(int period) { return period + 8; }
 
+// Where field fieldNo (1..12) lies in an ageing record.
+inline constexpr std::size_t AgeingFieldOffset(int fieldNo) {
+  return kAgeingFieldWidth * static_cast<std::size_t>(fieldNo - 1);
+}
+
 // Field fieldNo (1..12) of a whole ageing record, and the same as an amount.
 inline std::string_view AgeingField(std::string_view record, int fieldNo) {
-  return record.substr(kAgeingFieldWidth * static_cast<std::size_t>(fieldNo - 1), kAgeingFieldWidth);
+  return record.substr(AgeingFieldOffset(fieldNo), kAgeingFieldWidth);
 }
 double AgeingAmount(std::string_view record, int fieldNo);
 // The header's three counters (DecodeCounter), the period as stored.

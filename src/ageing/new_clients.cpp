@@ -29,7 +29,7 @@ void WriteFigures(ClientFiles& clientFiles, int ageingRecordNo, const OpeningFig
   const int period = PeriodInForce(clientFiles.ageing.currentPeriod);
   std::array<char, kAgeingRecordLength> record{};
   const auto put = [&record](int fieldNo, double amount) {
-    EncodeDoubleAt(record.data() + kAgeingFieldWidth * static_cast<std::size_t>(fieldNo - 1), amount);
+    EncodeDoubleAt(record.data() + AgeingFieldOffset(fieldNo), amount);
   };
   put(StartBalanceField(period), figures.startBalance);
   put(ChargesField(period), figures.charges);

@@ -88,13 +88,10 @@ AddressRecordFields DecodeAddressRecord(std::string_view record) {
 
 void EncodeAddressRecord(const AddressRecordFields& fields, std::span<char, kAddressRecordLength> record) {
   std::fill(record.begin(), record.end(), ' ');
-  const auto put = [&record](int fieldNo, std::string_view text) {
-    const FieldLayout& field = kAddressLayout[fieldNo - 1];
-    text.copy(record.data() + field.offset, field.width);
-  };
-  put(address_field::kName, fields.name);
+  PutTextField(record, kAddressLayout, address_field::kName, fields.name);
   for (int line = 0; line < 4; ++line)
-    put(address_field::kAddress1 + line, fields.lines[static_cast<std::size_t>(line)]);
+    PutTextField(record, kAddressLayout, address_field::kAddress1 + line,
+                 fields.lines[static_cast<std::size_t>(line)]);
 }
 
 void OpenAddressFile(ClientFiles& clientFiles) {

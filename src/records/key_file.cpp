@@ -56,20 +56,16 @@ void EncodeKeyRecord(const KeyRecordFields& fields, std::string& records) {
   // From blanks, so each text only needs its bytes copied, cut to the width.
   const std::size_t start = records.size();
   records.append(kKeyRecordLength, ' ');
-  const auto at = [&records, start](int fieldNo) {
-    return records.data() + start + kKeyLayout[fieldNo - 1].offset;
-  };
-  const auto putText = [&at](int fieldNo, std::string_view text) {
-    text.copy(at(fieldNo), kKeyLayout[fieldNo - 1].width);
-  };
-  putText(key_field::kBillingName, fields.billingName);
+  const std::span<char> record(records.data() + start, kKeyRecordLength);
+  const auto at = [record](int fieldNo) { return FieldStart(record, kKeyLayout, fieldNo); };
+  PutTextField(record, kKeyLayout, key_field::kBillingName, fields.billingName);
   EncodeInt16At(at(key_field::kAddressRecordNo), fields.addressRecordNo);
   for (int period = 1; period <= kPeriodCount; ++period)
     EncodeInt16At(at(SummaryRecordNoField(period)),
                   fields.summaryRecordNos[static_cast<std::size_t>(period - 1)]);
-  putText(key_field::kReLine, fields.reLine);
+  PutTextField(record, kKeyLayout, key_field::kReLine, fields.reLine);
   EncodeInt16At(at(key_field::kAgeingRecordNo), fields.ageingRecordNo);
-  putText(key_field::kRateVersion, fields.rateVersion);
+  PutTextField(record, kKeyLayout, key_field::kRateVersion, fields.rateVersion);
 }
 
 int PeriodSummaryPointer(const ClientFiles& clientFiles) {

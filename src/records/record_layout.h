@@ -40,6 +40,18 @@ inline std::string_view FieldOf(std::string_view record, std::span<const FieldLa
   return record.substr(field.offset, field.width);
 }
 
+// Where field fieldNo (from 1) begins in a record being built whole.
+inline char* FieldStart(std::span<char> record, std::span<const FieldLayout> layout, int fieldNo) {
+  return record.data() + layout[static_cast<std::size_t>(fieldNo - 1)].offset;
+}
+
+// A text into field fieldNo (from 1) of a record being built whole that holds
+// blanks there: its bytes, cut to the field's width.
+inline void PutTextField(std::span<char> record, std::span<const FieldLayout> layout, int fieldNo,
+                         std::string_view text) {
+  text.copy(FieldStart(record, layout, fieldNo), FieldWidth(layout, fieldNo));
+}
+
 // Record `index` (0 for the first) of a block of whole records read at once.
 inline std::string_view RecordOfBlock(std::string_view records, std::size_t recordLength, long index) {
   return records.substr(recordLength * static_cast<std::size_t>(index), recordLength);
